@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/input_file.h"
+
+namespace ratiomon {
+
+// The six settings of a run, in the order of the configuration file's lines.
+struct LeechSettings {
+  std::string userFilePath;  // used exactly as read, nothing trimmed
+  std::string leechNote;     // only its first 40 bytes reach a record
+  float minDownloads = 0;    // a negative value switches the leech rule off
+  float leechLevel = 0;      // also the expire security both rules write
+  float restoreLevel = 0;
+  float exemptLevel = 0;
+};
+
+// Reads the six settings from a configuration file positioned at its start, strictly in order,
+// and stops at the first fault with its Failure. Nothing after the sixth line is read.
+LeechSettings loadSettings(InputFile& file);
+
+}  // namespace ratiomon

@@ -1,0 +1,65 @@
+#include "files/user_file.h"
+
+#include <algorithm>
+
+#include "platform/failure.h"
+
+namespace ratiomon {
+
+void UserFile::open(const std::string& path) {
+  file_ = files_.openShared(path);
+  endOfFile_ = false;
+  written_ = false;
+}
+
+void UserFile::close() {
+  if (!file_) {
+    return;
+  }
+  if (written_) {
+    file_->sync();
+    written_ = false;
+  }
+  file_->close();
+  file_.reset();
+}
+
+void UserFile::abandon() {
+  file_.reset();
+  written_ = false;
+}
+
+std::int64_t UserFile::length() { return file_->length(); }
+
+float UserFile::userCount() {
+  // The quotient is formed with a 64-bit significand and only then rounded to single.
+  const long double quotient =
+      static_cast<long double>(length()) / static_cast<long double>(RecordLength);
+  return static_cast<float>(quotient);
+}
+
+std::int64_t UserFile::offsetOf(std::int32_t n) {
+  if (n < 1 || n > kLastRecordNumber) {
+    throw Failure(FailureKind::badRecordNumber);
+  }
+  return static_cast<std::int64_t>(n - 1) * static_cast<std::int64_t>(RecordLength);
+}
+
+void UserFile::readRecord(std::int32_t n) {
+  const std::int64_t offset = offsetOf(n);
+  auto& image = record_.bytes();
+  const std::size_t got = file_->readAt(offset, image);
+  endOfFile_ = got < image.size();
+  if (endOfFile_) {
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(got), image.end(), std::uint8_t{0});
+  }
+}
+
+void UserFile::writeRecord(std::int32_t n) {
+  const std::int64_t offset = offsetOf(n);
+  written_ = true;
+  file_->writeAt(offset, record_.bytes());
+  endOfFile_ = false;
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/input_file.h"
+#include "platform/output_file.h"
+#include "platform/shared_file.h"
+
+namespace ratiomon {
+
+// The files the run needs, by the three ways it opens them. Abstract so tests can hand the run
+// files in memory or files that fail on cue; the real one is PosixFileSystem. Every open that
+// does not succeed raises Failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading as text.
+  virtual std::unique_ptr<InputFile> openInput(const std::string& path) = 0;
+
+  // Creates a file for writing, emptying it when it exists.
+  virtual std::unique_ptr<OutputFile> createOutput(const std::string& path) = 0;
+
+  // Opens a file for shared reading and writing, creating it empty when it is missing.
+  virtual std::unique_ptr<SharedFile> openShared(const std::string& path) = 0;
+};
+
+}  // namespace ratiomon

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace ratiomon {
+
+// A file created (or emptied) for writing. Output is buffered: bytes given to write() are
+// complete on disk only once close() has returned. Failures raise Failure.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+
+  virtual void write(std::string_view bytes) = 0;
+
+  // Sends what is buffered, makes it durable and closes the file. When it fails, the bytes
+  // that could not be sent stay buffered and the file stays open, so close() can be tried
+  // again.
+  virtual void close() = 0;
+};
+
+}  // namespace ratiomon

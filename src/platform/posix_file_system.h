@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/failure.h"
+#include "platform/file_system.h"
+
+namespace ratiomon {
+
+// FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
+// Files are opened close-on-exec; no lock of any kind is taken.
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+};
+
+// The failure a system error number stands for; `device` tells a character device from a disk
+// file, since their read and write errors are reported differently.
+FailureKind failureFromErrno(int error, bool device);
+
+}  // namespace ratiomon

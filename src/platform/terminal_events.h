@@ -1,0 +1,18 @@
+#pragma once
+
+namespace ratiomon {
+
+// Flags that signal handlers raise and the program's ordinary code takes. Async-signal-safe to
+// raise; each take() clears the flag it reads.
+class TerminalEvents {
+ public:
+  // The terminal's size changed or the program was resumed: the whole frame must be sent again.
+  static void requestRepaint();
+  static bool takeRepaint();
+
+  // SIGINT, SIGTERM or SIGHUP arrived: the walk stops after the record in progress.
+  static void requestStop();
+  static bool stopRequested();
+};
+
+}  // namespace ratiomon

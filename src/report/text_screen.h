@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/screen_frame.h"
+
+namespace ratiomon {
+
+// The writer over the 80-column, 25-row colour text display, as a model of its cells. Rows 1
+// to 24 form the text window where line ends, wrapping and scrolling happen; row 25 is touched
+// only by clear(). Pure: it does no I/O; a Display shows its frame.
+class TextScreen {
+ public:
+  // Blank cells in the platform's default colours (7 on 0), cursor at row 1, column 1.
+  TextScreen();
+
+  // Puts the display into 80 by 25 colour text mode; the model is always in it.
+  void selectTextMode() {}
+
+  // Sets the colours for every byte written and every blank made from now on.
+  void setColours(int foreground, int background);
+
+  // Fills all 25 rows with blanks in the current colours; cursor to row 1, column 1.
+  void clear();
+
+  // Row 1 to 25, column 1 to 80.
+  void moveTo(int row, int column);
+
+  // Writes a text item at the cursor: when it is longer than the cells left on the row and
+  // the cursor is not in column 1, a line end comes first. Control bytes act on the display.
+  void writeText(std::string_view bytes);
+
+  // Writes NumberText::format(value) and one blank as one item.
+  void writeNumber(float value);
+
+  // Cursor to column 1 of the next row; on row 24, rows 2 to 24 move up instead.
+  void lineEnd();
+
+  const ScreenFrame& frame() const { return frame_; }
+
+ private:
+  void writeByte(unsigned char byte);
+  void putPrintable(unsigned char byte);
+
+  ScreenFrame frame_;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+}  // namespace ratiomon

@@ -1,0 +1,17 @@
+#include "rules/run_totals.h"
+
+#include <cmath>
+
+#include "platform/arithmetic.h"
+
+namespace ratiomon {
+
+float RunTotals::leechPercent() const {
+  const double leeches = static_cast<double>(leechCount) * 100.0;
+  if (leeches == 0.0 && userCount == 0.0f) {
+    return 0.0f;
+  }
+  return toSingle(std::floor(divide(leeches, static_cast<double>(userCount))));
+}
+
+}  // namespace ratiomon

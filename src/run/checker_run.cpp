@@ -1,0 +1,158 @@
+#include "run/checker_run.h"
+
+#include <cstdio>
+
+#include "platform/arithmetic.h"
+#include "rules/leech_rules.h"
+
+namespace ratiomon {
+
+CheckerRun::CheckerRun(RunPlatform& platform)
+    : platform_(platform),
+      users_(platform.files),
+      log_(platform.files, platform.clock),
+      keys_(platform.keyboard) {}
+
+int CheckerRun::run() {
+  try {
+    start();
+    walk();
+  } catch (const Failure&) {
+    fire(armed_);
+  }
+  finishThroughTraps();
+  platform_.display.release(screen_.frame());
+  return 0;
+}
+
+void CheckerRun::start() {
+  armed_ = Trap::configOpen;
+  step_ = Step::openConfig;
+  config_ = platform_.files.openInput(kConfigFileName);
+  armed_ = Trap::run;
+
+  step_ = Step::loadSettings;
+  settings_ = loadSettings(*config_);
+  step_ = Step::closeConfig;
+  config_.reset();
+
+  step_ = Step::openUserFile;
+  users_.open(settings_.userFilePath);
+  step_ = Step::openLog;
+  log_.open();
+  step_ = Step::drawTemplate;
+  status_.drawTemplate();
+  platform_.display.update(screen_.frame());
+
+  recordNumber_ = 1;
+  step_ = Step::countUsers;
+  totals_.userCount = users_.userCount();
+  updated_ = false;
+  totals_.leechCount = 0;
+  totals_.newLeechCount = 0;
+  totals_.unleechCount = 0;
+}
+
+void CheckerRun::walk() {
+  for (;;) {
+    step_ = Step::readRecord;
+    const std::int32_t n = toInt32(recordNumber_);
+    users_.readRecord(n);
+    if (users_.endOfFile()) {
+      return;
+    }
+    UserRecord& record = users_.record();
+    values_ = record.decode();
+
+    step_ = Step::applyRules;
+    updated_ = LeechRules::apply(record, values_, settings_, totals_, log_);
+    if (updated_) {
+      step_ = Step::writeBack;
+      record.storeInt16(RecordField::security, values_.security);
+      record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
+      users_.writeRecord(n);
+    }
+
+    step_ = Step::showRecord;
+    status_.showRecord(recordNumber_, updated_, record, values_, totals_);
+    platform_.display.update(screen_.frame());
+    updated_ = false;
+
+    step_ = Step::pollKeyboard;
+    keyCode_ = keys_.poll();
+    if (keyCode_ == KeyPoll::kEscape || platform_.stop.requested()) {
+      return;
+    }
+    recordNumber_ = toSingle(static_cast<double>(recordNumber_) + 1.0);
+  }
+}
+
+void CheckerRun::finish() {
+  step_ = Step::closeUserFile;
+  users_.close();
+  step_ = Step::closeConfig;
+  config_.reset();
+  if (log_.isOpen()) {
+    step_ = Step::writeSummary;
+    log_.writeSummary(totals_);
+    step_ = Step::closeLog;
+    log_.close();
+  }
+}
+
+// The run trap stays armed over the finishing path until it has fired once; a failure after
+// that goes to the failure report. So this loops at most twice.
+void CheckerRun::finishThroughTraps() {
+  for (;;) {
+    try {
+      finish();
+      return;
+    } catch (const Failure& failure) {
+      if (trapFired_) {
+        failureReport(failure);
+        return;
+      }
+      fire(Trap::run);
+    }
+  }
+}
+
+void CheckerRun::fire(Trap trap) {
+  trapFired_ = true;
+  screen_.clear();
+  screen_.writeText(trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage);
+  screen_.lineEnd();
+  platform_.display.flush(screen_.frame());
+}
+
+void CheckerRun::failureReport(const Failure& failure) {
+  platform_.display.release(screen_.frame());
+
+  char location[16];
+  std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(step_),
+                static_cast<unsigned>(failure.kind()) & 0xFFFFu);
+  std::string line = "\n";
+  line += failure.text();
+  line += " in ";
+  line += "line ";
+  line += "No line number in ";
+  line += "module ";
+  line += "RATIOMON";
+  line += " at address ";
+  line += location;
+  line += "\n";
+  platform_.console.write(line);
+
+  // Closed as they stand: nothing more is attempted on files that have already failed.
+  users_.abandon();
+  config_.reset();
+  log_.abandon();
+
+  if (platform_.console.interactive()) {
+    platform_.console.write("\nHit any key to return to system");
+    platform_.console.waitForKey();
+    platform_.console.write("\n");
+  }
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "files/leech_settings.h"
+#include "files/record_values.h"
+#include "files/user_file.h"
+#include "platform/failure.h"
+#include "report/run_log.h"
+#include "report/status_screen.h"
+#include "report/text_screen.h"
+#include "rules/run_totals.h"
+#include "run/key_poll.h"
+#include "run/run_platform.h"
+
+namespace ratiomon {
+
+// One run, from process start to exit: reads the settings, opens the user file and the log,
+// lays the status screen, walks the records until a short read, Escape or a stop request, and
+// always leaves through the one finishing path that closes the files and writes the summary.
+// Two traps catch every failure: the first guards only the opening of RATIOMON.CFG, the second
+// everything after it. Each shows its own fixed message on a cleared screen; a failure after a
+// trap has fired ends the run with the failure report on the console.
+class CheckerRun {
+ public:
+  static constexpr const char* kConfigFileName = "RATIOMON.CFG";
+  static constexpr std::string_view kConfigMissingMessage =
+      "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...";
+  static constexpr std::string_view kRunFailedMessage =
+      "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
+
+  explicit CheckerRun(RunPlatform& platform);
+
+  // Does the whole run; the exit status, 0 on every path.
+  int run();
+
+  // The screen model, for tests that read what the run drew.
+  const TextScreen& screen() const { return screen_; }
+
+ private:
+  enum class Trap { configOpen, run };
+
+  // Where the run is, for the location in the failure report.
+  enum class Step : std::uint16_t {
+    openConfig = 0x0010,
+    loadSettings = 0x0020,
+    openUserFile = 0x0030,
+    openLog = 0x0040,
+    drawTemplate = 0x0050,
+    countUsers = 0x0060,
+    readRecord = 0x0070,
+    applyRules = 0x0080,
+    writeBack = 0x0090,
+    showRecord = 0x00A0,
+    pollKeyboard = 0x00B0,
+    closeUserFile = 0x00C0,
+    closeConfig = 0x00D0,
+    writeSummary = 0x00E0,
+    closeLog = 0x00F0,
+  };
+
+  void start();
+  void walk();
+  void finish();
+  void finishThroughTraps();
+  void fire(Trap trap);
+  void failureReport(const Failure& failure);
+
+  RunPlatform& platform_;
+  TextScreen screen_;
+  StatusScreen status_{screen_};
+  UserFile users_;
+  RunLog log_;
+  KeyPoll keys_;
+  std::unique_ptr<InputFile> config_;
+  LeechSettings settings_;
+  RecordValues values_;
+  RunTotals totals_;
+  float recordNumber_ = 0;
+  bool updated_ = false;
+  float keyCode_ = -1;
+  Trap armed_ = Trap::configOpen;
+  bool trapFired_ = false;
+  Step step_ = Step::openConfig;
+};
+
+}  // namespace ratiomon
