@@ -1,0 +1,95 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace ratiomon::testing {
+
+namespace {
+
+class MemoryOutputFile final : public OutputFile {
+ public:
+  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts)
+      : target_(target), counts_(counts) {}
+  void write(std::string_view bytes) override { pending_.append(bytes); }
+  void close() override {
+    target_ += pending_;
+    pending_.clear();
+    ++counts_.closes;
+  }
+
+ private:
+  std::string& target_;
+  MemoryFileSystem::Counts& counts_;
+  std::string pending_;
+};
+
+class MemorySharedFile final : public SharedFile {
+ public:
+  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts)
+      : bytes_(bytes), counts_(counts) {}
+  std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+    ++counts_.reads;
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes_.size()) {
+      return 0;
+    }
+    const std::size_t got = std::min(buffer.size(), bytes_.size() - at);
+    std::memcpy(buffer.data(), bytes_.data() + at, got);
+    return got;
+  }
+  void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    ++counts_.writes;
+    const auto at = static_cast<std::size_t>(offset);
+    if (bytes_.size() < at + bytes.size()) {
+      bytes_.resize(at + bytes.size(), '\0');
+    }
+    std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
+  }
+  void sync() override { ++counts_.syncs; }
+  void close() override { ++counts_.closes; }
+
+ private:
+  std::string& bytes_;
+  MemoryFileSystem::Counts& counts_;
+};
+
+}  // namespace
+
+bool MemoryFileSystem::refusedPath(const std::string& path) const {
+  return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+  if (refusedPath(path)) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    throw Failure(FailureKind::fileNotFound);
+  }
+  ++counts_[path].opens;
+  return std::make_unique<MemoryInputFile>(found->second);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
+  if (refusedPath(path)) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  ++counts_[path].opens;
+  files_[path].clear();
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path]);
+}
+
+std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
+  if (refusedPath(path)) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  ++counts_[path].opens;
+  return std::make_unique<MemorySharedFile>(files_[path], counts_[path]);
+}
+
+}  // namespace ratiomon::testing

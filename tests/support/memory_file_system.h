@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace ratiomon::testing {
+
+// An InputFile over a string of bytes.
+class MemoryInputFile final : public InputFile {
+ public:
+  explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  int readByte() override {
+    return next_ < bytes_.size() ? static_cast<unsigned char>(bytes_[next_++]) : -1;
+  }
+  // How many bytes have been taken, to show what a reader left unread.
+  std::size_t consumed() const { return next_; }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+};
+
+// Files as byte strings by path. A file opened for output holds its bytes only once closed, as
+// a buffered log does; every open, read and write is counted per path.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  struct Counts {
+    int opens = 0;
+    int reads = 0;
+    int writes = 0;
+    int syncs = 0;
+    int closes = 0;
+  };
+
+  void put(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
+  bool exists(const std::string& path) const { return files_.count(path) != 0; }
+  const std::string& get(const std::string& path) const { return files_.at(path); }
+  const Counts& counts(const std::string& path) { return counts_[path]; }
+
+  // Makes every open of this path fail.
+  void refuse(const std::string& path) { refused_.push_back(path); }
+
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+
+ private:
+  bool refusedPath(const std::string& path) const;
+
+  std::map<std::string, std::string> files_;
+  std::map<std::string, Counts> counts_;
+  std::vector<std::string> refused_;
+};
+
+}  // namespace ratiomon::testing
