@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/user_record.h"
+
+namespace ratiomon::testing {
+
+// Builds user records and configuration files for tests.
+class BoardBuilder {
+ public:
+  struct User {
+    std::string_view name;
+    int security = 10;
+    int downloads = 0;
+    int uploads = 0;
+    int expireSecurity = 0;
+    int deleteFlag = 0;
+  };
+
+  // A record with every byte set from a seeded pattern (reserved ranges included: zeros, 0xFF,
+  // control codes, bytes above 0x7F), then the user's fields stored over it.
+  static UserRecord record(const User& user, unsigned seed = 1);
+
+  // The bytes of a record, for a user file.
+  static std::string bytes(const UserRecord& record);
+
+  // A configuration with CR LF line ends.
+  static std::string config(std::string_view userFile, std::string_view note, std::string_view minDownloads,
+                            std::string_view leechLevel, std::string_view restoreLevel,
+                            std::string_view exemptLevel);
+};
+
+}  // namespace ratiomon::testing
