@@ -11,10 +11,13 @@ namespace {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts)
-      : target_(target), counts_(counts) {}
+  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, bool full)
+      : target_(target), counts_(counts), full_(full) {}
   void write(std::string_view bytes) override { pending_.append(bytes); }
   void close() override {
+    if (full_) {
+      throw Failure(FailureKind::diskFull);
+    }
     target_ += pending_;
     pending_.clear();
     ++counts_.closes;
@@ -23,6 +26,7 @@ class MemoryOutputFile final : public OutputFile {
  private:
   std::string& target_;
   MemoryFileSystem::Counts& counts_;
+  bool full_;
   std::string pending_;
 };
 
@@ -63,6 +67,10 @@ bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
 }
 
+bool MemoryFileSystem::diskFull(const std::string& path) const {
+  return std::find(full_.begin(), full_.end(), path) != full_.end();
+}
+
 std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
   if (refusedPath(path)) {
     throw Failure(FailureKind::permissionDenied);
@@ -81,7 +89,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
   }
   ++counts_[path].opens;
   files_[path].clear();
-  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path]);
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path], diskFull(path));
 }
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {

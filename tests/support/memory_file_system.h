@@ -45,6 +45,11 @@ class MemoryFileSystem final : public FileSystem {
   // Makes every open of this path fail.
   void refuse(const std::string& path) { refused_.push_back(path); }
 
+  // Makes every close of an output file at this path fail as a full disk would, keeping what
+  // was written buffered.
+  void fillDisk(const std::string& path) { full_.push_back(path); }
+  bool diskFull(const std::string& path) const;
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
@@ -55,6 +60,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files_;
   std::map<std::string, Counts> counts_;
   std::vector<std::string> refused_;
+  std::vector<std::string> full_;
 };
 
 }  // namespace ratiomon::testing

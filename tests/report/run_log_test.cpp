@@ -1,0 +1,141 @@
+#include "report/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/failure.h"
+#include "support/memory_file_system.h"
+#include "support/run_harness.h"
+
+namespace ratiomon {
+namespace {
+
+const std::string kHeader =
+    "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: 07-04-1996\r\n"
+    "-----------------------------------------------------------------\r\n"
+    "\r\n";
+
+std::string summary(const char* users, const char* leeches, const char* newLeeches,
+                    const char* unleeches) {
+  return std::string("-----------------------------------------------------------------\r\n\r\n") +
+         "TOTAL # OF USERS --------->" + users + "\r\n\r\n" +
+         "TOTAL # OF LEECHES ------->" + leeches + "\r\n\r\n" +
+         "TOTAL # OF NEW LEECHES --->" + newLeeches + "\r\n\r\n" +
+         "TOTAL # OF UNLEECHES ----->" + unleeches + "\r\n";
+}
+
+std::string padded(std::string name) {
+  name.resize(26, ' ');
+  return name;
+}
+
+struct LogFixture {
+  testing::MemoryFileSystem files;
+  testing::RunHarness::FixedClock clock;
+  RunLog log{files, clock};
+  std::string text() const { return files.get(RunLog::kFileName); }
+};
+
+TEST(RunLogTest, TheExampleRunByteForByte) {
+  LogFixture f;
+  f.log.open();
+  f.log.writeEntry(EntryKind::leech, padded("NIGHT OWL"), 30, 10, 15, 0);
+  f.log.writeEntry(EntryKind::unleech, padded("GREEN FROG"), 10, 20, 3, 2);
+  f.log.writeEntry(EntryKind::leech, padded("OLD MILLER"), 10, 10, 40, 0);
+  f.log.writeSummary(RunTotals{5, 2, 1, 1});
+  f.log.close();
+  EXPECT_EQ(f.text(),
+            kHeader +
+                "NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n"
+                "GREEN FROG       * UNLEECH OLDSEC: 10  NEWSEC: 20  #DL: 3  #UL: 2 \r\n"
+                "OLD MILLER           LEECH OLDSEC: 10  NEWSEC: 10  #DL: 40  #UL: 0 \r\n" +
+                summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 "));
+}
+
+TEST(RunLogTest, TheDateHasLeadingZerosAndAFourDigitYear) {
+  LogFixture f;
+  f.clock.date = {12, 31, 2026};
+  f.log.open();
+  f.log.close();
+  EXPECT_EQ(f.text().substr(0, 67),
+            "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: 12-31-2026\r\n");
+  f.clock.date = {7, 4, 996};
+  f.log.open();
+  f.log.close();
+  EXPECT_EQ(f.text().substr(55, 10), "07-04-0996");
+  EXPECT_EQ(f.text().size(), 67u + 67u + 2u);
+}
+
+TEST(RunLogTest, TheUserFieldIsItsFirstSixteenBytesAsStored) {
+  LogFixture f;
+  f.log.open();
+  f.log.writeEntry(EntryKind::leech, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30, 10, 15, 0);
+  f.log.writeEntry(EntryKind::unleech, std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFFZZZZ", 21),
+                   -5, 10.5f, 3, 2);
+  f.log.close();
+  EXPECT_EQ(f.text(), kHeader +
+                          "ABCDEFGHIJKLMNOP     LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n" +
+                          std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF", 16) +
+                          " * UNLEECH OLDSEC:-5  NEWSEC: 10.5  #DL: 3  #UL: 2 \r\n");
+}
+
+TEST(RunLogTest, PercentagesAreRoundedDown) {
+  struct Case {
+    RunTotals totals;
+    const char* line5;
+  };
+  const Case cases[] = {
+      {{120, 7, 0, 0}, " 7 ( 5 %)"},
+      {{3, 1, 0, 0}, " 1 ( 33 %)"},
+      {{3, 2, 0, 0}, " 2 ( 66 %)"},
+      {{3, 3, 0, 0}, " 3 ( 100 %)"},
+      {{5, 0, 0, 0}, " 0 ( 0 %)"},
+      {{0, 0, 0, 0}, " 0 ( 0 %)"},  // an empty user file: nothing to relate
+      {{5851.0f / 1170.0f, 1, 0, 0}, " 1 ( 19 %)"},
+  };
+  for (const Case& c : cases) {
+    LogFixture f;
+    f.log.open();
+    f.log.writeSummary(c.totals);
+    f.log.close();
+    const std::string text = f.text();
+    const std::string label = "TOTAL # OF LEECHES ------->";
+    const std::size_t at = text.find(label) + label.size();
+    EXPECT_EQ(text.substr(at, text.find("\r\n", at) - at), c.line5);
+  }
+}
+
+TEST(RunLogTest, AFractionalUserCountIsWrittenWithItsFraction) {
+  LogFixture f;
+  f.log.open();
+  f.log.writeSummary(RunTotals{5851.0f / 1170.0f, 0, 0, 0});
+  f.log.close();
+  EXPECT_EQ(f.text(), kHeader + summary(" 5.000854 ", " 0 ( 0 %)", " 0 ", " 0 "));
+}
+
+TEST(RunLogTest, LeechesWithNoUsersAreADivisionByZero) {
+  LogFixture f;
+  f.log.open();
+  try {
+    f.log.writeSummary(RunTotals{0, 1, 0, 0});
+    ADD_FAILURE() << "the summary was written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::divisionByZero);
+  }
+  f.log.close();
+  EXPECT_EQ(f.text(), kHeader) << "no half-written summary";
+}
+
+TEST(RunLogTest, OpeningReplacesAnOldLog) {
+  LogFixture f;
+  f.files.put(RunLog::kFileName, "an older run's log\r\n");
+  f.log.open();
+  EXPECT_TRUE(f.log.isOpen());
+  f.log.close();
+  EXPECT_FALSE(f.log.isOpen());
+  EXPECT_EQ(f.text(), kHeader);
+}
+
+}  // namespace
+}  // namespace ratiomon

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ratiomon::testing {
+
+// Runs a program to its end in a folder, with standard input from a file (default /dev/null)
+// and standard output and error captured, and kills it if it outlives a generous limit so a
+// hanging program fails its test instead of the whole suite.
+struct ProgramRun {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string folder;
+  std::string input = "/dev/null";
+  int secondsAllowed = 60;
+
+  struct Result {
+    int exitStatus = -1;  // -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, if any
+    std::string output;
+    std::string errors;
+  };
+
+  Result run() const;
+};
+
+// The built ratiomon.
+std::string ratiomonBinary();
+
+// A file of the source tree, by its path from the top.
+std::string sourcePath(const std::string& relative);
+
+}  // namespace ratiomon::testing
