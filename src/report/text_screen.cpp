@@ -1,16 +1,163 @@
 #include "report/text_screen.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <string>
+
+#include "report/number_text.h"
 
 namespace ratiomon {
 
-// Not built yet.
-TextScreen::TextScreen() {}
-void TextScreen::setColours(int, int) {}
-void TextScreen::clear() {}
-void TextScreen::moveTo(int, int) {}
-void TextScreen::writeText(std::string_view) {}
-void TextScreen::writeNumber(float) {}
-void TextScreen::lineEnd() {}
+namespace {
+
+// Line ends, wrapping and scrolling stay inside rows 1 to 24; row 25 is outside the window.
+constexpr int kWindowRows = 24;
+
+// The column after a byte was written in column 80: the cursor is past the end of the row, the
+// display shows it in column 80, and the next printable byte first ends the line.
+constexpr int kPastEnd = kScreenColumns + 1;
+
+// Tab stops are every eight columns from column 1: 9, 17, ... 73, and then 81, past the end.
+bool onTabStop(int column) {
+  return (column - 1) % 8 == 0;
+}
+
+}  // namespace
+
+TextScreen::TextScreen() = default;
+
+void TextScreen::setColours(int foreground, int background) {
+  // The palette has 16 foreground and 8 background colours; keep only the bits a text cell has.
+  foreground_ = foreground & 0x0F;
+  background_ = background & 0x07;
+}
+
+void TextScreen::clear() {
+  blankRows(1, kScreenRows);
+  frame_.cursorRow = 1;
+  frame_.cursorColumn = 1;
+}
+
+void TextScreen::moveTo(int row, int column) {
+  // The program passes only constants; out-of-range values are pulled onto the display rather
+  // than letting the cursor leave it.
+  frame_.cursorRow = std::clamp(row, 1, kScreenRows);
+  frame_.cursorColumn = std::clamp(column, 1, kScreenColumns);
+}
+
+void TextScreen::writeText(std::string_view bytes) {
+  const int left = kPastEnd - frame_.cursorColumn;
+  if (static_cast<int>(bytes.size()) > left && frame_.cursorColumn != 1) {
+    lineEnd();
+  }
+  for (const char byte : bytes) {
+    writeByte(static_cast<unsigned char>(byte));
+  }
+}
+
+void TextScreen::writeNumber(float value) {
+  // The trailing blank belongs to the item, so it counts when deciding whether the item fits.
+  writeText(NumberText::format(value) + ' ');
+}
+
+void TextScreen::lineEnd() {
+  frame_.cursorColumn = 1;
+  if (frame_.cursorRow < kWindowRows) {
+    ++frame_.cursorRow;
+    return;
+  }
+  // Row 1 stays where it is; only rows 2 to 24 move. A cursor placed on row 25 comes back into
+  // the window the same way, without touching row 25.
+  for (int row = 2; row < kWindowRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      frame_.at(row, column) = frame_.at(row + 1, column);
+    }
+  }
+  blankRows(kWindowRows, kWindowRows);
+  frame_.cursorRow = kWindowRows;
+}
+
+void TextScreen::writeByte(unsigned char byte) {
+  int& row = frame_.cursorRow;
+  int& column = frame_.cursorColumn;
+  switch (byte) {
+    case 7:
+      ++frame_.bells;
+      return;
+    case 9:
+      // A tab is a run of ordinary blanks, so it follows the printable rule: at least one blank,
+      // up to the next stop. From column 73 on the next stop is past the end (column 81); from
+      // column 81 the first blank ends the line and the tab goes on to column 9 of the next row.
+      do {
+        putPrintable(' ');
+      } while (!onTabStop(column));
+      return;
+    case 10:
+    case 13:
+      lineEnd();
+      return;
+    case 11:
+      row = 1;
+      column = 1;
+      return;
+    case 12:
+      blankRows(1, kWindowRows);
+      row = 1;
+      column = 1;
+      return;
+    // The four cursor moves start from where the display shows the cursor, so column 81 counts
+    // as column 80. A move that cannot be made leaves the cursor exactly as it was.
+    case 28:
+      if (column < kScreenColumns) {
+        ++column;
+      } else if (row < kWindowRows) {
+        ++row;
+        column = 1;
+      }
+      return;
+    case 29:
+      if (column > 1) {
+        column = std::min(column, kScreenColumns) - 1;
+      } else if (row > 1) {
+        --row;
+        column = kScreenColumns;
+      }
+      return;
+    case 30:
+      if (row > 1) {
+        --row;
+      }
+      return;
+    case 31:
+      if (row < kWindowRows) {
+        ++row;
+      }
+      return;
+    default:
+      putPrintable(byte);
+      return;
+  }
+}
+
+void TextScreen::putPrintable(unsigned char byte) {
+  if (frame_.cursorColumn == kPastEnd) {
+    lineEnd();
+  }
+  frame_.at(frame_.cursorRow, frame_.cursorColumn) = currentCell(byte);
+  ++frame_.cursorColumn;
+}
+
+void TextScreen::blankRows(int first, int last) {
+  const ScreenCell blank = currentCell(' ');
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      frame_.at(row, column) = blank;
+    }
+  }
+}
+
+ScreenCell TextScreen::currentCell(unsigned char byte) const {
+  return ScreenCell{byte, static_cast<std::uint8_t>(foreground_),
+                    static_cast<std::uint8_t>(background_)};
+}
 
 }  // namespace ratiomon

@@ -17,23 +17,29 @@ class TextScreen {
   // Puts the display into 80 by 25 colour text mode; the model is always in it.
   void selectTextMode() {}
 
-  // Sets the colours for every byte written and every blank made from now on.
+  // Sets the colours for every byte written and every blank made from now on. Values are
+  // masked into the palette: foreground 0 to 15, background 0 to 7.
   void setColours(int foreground, int background);
 
   // Fills all 25 rows with blanks in the current colours; cursor to row 1, column 1.
   void clear();
 
-  // Row 1 to 25, column 1 to 80.
+  // Row 1 to 25, column 1 to 80; values outside are clamped to the nearest edge.
   void moveTo(int row, int column);
 
   // Writes a text item at the cursor: when it is longer than the cells left on the row and
-  // the cursor is not in column 1, a line end comes first. Control bytes act on the display.
+  // the cursor is not in column 1, a line end comes first. An empty text writes nothing.
+  // Control bytes act on the display: 7 rings the bell (counted in the frame, nothing written),
+  // 9 writes blanks up to the next tab stop (9, 17 ... 73, or past column 80), 10 and 13 end the
+  // line, 11 homes the cursor, 12 blanks rows 1 to 24 and homes the cursor, 28 to 31 move the
+  // cursor right, left, up and down inside the window. Every other byte is printable.
   void writeText(std::string_view bytes);
 
   // Writes NumberText::format(value) and one blank as one item.
   void writeNumber(float value);
 
-  // Cursor to column 1 of the next row; on row 24, rows 2 to 24 move up instead.
+  // Cursor to column 1 of the next row; on row 24, rows 2 to 24 move up instead, row 24 is
+  // blanked in the current colours and the cursor goes to its column 1. Row 1 never scrolls.
   void lineEnd();
 
   const ScreenFrame& frame() const { return frame_; }
@@ -41,6 +47,8 @@ class TextScreen {
  private:
   void writeByte(unsigned char byte);
   void putPrintable(unsigned char byte);
+  void blankRows(int first, int last);
+  ScreenCell currentCell(unsigned char byte) const;
 
   ScreenFrame frame_;
   int foreground_ = 7;
