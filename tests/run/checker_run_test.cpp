@@ -1,0 +1,214 @@
+#include "run/checker_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/board_builder.h"
+#include "support/run_harness.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::RunHarness;
+
+const std::string kConfigMissing(CheckerRun::kConfigMissingMessage);
+const std::string kRunFailed(CheckerRun::kRunFailedMessage);
+
+std::string rowText(const RunHarness& harness, int row) {
+  std::string text = harness.screenRow(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A board of the example run: sysop, new leech, unleech, old leech, too few downloads.
+std::string exampleBoard() {
+  const BoardBuilder::User users[] = {
+      {"SYSOP", 255, 500, 90},     {"NIGHT OWL", 30, 15, 0}, {"GREEN FROG", 10, 3, 2},
+      {"OLD MILLER", 10, 40, 0},   {"LATE BLOOMER", 25, 2, 0},
+  };
+  std::string bytes;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  return bytes;
+}
+
+void setUp(RunHarness& harness, std::string board, std::string minDownloads = "10",
+           std::string leechLevel = "10") {
+  harness.files.put("RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS",
+                                                         minDownloads, leechLevel, "20", "50"));
+  harness.files.put("USERS.DAT", std::move(board));
+}
+
+std::string summaryOf(const RunHarness& harness) {
+  const std::string& log = harness.files.get("RATIOMON.LOG");
+  const std::size_t at = log.rfind("-----------------------------------------------------------------");
+  return log.substr(at + 69);
+}
+
+TEST(CheckerRunTest, WithoutAConfigurationNothingIsOpenedOrCreated) {
+  RunHarness harness;
+  harness.files.put("RATIOMON.LOG", "an older log");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kConfigMissing);
+  EXPECT_EQ(rowText(harness, 2), "");
+  EXPECT_EQ(harness.display.last.cursorRow, 2);
+  EXPECT_EQ(harness.files.get("RATIOMON.LOG"), "an older log");
+  EXPECT_FALSE(harness.files.exists("USERS.DAT"));
+  EXPECT_EQ(harness.display.releases, 1);
+  EXPECT_EQ(harness.console.written, "");
+}
+
+TEST(CheckerRunTest, AShortConfigurationShowsTheRunMessageAndWritesNoLog) {
+  RunHarness harness;
+  harness.files.put("RATIOMON.CFG", "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
+  EXPECT_FALSE(harness.files.exists("USERS.DAT"));
+}
+
+TEST(CheckerRunTest, AMissingUserFileIsCreatedEmptyAndTheLogCompletes) {
+  RunHarness harness;
+  harness.files.put("RATIOMON.CFG",
+                    BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50"));
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.files.get("USERS.DAT"), "");
+  EXPECT_EQ(summaryOf(harness),
+            "TOTAL # OF USERS ---------> 0 \r\n\r\nTOTAL # OF LEECHES -------> 0 ( 0 %)\r\n\r\n"
+            "TOTAL # OF NEW LEECHES ---> 0 \r\n\r\nTOTAL # OF UNLEECHES -----> 0 \r\n");
+  EXPECT_EQ(harness.keyboard.polls, 0);
+}
+
+TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
+  for (std::size_t tail : {0u, 585u}) {
+    RunHarness harness;
+    std::string board = exampleBoard() + std::string(tail, '\x01');
+    setUp(harness, board);
+    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.keyboard.polls, 5) << "one pass per whole record";
+    EXPECT_EQ(harness.files.counts("USERS.DAT").reads, 6);
+    EXPECT_EQ(harness.files.counts("USERS.DAT").writes, 3) << "only changed records are written";
+    EXPECT_EQ(harness.files.get("USERS.DAT").substr(5 * RecordLength), std::string(tail, '\x01'));
+    EXPECT_EQ(summaryOf(harness).substr(0, 33),
+              tail == 0 ? "TOTAL # OF USERS ---------> 5 \r\n\r\n" : "TOTAL # OF USERS ---------> 5.5 \r\n");
+  }
+}
+
+TEST(CheckerRunTest, ChangedRecordsDifferOnlyInTheOwnedFields) {
+  RunHarness harness;
+  const std::string before = exampleBoard();
+  setUp(harness, before);
+  harness.run();
+  const std::string& after = harness.files.get("USERS.DAT");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const std::size_t at = i % RecordLength;
+    const bool owned = (at >= 47 && at < 49) || (at >= 972 && at < 974) || (at >= 1069 && at < 1109);
+    if (!owned) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+  UserRecord leech;
+  std::copy_n(after.begin() + RecordLength, RecordLength, leech.bytes().begin());
+  EXPECT_EQ(leech.decode().security, 10);
+  EXPECT_EQ(leech.decode().expireSecurity, 10);
+  EXPECT_EQ(leech.fieldBytes(RecordField::statusNote), "UPLOAD TO RAISE YOUR ACCESS             ");
+}
+
+TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
+  struct Case {
+    std::deque<std::string> keys;
+    int polls;
+  };
+  const Case cases[] = {
+      {{"\x1b"}, 1},
+      {{"", "\x1b"}, 2},
+      {{"a", "\r", "\x1b"}, 3},            // keys typed ahead are taken one per record
+      {{std::string("\0H", 2), std::string("\0;", 2)}, 5},  // an arrow and F1 do not stop
+      {{std::string("\0\x1b", 2)}, 1},     // an extended key whose second code is 27 does
+  };
+  for (const Case& c : cases) {
+    RunHarness harness;
+    const std::string before = exampleBoard();
+    setUp(harness, before);
+    harness.keyboard.keys = c.keys;
+    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.keyboard.polls, c.polls);
+    EXPECT_NE(summaryOf(harness).find("TOTAL # OF UNLEECHES"), std::string::npos);
+    if (c.polls < 4) {
+      EXPECT_EQ(harness.files.get("USERS.DAT").substr(3 * RecordLength),
+                before.substr(3 * RecordLength))
+          << "records after the stop are untouched";
+    }
+  }
+}
+
+TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
+  RunHarness harness;
+  setUp(harness, exampleBoard());
+  harness.stop.stop = true;
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.keyboard.polls, 1);
+  EXPECT_NE(summaryOf(harness).find("TOTAL # OF USERS ---------> 5 "), std::string::npos);
+}
+
+TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {
+  RunHarness harness;
+  const std::string before = exampleBoard();
+  setUp(harness, before, "10", "40000");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_EQ(harness.files.get("USERS.DAT"), before) << "the failing record stays as it was";
+  const std::string& log = harness.files.get("RATIOMON.LOG");
+  EXPECT_NE(log.find("NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 40000 "), std::string::npos);
+  EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 1 ( 20 %)"), std::string::npos);
+  EXPECT_EQ(harness.keyboard.polls, 1) << "the sysop's record was the only one shown";
+}
+
+TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
+  RunHarness harness;
+  setUp(harness, exampleBoard());
+  harness.files.refuse("RATIOMON.LOG");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_EQ(harness.files.counts("USERS.DAT").opens, 1);
+  EXPECT_EQ(harness.files.counts("USERS.DAT").closes, 1);
+  EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
+}
+
+TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
+  RunHarness harness;
+  setUp(harness, exampleBoard());
+  harness.keyboard.keys = {std::string(1, '\0')};
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_NE(summaryOf(harness).find("TOTAL # OF LEECHES -------> 0 ( 0 %)"), std::string::npos);
+}
+
+TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
+  for (bool interactive : {false, true}) {
+    RunHarness harness;
+    setUp(harness, exampleBoard());
+    harness.files.fillDisk("RATIOMON.LOG");
+    harness.console.isInteractive = interactive;
+    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(rowText(harness, 1), kRunFailed);
+    const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
+    ASSERT_EQ(harness.console.written.substr(0, report.size()), report);
+    const std::string location = harness.console.written.substr(report.size(), 10);
+    EXPECT_TRUE(location[4] == ':' && location[9] == '\n') << location;
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+      EXPECT_TRUE(std::isdigit(location[i]) || (location[i] >= 'A' && location[i] <= 'F'))
+          << location;
+    }
+    EXPECT_EQ(harness.console.waits, interactive ? 1 : 0);
+    EXPECT_EQ(harness.console.written.find("Hit any key to return to system") != std::string::npos,
+              interactive);
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon

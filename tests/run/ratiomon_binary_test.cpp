@@ -1,0 +1,205 @@
+// The built program, run as an operator would run it: in a fresh folder, with no terminal.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "support/board_builder.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::ProgramRun;
+using testing::TempDir;
+
+const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...";
+const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
+const std::string kRule(65, '-');
+
+std::string todayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+ProgramRun::Result runIn(const TempDir& dir, const std::string& input = "/dev/null") {
+  ProgramRun program{testing::ratiomonBinary(), {}, dir.path(), input};
+  return program.run();
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string padded(std::string name) {
+  name.resize(26, ' ');
+  return name;
+}
+
+// The example board: sysop, new leech, unleech, old leech, too few downloads.
+std::string exampleBoard() {
+  const BoardBuilder::User users[] = {
+      {padded("SYSOP"), 255, 500, 90},     {padded("NIGHT OWL"), 30, 15, 0},
+      {padded("GREEN FROG"), 10, 3, 2},    {padded("OLD MILLER"), 10, 40, 0},
+      {padded("LATE BLOOMER"), 25, 2, 0},
+  };
+  std::string bytes;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  return bytes;
+}
+
+void writeConfig(const TempDir& dir, const std::string& levels = "10\r\n10\r\n20\r\n50\r\n") {
+  TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n" + levels);
+}
+
+TEST(RatiomonBinaryTest, WithoutAConfigurationItSaysSoAndTouchesNothing) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.LOG"), "an older log\r\n");
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kConfigMissing);
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no escape sequence off a terminal";
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), "an older log\r\n");
+  EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+}
+
+TEST(RatiomonBinaryTest, AConfigurationOfFiveLinesIsRejected) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kRunFailed);
+  EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+}
+
+TEST(RatiomonBinaryTest, AMissingUserFileIsCreatedEmpty) {
+  TempDir dir;
+  writeConfig(dir);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  ASSERT_TRUE(TempDir::exists(dir.file("USERS.DAT")));
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "");
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 0 \r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 0 ( 0 %)\r\n"), std::string::npos) << log;
+}
+
+// The example run: the log byte for byte, and the user file byte for byte.
+TEST(RatiomonBinaryTest, TheExampleRun) {
+  TempDir dir;
+  writeConfig(dir);
+  const std::string before = exampleBoard();
+  TempDir::write(dir.file("USERS.DAT"), before);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")),
+            "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: " + todayText() + "\r\n" +
+                kRule + "\r\n\r\n" +
+                "NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n"
+                "GREEN FROG       * UNLEECH OLDSEC: 10  NEWSEC: 20  #DL: 3  #UL: 2 \r\n"
+                "OLD MILLER           LEECH OLDSEC: 10  NEWSEC: 10  #DL: 40  #UL: 0 \r\n" +
+                kRule + "\r\n\r\n" +
+                "TOTAL # OF USERS ---------> 5 \r\n\r\n"
+                "TOTAL # OF LEECHES -------> 2 ( 40 %)\r\n\r\n"
+                "TOTAL # OF NEW LEECHES ---> 1 \r\n\r\n"
+                "TOTAL # OF UNLEECHES -----> 1 \r\n");
+
+  std::string expected = before;
+  auto change = [&](int n, int security, int expire, const std::string& note) {
+    UserRecord record;
+    std::copy_n(expected.begin() + (n - 1) * RecordLength, RecordLength, record.bytes().begin());
+    record.storeInt16(RecordField::security, static_cast<float>(security));
+    record.storeInt16(RecordField::expireSecurity, static_cast<float>(expire));
+    record.storeText(RecordField::statusNote, note);
+    expected.replace((n - 1) * RecordLength, RecordLength, BoardBuilder::bytes(record));
+  };
+  change(2, 10, 10, "UPLOAD TO RAISE YOUR ACCESS");
+  change(3, 20, 10, "");
+  change(4, 10, 10, "UPLOAD TO RAISE YOUR ACCESS");
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), expected);
+}
+
+TEST(RatiomonBinaryTest, RecordsAndATailAreCountedButOnlyWholeRecordsWalked) {
+  struct Case {
+    std::size_t tail;
+    const char* users;
+  };
+  for (const Case& c : {Case{0, " 5 "}, Case{1, " 5.000854 "}, Case{1169, " 5.999145 "}}) {
+    TempDir dir;
+    writeConfig(dir);
+    const std::string board = exampleBoard() + std::string(c.tail, '\xEE');
+    TempDir::write(dir.file("USERS.DAT"), board);
+    const auto result = runIn(dir);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+    EXPECT_NE(log.find("TOTAL # OF USERS --------->" + std::string(c.users) + "\r\n"),
+              std::string::npos)
+        << log;
+    const std::string after = TempDir::read(dir.file("USERS.DAT"));
+    EXPECT_EQ(after.size(), board.size());
+    EXPECT_EQ(after.substr(5 * RecordLength), std::string(c.tail, '\xEE'));
+  }
+}
+
+TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
+  TempDir dir;
+  writeConfig(dir);
+  const std::string before = exampleBoard();
+  TempDir::write(dir.file("USERS.DAT"), before);
+  ASSERT_EQ(mkdir(dir.file("RATIOMON.LOG").c_str(), 0755), 0);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kRunFailed);
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+}
+
+TEST(RatiomonBinaryTest, ALevelTooLargeForARecordFailsAtTheFirstLeech) {
+  TempDir dir;
+  writeConfig(dir, "10\r\n40000\r\n20\r\n50\r\n");
+  const std::string before = exampleBoard();
+  TempDir::write(dir.file("USERS.DAT"), before);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kRunFailed);
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 40000  #DL: 15  #UL: 0 \r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 1 ( 20 %)\r\n"), std::string::npos) << log;
+}
+
+// Off a terminal the final screen is written once as text, for a scheduled run's mail.
+TEST(RatiomonBinaryTest, OffATerminalTheFinalScreenIsWrittenAsText) {
+  TempDir dir;
+  writeConfig(dir);
+  TempDir::write(dir.file("USERS.DAT"), exampleBoard());
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+  EXPECT_NE(result.output.find(" RECORD #:    5 OF 5"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(" LEECHES:     2 ( 40 %)"), std::string::npos) << result.output;
+}
+
+TEST(RatiomonBinaryTest, TheShippedDemoBoardIsWhatTheGeneratorMakes) {
+  TempDir dir;
+  ProgramRun generator{RATIOMON_MAKE_BOARD, {"demo", dir.path()}, dir.path()};
+  ASSERT_EQ(generator.run().exitStatus, 0);
+  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
+    EXPECT_EQ(TempDir::read(dir.file(name)), TempDir::read(testing::sourcePath("demo/") + name))
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
