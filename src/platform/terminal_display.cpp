@@ -1,14 +1,90 @@
 #include "platform/terminal_display.h"
 
-#include <stdexcept>
+#include <sys/ioctl.h>
+
+#include "platform/frame_encoder.h"
+#include "platform/terminal_events.h"
+#include "platform/write_all.h"
 
 namespace ratiomon {
 
-// Not built yet.
-TerminalDisplay::TerminalDisplay(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
-TerminalDisplay::~TerminalDisplay() = default;
-void TerminalDisplay::update(const ScreenFrame&) {}
-void TerminalDisplay::flush(const ScreenFrame&) {}
-void TerminalDisplay::release(const ScreenFrame&) {}
+TerminalDisplay::TerminalDisplay(int fd, Clock& clock) : fd_(fd), clock_(clock) {
+  // A full frame with colour changes stays well under this; one allocation for the run.
+  buffer_.reserve(16 * 1024);
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  if (released_ || broken_ || !hasSent_) {
+    return;
+  }
+  buffer_.clear();
+  if (pending_) {
+    encodeFrame(latest_);
+  }
+  FrameEncoder::encodeHandBack(size_, buffer_);
+  writeBuffer();
+}
+
+void TerminalDisplay::update(const ScreenFrame& frame) {
+  if (released_ || broken_) {
+    return;
+  }
+  if (hasSent_ && clock_.milliseconds() - lastSentAt_ < kFrameIntervalMilliseconds) {
+    latest_ = frame;
+    pending_ = true;
+    return;
+  }
+  flush(frame);
+}
+
+void TerminalDisplay::flush(const ScreenFrame& frame) {
+  if (released_ || broken_) {
+    return;
+  }
+  buffer_.clear();
+  encodeFrame(frame);
+  writeBuffer();
+}
+
+void TerminalDisplay::release(const ScreenFrame& frame) {
+  if (released_) {
+    return;
+  }
+  released_ = true;
+  if (broken_) {
+    return;
+  }
+  buffer_.clear();
+  encodeFrame(frame);
+  FrameEncoder::encodeHandBack(size_, buffer_);
+  writeBuffer();
+}
+
+void TerminalDisplay::encodeFrame(const ScreenFrame& frame) {
+  // Take the flag first so a request that arrives while this frame is written is not lost.
+  const bool repaint = TerminalEvents::takeRepaint() || !hasSent_;
+  if (repaint) {
+    size_ = currentSize();
+  }
+  FrameEncoder::encode(hasSent_ ? &sent_ : nullptr, frame, size_, repaint, buffer_);
+  sent_ = frame;
+  hasSent_ = true;
+  pending_ = false;
+  lastSentAt_ = clock_.milliseconds();
+}
+
+void TerminalDisplay::writeBuffer() {
+  if (!buffer_.empty() && !writeAll(fd_, buffer_)) {
+    broken_ = true;
+  }
+}
+
+TerminalSize TerminalDisplay::currentSize() const {
+  winsize window{};
+  if (::ioctl(fd_, TIOCGWINSZ, &window) != 0 || window.ws_row == 0 || window.ws_col == 0) {
+    return TerminalSize{};
+  }
+  return TerminalSize{window.ws_row, window.ws_col};
+}
 
 }  // namespace ratiomon
