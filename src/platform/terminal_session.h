@@ -3,19 +3,31 @@
 namespace ratiomon {
 
 // Owns the terminal's life cycle for one process: on construction saves the modes of standard
-// input when it is a terminal and puts it into non-canonical, no-echo mode, and installs the
-// signal handlers (INT, TERM and HUP ask the walk to stop; TSTP hands the terminal back before
-// stopping and CONT takes it again and asks for a repaint; WINCH asks for a repaint; PIPE and
-// XFSZ are ignored so failed writes come back as errors; fatal signals restore the terminal
-// before the default action). Every exit path restores what was changed.
+// input when it is a terminal and puts it into non-canonical, no-echo mode that never waits
+// (VMIN 0, VTIME 0), and installs the signal handlers (INT, TERM and HUP ask the walk to stop;
+// TSTP hands the terminal back before stopping and CONT takes it again and asks for a repaint;
+// WINCH asks for a repaint; PIPE and XFSZ are ignored so failed writes come back as errors;
+// fatal signals restore the terminal before the default action). A signal that was ignored
+// when the session began (nohup, a background job of a non-interactive shell) stays ignored.
+//
+// Every exit path restores what was changed: the destructor, an atexit handler for exit()
+// without unwinding, and the fatal signal handlers; Ctrl-Z restores before stopping. Restoring puts
+// back the saved modes and, when output is a terminal, resets colours and shows the cursor and
+// autowrap. The destructor also puts back the signal handlers that were in place before.
+//
+// Only one session may exist at a time in a process; the signal handlers share its state.
 class TerminalSession {
  public:
+  // Standard input and standard output.
   TerminalSession();
+  // The given descriptors instead, for tests; a negative one is no terminal.
+  TerminalSession(int inputFd, int outputFd);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool inputIsTerminal() const { return inputIsTerminal_; }
+  // True when output is a terminal that is not a "dumb" one.
   bool outputIsTerminal() const { return outputIsTerminal_; }
 
  private:

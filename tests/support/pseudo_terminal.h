@@ -1,0 +1,42 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace ratiomon::testing {
+
+// A pseudo-terminal for tests of the terminal code: the slave side stands for the program's
+// terminal, the master side for the person at it (typing goes in, what the program writes
+// comes out). Both descriptors are closed on destruction.
+class PseudoTerminal {
+ public:
+  PseudoTerminal();
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int terminal() const { return slave_; }
+
+  // Sends bytes as if typed, in one write.
+  void type(std::string_view bytes);
+  // Waits, up to a generous limit, until the terminal has input to read. False if none came.
+  bool waitForInput();
+
+  termios modes() const;
+  // Turns the terminal to non-canonical, no echo, reads that never wait.
+  void makeNonCanonical();
+
+  // Everything the program wrote to the terminal that arrives within `waitMs` of silence.
+  std::string output(int waitMs = 200);
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// True when the two sets of modes are the same in every field a program can set.
+bool sameModes(const termios& a, const termios& b);
+
+}  // namespace ratiomon::testing
