@@ -7,8 +7,9 @@ namespace ratiomon {
 // Converts the number at the start of a text, as a configuration line gives it: decimal with
 // optional point and E or D exponent (blanks inside ignored), or &H / &O / & radix forms, with
 // an optional type suffix (% & ! #). Whatever follows the number is ignored; a text with no
-// digit gives 0. Raises Failure(overflow) for a value beyond double precision and
-// Failure(typeMismatch) or Failure(overflow) for a suffix the number does not satisfy.
+// digit gives 0. Raises Failure(overflow) for a value of 2^1024 - 2^970 or more or a radix
+// number beyond 32 bits, Failure(typeMismatch) for a "%" or "&" suffix on a number not written
+// as a whole number, and Failure(overflow) for one outside the suffix's range.
 double parseNumber(std::string_view text);
 
 }  // namespace ratiomon

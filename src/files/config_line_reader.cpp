@@ -1,0 +1,60 @@
+#include "files/config_line_reader.h"
+
+#include "platform/failure.h"
+
+namespace ratiomon {
+
+namespace {
+
+constexpr int kCarriageReturn = 0x0D;
+constexpr int kLineFeed = 0x0A;
+constexpr int kEndMark = 0x1A;
+
+}  // namespace
+
+std::string ConfigLineReader::readConfigLine() {
+  int byte = take();
+  if (byte == kEnd) {
+    throw Failure(FailureKind::inputPastEnd);
+  }
+  std::string line;
+  // A carriage return right after a line feed is text, not a line end, so the reader has to
+  // remember the byte before; a dropped 0x00 counts as that byte too.
+  int previous = kNothing;
+  for (; byte != kEnd; previous = byte, byte = take()) {
+    if (byte == kCarriageReturn && previous != kLineFeed) {
+      const int next = take();
+      if (next != kLineFeed && next != kEnd) {
+        pending_ = next;
+      }
+      return line;
+    }
+    if (byte == 0) {
+      continue;
+    }
+    if (line.size() == kLongestConfigLine) {
+      throw Failure(FailureKind::lineTooLong);
+    }
+    line.push_back(static_cast<char>(byte));
+  }
+  return line;
+}
+
+int ConfigLineReader::take() {
+  if (pending_ != kNothing) {
+    const int byte = pending_;
+    pending_ = kNothing;
+    return byte;
+  }
+  if (ended_) {
+    return kEnd;
+  }
+  const int byte = file_.readByte();
+  if (byte < 0 || byte == kEndMark) {
+    ended_ = true;
+    return kEnd;
+  }
+  return byte;
+}
+
+}  // namespace ratiomon

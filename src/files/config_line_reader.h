@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/input_file.h"
+
+namespace ratiomon {
+
+// The longest configuration line the reader takes.
+inline constexpr std::size_t kLongestConfigLine = 32766;
+
+// Takes a configuration file apart into lines. Only a carriage return that starts a line or
+// follows a byte other than a line feed ends a line; a line feed right after it belongs to the
+// line end, any other byte there begins the next line. A line feed alone is part of the line.
+// 0x1A ends the file as if the file stopped there: neither it nor anything behind it is read.
+// 0x00 never reaches a line, but is otherwise a byte like any other (so a CR after LF 0x00 ends
+// the line). Every other byte is kept; nothing is trimmed.
+//
+// The reader keeps the byte it looked at after a carriage return, so one reader must serve all
+// the lines of a file. It does not own the file.
+class ConfigLineReader {
+ public:
+  explicit ConfigLineReader(InputFile& file) : file_(file) {}
+
+  // The next line. At the end of the file (or at 0x1A) the line collected so far is returned,
+  // even when empty. Raises Failure(inputPastEnd) when no byte is left at the call and
+  // Failure(lineTooLong) for a line over kLongestConfigLine bytes.
+  std::string readConfigLine();
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr int kNothing = -2;
+
+  // The next byte, or kEnd once the file has ended; the file is not read past its end.
+  int take();
+
+  InputFile& file_;
+  int pending_ = kNothing;  // the byte seen after a carriage return, left for the next line
+  bool ended_ = false;
+};
+
+}  // namespace ratiomon

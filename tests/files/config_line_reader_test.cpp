@@ -1,0 +1,126 @@
+#include "files/config_line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "support/memory_file_system.h"
+
+namespace ratiomon {
+namespace {
+
+using namespace std::string_literals;
+using testing::MemoryInputFile;
+
+// Every line a file yields until the read that fails, and that failure.
+struct Lines {
+  std::vector<std::string> lines;
+  FailureKind failure = FailureKind::illegalFunctionCall;
+};
+
+Lines readAll(const std::string& bytes) {
+  MemoryInputFile file(bytes);
+  ConfigLineReader reader(file);
+  Lines result;
+  for (;;) {
+    try {
+      result.lines.push_back(reader.readConfigLine());
+    } catch (const Failure& failure) {
+      result.failure = failure.kind();
+      return result;
+    }
+  }
+}
+
+struct LinesCase {
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(ConfigLineReaderTest, SplitsLinesAndFailsPastTheEnd) {
+  const std::vector<LinesCase> cases = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\rB\r", {"A", "B"}},
+      {"A\nB\n", {"A\nB\n"}},  // line feeds alone make one line
+      {"A\r\nB", {"A", "B"}},  // a last line needs no line end
+      {"", {}},
+      {"\r\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"A\r\rB", {"A", "", "B"}},  // the byte after a CR begins the next line
+      {"A\r\n\nB\r", {"A", "\nB"}},
+      {"A\n\rB\r\nC", {"A\n\rB", "C"}},  // a CR after a line feed is text
+      {"\n\n\r\rX", {"\n\n\r", "X"}},
+      {" A \t\"q\",\xff \r\n", {" A \t\"q\",\xff "}},
+      // 0x1A ends the file where it stands.
+      {"A\r\nB\x1A\r\nC", {"A", "B"}},
+      {"A\r\n\x1A", {"A"}},
+      {"A\r\x1A\nB", {"A"}},
+      {"\x1A", {}},
+      // 0x00 never reaches a line but is a byte of the file.
+      {"A\0B\r\n"s, {"AB"}},
+      {"\0\r\n"s, {""}},
+      {"A\r\n\0"s, {"A", ""}},
+      {"\0\x1A"s, {""}},
+      {"A\n\0\rB"s, {"A\n", "B"}},  // the CR follows the 0x00, not the line feed
+      {"A\r\0\nB"s, {"A", "\nB"}},  // only a line feed right after the CR is taken with it
+  };
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const Lines read = readAll(c.bytes);
+    EXPECT_EQ(read.lines, c.lines);
+    EXPECT_EQ(read.failure, FailureKind::inputPastEnd);
+  }
+}
+
+TEST(ConfigLineReaderTest, ReadsNothingBehindTheEndMark) {
+  MemoryInputFile file(
+      "A\r\nB\x1A"
+      "CD\r\n");
+  ConfigLineReader reader(file);
+  EXPECT_EQ(reader.readConfigLine(), "A");
+  EXPECT_EQ(reader.readConfigLine(), "B");
+  EXPECT_THROW(reader.readConfigLine(), Failure);
+  EXPECT_EQ(file.consumed(), 5u);
+}
+
+TEST(ConfigLineReaderTest, LooksOneByteBeyondACarriageReturn) {
+  MemoryInputFile file("A\rB\r\nC");
+  ConfigLineReader reader(file);
+  EXPECT_EQ(reader.readConfigLine(), "A");
+  EXPECT_EQ(file.consumed(), 3u);
+  EXPECT_EQ(reader.readConfigLine(), "B");
+  EXPECT_EQ(file.consumed(), 5u);
+}
+
+TEST(ConfigLineReaderTest, TakesLinesUpTo32766Bytes) {
+  struct Case {
+    std::string bytes;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {std::string(32766, 'x') + "\r\n", true},    {std::string(32766, 'x'), true},
+      {std::string(32766, 'x') + "\0\0\r"s, true},  // dropped bytes do not count
+      {std::string(32767, 'x') + "\r\n", false},   {std::string(32767, 'x'), false},
+      {std::string(32766, '\n') + "\r", false},  // the CR is text after line feeds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    MemoryInputFile file(c.bytes);
+    ConfigLineReader reader(file);
+    if (c.fits) {
+      EXPECT_EQ(reader.readConfigLine(), std::string(32766, 'x'));
+    } else {
+      try {
+        reader.readConfigLine();
+        ADD_FAILURE() << "line taken";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::lineTooLong);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
