@@ -119,8 +119,9 @@ void CheckerRun::finishThroughTraps() {
 
 void CheckerRun::fire(Trap trap) {
   trapFired_ = true;
+  trapMessage_ = trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage;
   screen_.clear();
-  screen_.writeText(trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage);
+  screen_.writeText(trapMessage_);
   screen_.lineEnd();
   platform_.display.flush(screen_.frame());
 }

@@ -39,6 +39,11 @@ class CheckerRun {
   // The screen model, for tests that read what the run drew.
   const TextScreen& screen() const { return screen_; }
 
+  // After run(): whether a trap fired, and the message it showed (empty when none fired), for
+  // a caller that reports the outcome somewhere other than the screen.
+  bool trapFired() const { return trapFired_; }
+  std::string_view trapMessage() const { return trapMessage_; }
+
  private:
   enum class Trap { configOpen, run };
 
@@ -83,6 +88,7 @@ class CheckerRun {
   float keyCode_ = -1;
   Trap armed_ = Trap::configOpen;
   bool trapFired_ = false;
+  std::string_view trapMessage_;
   Step step_ = Step::openConfig;
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace ratiomon {
+
+// The files of a preview: a run over this file system reads everything a real run reads and
+// changes nothing on disk.
+//
+// - openInput passes through to the base, so RATIOMON.CFG is read exactly as a run reads it.
+// - createOutput of the run log (RunLog::kFileName) gives an output on the descriptor `logFd`
+//   (standard output for ratiomon-preview): the same bytes a run writes into its log. The
+//   descriptor is written to but never closed. Any other file to be created is refused with
+//   Failure(permissionDenied): a preview writes no file.
+// - openShared opens the user file read-only through the base's openInput, so a missing file
+//   fails as it does there and is never created. Its bytes are read once, at the open, and the
+//   walk reads its records from that copy. writeAt stores nothing, so a changed record goes
+//   nowhere while the record image itself is still changed and checked in memory as in a run.
+class PreviewFileSystem final : public FileSystem {
+ public:
+  PreviewFileSystem(FileSystem& base, int logFd) : base_(base), logFd_(logFd) {}
+
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+
+ private:
+  FileSystem& base_;
+  int logFd_;
+};
+
+}  // namespace ratiomon

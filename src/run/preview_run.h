@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace ratiomon {
+
+// ratiomon-preview: the checker's own run over a PreviewFileSystem, so the rules, the record
+// codec and the log are the run's and nothing is written but the log, to standard output.
+// Unlike ratiomon itself, a preview is a query and says how it went in its exit status.
+inline constexpr int kPreviewDone = 0;       // the log of a run that would succeed
+inline constexpr int kPreviewTrapFired = 1;  // a run would show this trap's message
+inline constexpr int kPreviewUsage = 2;      // arguments were given; it takes none
+
+inline constexpr std::string_view kPreviewUsageLine =
+    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+
+// One preview over `files`: the log goes to `logFd`; the message of a trap that fires, and the
+// failure report should one follow it, go to `errorFd`, each ending with "\n". No screen, no
+// keys, no stop request. Returns kPreviewDone or kPreviewTrapFired.
+int runPreview(FileSystem& files, Clock& clock, int logFd, int errorFd);
+
+// The program, given main's argc: any argument at all gets the usage line on standard error
+// and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
+// and standard error.
+int previewOnSystem(int argc);
+
+}  // namespace ratiomon

@@ -1,0 +1,89 @@
+// The manual pages render without a single warning from groff, carry the sections an operator
+// looks for, and quote the program's messages as the program writes them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/checker_run.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::ProgramRun;
+using testing::TempDir;
+
+// The program's full path from PATH, or empty when it is not installed.
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (TempDir::exists(candidate)) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+struct Page {
+  const char* file;
+  std::vector<std::string> sections;
+};
+
+const Page kPages[] = {
+    {"doc/ratiomon.1",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "THE STATUS SCREEN", "KEYS", "EXIT STATUS",
+      "DIAGNOSTICS", "SIGNALS", "CAVEATS", "SEE ALSO"}},
+    {"doc/ratiomon-preview.1",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "CAVEATS", "SEE ALSO"}},
+};
+
+ProgramRun::Result groff(const std::string& groffPath, std::vector<std::string> arguments) {
+  TempDir scratch;
+  return ProgramRun{groffPath, std::move(arguments), scratch.path()}.run();
+}
+
+TEST(ManualPageTest, EveryPageRendersWithoutWarnings) {
+  const std::string groffPath = findProgram("groff");
+  if (groffPath.empty()) {
+    GTEST_SKIP() << "groff is not installed";
+  }
+  for (const Page& page : kPages) {
+    SCOPED_TRACE(page.file);
+    const auto result = groff(groffPath, {"-man", "-ww", "-z", testing::sourcePath(page.file)});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+TEST(ManualPageTest, EveryPageHasItsSectionsAndTheMessagesAsWritten) {
+  const std::string groffPath = findProgram("groff");
+  if (groffPath.empty()) {
+    GTEST_SKIP() << "groff is not installed";
+  }
+  for (const Page& page : kPages) {
+    SCOPED_TRACE(page.file);
+    // Plain ASCII, no overstriking, so the text can be searched.
+    const auto result =
+        groff(groffPath, {"-man", "-Tascii", "-P-cbou", testing::sourcePath(page.file)});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    for (const std::string& section : page.sections) {
+      EXPECT_NE(result.output.find("\n" + section + "\n"), std::string::npos)
+          << "no section " << section;
+    }
+    for (const std::string_view message :
+         {CheckerRun::kConfigMissingMessage, CheckerRun::kRunFailedMessage}) {
+      EXPECT_NE(result.output.find(message), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon

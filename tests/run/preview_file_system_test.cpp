@@ -1,0 +1,165 @@
+#include "run/preview_file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/failure.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::TempDir;
+
+// A descriptor on a file in a scratch folder, closed when the test ends.
+class ScratchDescriptor {
+ public:
+  explicit ScratchDescriptor(const std::string& path)
+      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)) {}
+  ~ScratchDescriptor() { ::close(fd_); }
+  int fd() const { return fd_; }
+  std::string written() const { return TempDir::read(path_); }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+Failure failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure was raised";
+  return Failure(FailureKind::illegalFunctionCall);
+}
+
+TEST(PreviewFileSystemTest, TheConfigurationIsReadFromTheBase) {
+  MemoryFileSystem base;
+  base.put("RATIOMON.CFG", "A\r\nB");
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, out.fd());
+  auto input = files.openInput("RATIOMON.CFG");
+  std::string read;
+  for (int byte = input->readByte(); byte >= 0; byte = input->readByte()) {
+    read += static_cast<char>(byte);
+  }
+  EXPECT_EQ(read, "A\r\nB");
+  EXPECT_EQ(failureOf([&] { files.openInput("MISSING.CFG"); }).kind(), FailureKind::fileNotFound);
+}
+
+TEST(PreviewFileSystemTest, TheLogGoesToTheDescriptorWhenClosedAndTheDescriptorStaysOpen) {
+  MemoryFileSystem base;
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, out.fd());
+  auto log = files.createOutput("RATIOMON.LOG");
+  log->write("HEADER\r\n");
+  log->write("SUMMARY\r\n");
+  EXPECT_EQ(out.written(), "") << "buffered like the log file";
+  log->close();
+  EXPECT_EQ(out.written(), "HEADER\r\nSUMMARY\r\n");
+  log->close();
+  EXPECT_EQ(::write(out.fd(), "+", 1), 1) << "the preview does not close its standard output";
+  EXPECT_EQ(out.written(), "HEADER\r\nSUMMARY\r\n+");
+  EXPECT_FALSE(base.exists("RATIOMON.LOG"));
+}
+
+TEST(PreviewFileSystemTest, NoOtherFileIsCreated) {
+  MemoryFileSystem base;
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, out.fd());
+  for (const char* path : {"OTHER.LOG", "ratiomon.log", "USERS.DAT"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(failureOf([&] { files.createOutput(path); }).kind(), FailureKind::permissionDenied);
+    EXPECT_FALSE(base.exists(path));
+  }
+}
+
+TEST(PreviewFileSystemTest, AFailedWriteOfTheLogIsAFailure) {
+  if (::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  MemoryFileSystem base;
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  PreviewFileSystem files(base, full);
+  auto log = files.createOutput("RATIOMON.LOG");
+  log->write("HEADER\r\n");
+  EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
+  EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull)
+      << "the bytes stay buffered for another try";
+  ::close(full);
+}
+
+TEST(PreviewFileSystemTest, AMissingUserFileFailsAndIsNotCreated) {
+  MemoryFileSystem base;
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, out.fd());
+  EXPECT_EQ(failureOf([&] { files.openShared("USERS.DAT"); }).kind(), FailureKind::fileNotFound);
+  EXPECT_FALSE(base.exists("USERS.DAT"));
+}
+
+TEST(PreviewFileSystemTest, TheUserFileIsReadAndNeverWritten) {
+  MemoryFileSystem base;
+  std::string board(2500, '\0');
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    board[i] = static_cast<char>(i * 7 + 3);
+  }
+  base.put("USERS.DAT", board);
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, out.fd());
+  auto file = files.openShared("USERS.DAT");
+  EXPECT_EQ(file->length(), 2500);
+
+  struct Read {
+    std::int64_t offset;
+    std::size_t expected;
+  };
+  const Read reads[] = {{0, 1170}, {1170, 1170}, {2340, 160}, {2500, 0}, {3510, 0}};
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.offset);
+    std::array<std::uint8_t, 1170> buffer{};
+    ASSERT_EQ(file->readAt(read.offset, buffer), read.expected);
+    EXPECT_EQ(
+        std::string(buffer.begin(), buffer.begin() + static_cast<long>(read.expected)),
+        board.substr(std::min(static_cast<std::size_t>(read.offset), board.size()), read.expected));
+  }
+
+  const std::array<std::uint8_t, 1170> ones = [] {
+    std::array<std::uint8_t, 1170> bytes;
+    bytes.fill(1);
+    return bytes;
+  }();
+  file->writeAt(0, ones);
+  file->writeAt(2500, ones);
+  file->sync();
+  std::array<std::uint8_t, 1170> again{};
+  ASSERT_EQ(file->readAt(0, again), 1170u);
+  EXPECT_EQ(std::string(again.begin(), again.end()), board.substr(0, 1170))
+      << "a write-back reaches nothing, not even the preview's own copy";
+  EXPECT_EQ(file->length(), 2500) << "nor does a write past the end grow it";
+  file->close();
+
+  EXPECT_EQ(base.get("USERS.DAT"), board);
+  EXPECT_EQ(base.counts("USERS.DAT").writes, 0);
+  EXPECT_EQ(base.counts("USERS.DAT").syncs, 0);
+}
+
+}  // namespace
+}  // namespace ratiomon

@@ -1,0 +1,168 @@
+// The preview in memory: the same files through a real run and through a preview give the same
+// log, and the preview leaves every file as it was.
+
+#include "run/preview_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "run/checker_run.h"
+#include "support/board_builder.h"
+#include "support/memory_file_system.h"
+#include "support/program_run.h"
+#include "support/run_harness.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::MemoryFileSystem;
+using testing::RunHarness;
+using testing::TempDir;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kConfigMissing = std::string(CheckerRun::kConfigMissingMessage) + "\n";
+const std::string kRunFailed = std::string(CheckerRun::kRunFailedMessage) + "\n";
+
+struct Preview {
+  int status;
+  std::string log;
+  std::string errors;
+};
+
+// One preview over `base`, its log and errors caught in scratch files.
+Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
+  TempDir dir;
+  const std::string logFile = logPath.empty() ? dir.file("log") : logPath;
+  const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errors = ::open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  RunHarness::FixedClock clock;
+  const int status = runPreview(base, clock, log, errors);
+  ::close(log);
+  ::close(errors);
+  return {status, logPath.empty() ? TempDir::read(logFile) : "", TempDir::read(dir.file("errors"))};
+}
+
+std::string board(std::initializer_list<BoardBuilder::User> users) {
+  std::string bytes;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  return bytes;
+}
+
+std::string config(const char* leechLevel = "10") {
+  return BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS", "10", leechLevel, "20",
+                              "50");
+}
+
+TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
+  enum class Log { likeRun, none };
+  struct Case {
+    const char* what;
+    Files files;
+    int status;
+    std::string errors;
+    Log log;
+  };
+  const std::string example = board({{"SYSOP", 255, 500, 90},
+                                     {"NIGHT OWL", 30, 15, 0},
+                                     {"GREEN FROG", 10, 3, 2},
+                                     {"OLD MILLER", 10, 40, 0},
+                                     {"LATE BLOOMER", 25, 2, 0}});
+  const Case cases[] = {
+      {"the demo board",
+       {{"RATIOMON.CFG", TempDir::read(testing::sourcePath("demo/RATIOMON.CFG"))},
+        {"USERS.DAT", TempDir::read(testing::sourcePath("demo/USERS.DAT"))}},
+       kPreviewDone,
+       "",
+       Log::likeRun},
+      {"the example board",
+       {{"RATIOMON.CFG", config()}, {"USERS.DAT", example}},
+       kPreviewDone,
+       "",
+       Log::likeRun},
+      {"a board with a short tail, so a fractional count",
+       {{"RATIOMON.CFG", config()}, {"USERS.DAT", example + std::string(585, 'T')}},
+       kPreviewDone,
+       "",
+       Log::likeRun},
+      {"an empty user file",
+       {{"RATIOMON.CFG", config()}, {"USERS.DAT", ""}},
+       kPreviewDone,
+       "",
+       Log::likeRun},
+      {"a leech level a record cannot hold: the first leech is logged, then the trap",
+       {{"RATIOMON.CFG", config("40000")}, {"USERS.DAT", example}},
+       kPreviewTrapFired,
+       kRunFailed,
+       Log::likeRun},
+      {"no configuration", {{"USERS.DAT", example}}, kPreviewTrapFired, kConfigMissing, Log::none},
+      {"a configuration with LF line ends",
+       {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", example}},
+       kPreviewTrapFired,
+       kRunFailed,
+       Log::none},
+      {"a missing user file, which a run would create",
+       {{"RATIOMON.CFG", config()}},
+       kPreviewTrapFired,
+       kRunFailed,
+       Log::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunHarness run;
+    MemoryFileSystem base;
+    for (const auto& [path, bytes] : c.files) {
+      run.files.put(path, bytes);
+      base.put(path, bytes);
+    }
+    run.run();
+
+    const Preview result = preview(base);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors);
+    if (c.log == Log::likeRun) {
+      ASSERT_TRUE(run.files.exists("RATIOMON.LOG"));
+      EXPECT_EQ(result.log, run.files.get("RATIOMON.LOG"));
+    } else {
+      EXPECT_EQ(result.log, "");
+    }
+    for (const auto& [path, bytes] : c.files) {
+      EXPECT_EQ(base.get(path), bytes) << path << " is unchanged";
+    }
+    EXPECT_FALSE(base.exists("RATIOMON.LOG"));
+    EXPECT_EQ(base.exists("USERS.DAT"), c.files.count("USERS.DAT") == 1) << "nothing is created";
+  }
+}
+
+// When even the summary cannot be written, the failure report goes to the error output too,
+// ahead of the trap's message, and never into the log.
+TEST(PreviewRunTest, AFailureAfterTheTrapIsReportedOnTheErrorOutput) {
+  if (::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full here";
+  }
+  MemoryFileSystem base;
+  base.put("RATIOMON.CFG", config());
+  base.put("USERS.DAT", board({{"NIGHT OWL", 30, 15, 0}}));
+  const Preview result = preview(base, "/dev/full");
+  EXPECT_EQ(result.status, kPreviewTrapFired);
+  const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
+  ASSERT_EQ(result.errors.substr(0, report.size()), report) << result.errors;
+  const std::string rest = result.errors.substr(report.size());
+  EXPECT_EQ(rest.size(), 10 + kRunFailed.size()) << rest;
+  EXPECT_EQ(rest.substr(4, 1), ":");
+  EXPECT_EQ(rest.substr(9, 1), "\n");
+  EXPECT_EQ(rest.substr(10), kRunFailed);
+}
+
+}  // namespace
+}  // namespace ratiomon

@@ -1,0 +1,175 @@
+// The built ratiomon-preview next to the built ratiomon: the preview prints the log that the
+// run then writes, byte for byte, and leaves the board's files as they were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/board_builder.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::ProgramRun;
+using testing::TempDir;
+
+const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...\n";
+const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...\n";
+const std::string kUsage =
+    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+
+ProgramRun::Result preview(const TempDir& dir, std::vector<std::string> arguments = {}) {
+  return ProgramRun{RATIOMON_PREVIEW_BINARY, std::move(arguments), dir.path()}.run();
+}
+
+ProgramRun::Result realRun(const TempDir& dir) {
+  return ProgramRun{testing::ratiomonBinary(), {}, dir.path()}.run();
+}
+
+using Folder = std::vector<std::pair<std::string, std::string>>;
+
+void fill(const TempDir& dir, const Folder& files) {
+  for (const auto& [name, bytes] : files) {
+    TempDir::write(dir.file(name), bytes);
+  }
+}
+
+std::set<std::string> namesIn(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The preview in one copy of the folder, the real run in another; the preview's output is the
+// run's log and the preview's copy is left exactly as it was.
+void expectPreviewMatchesRun(const Folder& files, int status, const std::string& errors) {
+  TempDir previewed;
+  TempDir ran;
+  fill(previewed, files);
+  fill(ran, files);
+  TempDir::write(previewed.file("RATIOMON.LOG"), "the log of an earlier run\r\n");
+
+  const auto result = preview(previewed);
+  const auto run = realRun(ran);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, status);
+  EXPECT_EQ(result.errors, errors);
+  ASSERT_TRUE(TempDir::exists(ran.file("RATIOMON.LOG")));
+  EXPECT_EQ(result.output, TempDir::read(ran.file("RATIOMON.LOG")));
+
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(TempDir::read(previewed.file(name)), bytes) << name << " is unchanged";
+  }
+  EXPECT_EQ(TempDir::read(previewed.file("RATIOMON.LOG")), "the log of an earlier run\r\n");
+  EXPECT_EQ(namesIn(previewed).size(), files.size() + 1) << "no file is created";
+}
+
+TEST(RatiomonPreviewBinaryTest, TheDemoBoard) {
+  expectPreviewMatchesRun(
+      {{"RATIOMON.CFG", TempDir::read(testing::sourcePath("demo/RATIOMON.CFG"))},
+       {"USERS.DAT", TempDir::read(testing::sourcePath("demo/USERS.DAT"))}},
+      0, "");
+}
+
+// Every worked case of the rules on one board, under the settings of each case: the usual ones
+// and the three variants the cases call for.
+TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
+  const BoardBuilder::User users[] = {
+      {"NEW LEECH", 30, 15, 0, 30},         {"LEECH AGAIN", 10, 15, 0, 10},
+      {"RAISED LEECH", 5, 15, 0, 5},        {"AT THE MINIMUM", 30, 10, 0, 30},
+      {"ONE SHORT", 30, 9, 0, 30},          {"EXEMPT", 50, 99, 0, 50},
+      {"JUST BELOW EXEMPT", 49, 99, 0, 49}, {"UNLEECH", 10, 15, 3, 10},
+      {"FIRST UPLOAD", 5, 0, 1, 5},         {"AT RESTORE", 20, 0, 1, 20},
+      {"NEGATIVE UPLOADS", 30, 15, -2, 30}, {"NEGATIVE DOWNLOADS", 30, -5, 0, 30},
+      {"NOTHING AT ALL", 30, 0, 0, 30},     {"UPLOADER BELOW EXEMPT", 49, 0, 1, 49},
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  struct Settings {
+    const char* what;
+    const char* minDownloads;
+    const char* restoreLevel;
+  };
+  const Settings settings[] = {
+      {"the usual settings", "10", "20"},
+      {"the leech rule off", "-1", "20"},
+      {"no downloads needed", "0", "20"},
+      {"a restore level above the exempt level", "10", "60"},
+  };
+  for (const Settings& s : settings) {
+    SCOPED_TRACE(s.what);
+    expectPreviewMatchesRun(
+        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS",
+                                               s.minDownloads, "10", s.restoreLevel, "50")},
+         {"USERS.DAT", board}},
+        0, "");
+  }
+}
+
+// The first leech is logged and counted, its record cannot take the level, and the summary
+// still follows: the same log as the run's, but the preview says it failed.
+TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
+  const std::string board = BoardBuilder::bytes(BoardBuilder::record({"SYSOP", 255, 500, 90}, 1)) +
+                            BoardBuilder::bytes(BoardBuilder::record({"NIGHT OWL", 30, 15, 0}, 2)) +
+                            BoardBuilder::bytes(BoardBuilder::record({"OLD MILLER", 10, 40, 0}, 3));
+  expectPreviewMatchesRun(
+      {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "40000", "20", "50")},
+       {"USERS.DAT", board}},
+      1, kRunFailed);
+}
+
+TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
+  struct Case {
+    const char* what;
+    Folder files;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"no configuration", {}, kConfigMissing},
+      {"a missing user file",
+       {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
+       kRunFailed},
+      {"a configuration with LF line ends",
+       {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", ""}},
+       kRunFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fill(dir, c.files);
+    const auto result = preview(dir);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
+  }
+}
+
+TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
+  const std::vector<std::string> argumentLists[] = {{"--help"}, {"-h"}, {"RATIOMON.CFG"}, {""}};
+  for (const auto& arguments : argumentLists) {
+    SCOPED_TRACE(arguments.front());
+    TempDir dir;
+    fill(dir,
+         {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}});
+    const auto result = preview(dir, arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.errors, kUsage);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(namesIn(dir).size(), 1u) << "nothing is created";
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
