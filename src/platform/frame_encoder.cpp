@@ -161,10 +161,26 @@ void FrameEncoder::encode(const ScreenFrame* previous, const ScreenFrame& next, 
   }
 }
 
-void FrameEncoder::encodeHandBack(TerminalSize size, std::string& out) {
+void FrameEncoder::encodeHandBack(const ScreenFrame& frame, TerminalSize size, std::string& out) {
   out += kHandBack;
-  appendCursorTo(out, std::clamp(size.rows, 1, kScreenRows), 1);
-  out += "\r\n";
+  const int rows = std::clamp(size.rows, 1, kScreenRows);
+  const int columns = std::clamp(size.columns, 1, kScreenColumns);
+  int lastShown = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const std::uint8_t byte = frame.at(row, column).byte;
+      if (byte != ' ' && byte != 0) {
+        lastShown = row;
+        break;
+      }
+    }
+  }
+  if (lastShown < std::max(size.rows, 1)) {
+    appendCursorTo(out, lastShown + 1, 1);
+  } else {
+    appendCursorTo(out, lastShown, 1);
+    out += "\r\n";
+  }
 }
 
 }  // namespace ratiomon

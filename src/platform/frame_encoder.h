@@ -25,8 +25,10 @@ class FrameEncoder {
                      bool repaint, std::string& out);
 
   // Appends what hands the terminal back to the shell: default colours, autowrap on, cursor
-  // shown, on a fresh line below the displayed area. The display itself stays.
-  static void encodeHandBack(TerminalSize size, std::string& out);
+  // shown, at the start of the first row below the last row of `frame` that shows anything,
+  // so the prompt comes below what the run left and a message on row 1 is not scrolled away.
+  // Only when that row lies past the terminal's last row does the terminal scroll by one.
+  static void encodeHandBack(const ScreenFrame& frame, TerminalSize size, std::string& out);
 };
 
 }  // namespace ratiomon

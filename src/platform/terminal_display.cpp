@@ -21,7 +21,7 @@ TerminalDisplay::~TerminalDisplay() {
   if (pending_) {
     encodeFrame(latest_);
   }
-  FrameEncoder::encodeHandBack(size_, buffer_);
+  FrameEncoder::encodeHandBack(sent_, size_, buffer_);
   writeBuffer();
 }
 
@@ -56,7 +56,7 @@ void TerminalDisplay::release(const ScreenFrame& frame) {
   }
   buffer_.clear();
   encodeFrame(frame);
-  FrameEncoder::encodeHandBack(size_, buffer_);
+  FrameEncoder::encodeHandBack(frame, size_, buffer_);
   writeBuffer();
 }
 

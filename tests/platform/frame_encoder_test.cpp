@@ -45,6 +45,10 @@ ScreenFrame statusFrame() {
   for (int column = 14; column < 22; ++column) {
     frame.at(2, column) = ScreenCell{'7', 14, 4};
   }
+  const std::string_view leeches = "LEECHES:";
+  for (std::size_t i = 0; i < leeches.size(); ++i) {
+    frame.at(24, 2 + static_cast<int>(i)).byte = static_cast<std::uint8_t>(leeches[i]);
+  }
   frame.cursorRow = 3;
   frame.cursorColumn = 1;
   return frame;
@@ -297,16 +301,17 @@ TEST(FrameEncoderTest, HandBackLeavesThePromptBelowTheDisplay) {
     int promptRow;
     int scrolled;
   } cases[] = {
-      {{30, 80}, 26, 0},
-      {{25, 80}, 25, 1},
-      {{20, 60}, 20, 1},
+      {{30, 80}, 25, 0},  // row 25 of the status screen is blank
+      {{25, 80}, 25, 0},
+      {{24, 80}, 24, 1},  // row 24 is the terminal's last: scroll once
+      {{20, 60}, 3, 0},   // nothing below row 2 is in view
   };
   const ScreenFrame frame = statusFrame();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns));
     VtScreen screen(c.size.rows, c.size.columns);
     std::string out = encode(nullptr, frame, c.size);
-    FrameEncoder::encodeHandBack(c.size, out);
+    FrameEncoder::encodeHandBack(frame, c.size, out);
     ASSERT_TRUE(screen.feed(out)) << screen.error();
     EXPECT_TRUE(screen.cursorVisible());
     EXPECT_TRUE(screen.autowrap());
@@ -318,6 +323,23 @@ TEST(FrameEncoderTest, HandBackLeavesThePromptBelowTheDisplay) {
     // The display stays: the label is still there, one row higher when the terminal scrolled.
     EXPECT_EQ(screen.rowText(2 - c.scrolled).substr(0, 10), " RECORD #:");
   }
+}
+
+TEST(FrameEncoderTest, HandBackAfterATrapMessageKeepsTheMessageInView) {
+  ScreenFrame frame;
+  const std::string message = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...";
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    frame.at(1, static_cast<int>(i) + 1).byte = static_cast<std::uint8_t>(message[i]);
+  }
+  frame.at(3, 5).byte = 0;  // a zero byte shows as a blank and counts as one
+  const TerminalSize size{25, 80};
+  VtScreen screen(size.rows, size.columns);
+  std::string out = encode(nullptr, frame, size);
+  FrameEncoder::encodeHandBack(frame, size, out);
+  ASSERT_TRUE(screen.feed(out)) << screen.error();
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.scrolledLines(), 0);
+  EXPECT_EQ(screen.rowText(1).substr(0, message.size()), message);
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ ScreenFrame numberedFrame(int n) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     frame.at(2, 2 + static_cast<int>(i)) = ScreenCell{static_cast<std::uint8_t>(text[i]), 14, 4};
   }
+  frame.at(25, 80).byte = '*';  // the whole display is in use
   frame.cursorRow = 3;
   frame.cursorColumn = 1;
   return frame;

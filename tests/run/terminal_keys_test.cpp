@@ -1,0 +1,135 @@
+// Keys, signals and the terminal's modes, with the built program on tmux at 80 by 25. Keys are
+// typed ahead, before the program starts, so which record takes which key is certain.
+
+#include <signal.h>
+#include <unistd.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/record_layout.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/tmux_terminal.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::ProgramRun;
+using testing::TempDir;
+using testing::TmuxTerminal;
+
+void copyDemo(const TempDir& dir) {
+  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
+    TempDir::write(dir.file(name), TempDir::read(testing::sourcePath("demo/") + name));
+  }
+}
+
+// The program between two readings of the terminal's modes, after a pause in which the test
+// types its keys.
+std::string wrapped() {
+  return "stty -g > stty.before; sleep 0.5; sh -c 'echo $$ > pid; exec " +
+         testing::ratiomonBinary() + "'; status=$?; stty -g > stty.after; (exit $status)";
+}
+
+std::string screenText(TmuxTerminal& terminal) {
+  std::string text;
+  for (const std::string& line : terminal.lines()) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+class TerminalKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxTerminal::available()) {
+      GTEST_SKIP() << "tmux is not installed";
+    }
+  }
+};
+
+TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char* lastRecord;
+  };
+  const Case cases[] = {
+      {{"Escape"}, "RECORD #:    1 OF 20"},
+      {{"a", "Enter", "Escape"}, "RECORD #:    3 OF 20"},
+      {{"Up", "F1", "BSpace", "Escape"}, "RECORD #:    4 OF 20"},
+      {{"Up", "F1", "F12", "Home", "PageDown"}, "RECORD #:    20 OF 20"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    copyDemo(dir);
+    const std::string before = TempDir::read(dir.file("USERS.DAT"));
+    TmuxTerminal terminal(wrapped(), dir.path());
+    terminal.sendKeys(c.keys);
+    ASSERT_EQ(terminal.waitForExit(), 0);
+    const std::string screen = screenText(terminal);
+    EXPECT_NE(screen.find(c.lastRecord), std::string::npos) << screen;
+    const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+    EXPECT_NE(log.find("TOTAL # OF UNLEECHES ----->"), std::string::npos) << log;
+    EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+    const int shown = std::atoi(c.lastRecord + 14);
+    EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).substr(shown * RecordLength),
+              before.substr(shown * RecordLength))
+        << "records after the stop are untouched";
+  }
+}
+
+TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
+  TempDir dir;
+  const std::string board = dir.file("USERS.DAT");
+  ProgramRun generator{RATIOMON_MAKE_BOARD, {"large", board, "20000", "3", "40", "40"}, dir.path()};
+  ASSERT_EQ(generator.run().exitStatus, 0);
+  TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string before = TempDir::read(board);
+  TmuxTerminal terminal(wrapped(), dir.path());
+  terminal.sendKeys({"Escape"});
+  ASSERT_EQ(terminal.waitForExit(), 0);
+  EXPECT_NE(screenText(terminal).find("RECORD #:    1 OF 20000"), std::string::npos);
+  EXPECT_EQ(TempDir::read(board).substr(RecordLength), before.substr(RecordLength));
+  EXPECT_NE(TempDir::read(dir.file("RATIOMON.LOG")).find("TOTAL # OF USERS ---------> 20000 "),
+            std::string::npos);
+}
+
+TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
+  TempDir dir;
+  TmuxTerminal terminal(wrapped(), dir.path());
+  ASSERT_EQ(terminal.waitForExit(), 0);
+  EXPECT_NE(screenText(terminal).find("COULD NOT FIND 'RATIOMON.CFG'"), std::string::npos);
+  EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+}
+
+// SIGTERM in the middle of a long walk: a sparse board of the largest addressable size, whose
+// zero records no rule changes, so the file stays sparse.
+TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
+  TempDir dir;
+  const std::string board = dir.file("USERS.DAT");
+  TempDir::write(board, "");
+  ASSERT_EQ(truncate(board.c_str(), static_cast<off_t>(1835457) * static_cast<off_t>(RecordLength)),
+            0);
+  TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n20\r\n50\r\n");
+  TmuxTerminal terminal(wrapped(), dir.path());
+  ASSERT_TRUE(terminal.waitForText("RECORD #:"));
+  const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(terminal.waitForExit(), 0);
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
+  EXPECT_EQ(screenText(terminal).find("RECORD #:    1835457 OF"), std::string::npos)
+      << "the walk was stopped before its end";
+  EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+}
+
+}  // namespace
+}  // namespace ratiomon
