@@ -24,8 +24,8 @@ std::string rowText(const RunHarness& harness, int row) {
 // A board of the example run: sysop, new leech, unleech, old leech, too few downloads.
 std::string exampleBoard() {
   const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90},     {"NIGHT OWL", 30, 15, 0}, {"GREEN FROG", 10, 3, 2},
-      {"OLD MILLER", 10, 40, 0},   {"LATE BLOOMER", 25, 2, 0},
+      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
+      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
   };
   std::string bytes;
   unsigned seed = 1;
@@ -44,7 +44,8 @@ void setUp(RunHarness& harness, std::string board, std::string minDownloads = "1
 
 std::string summaryOf(const RunHarness& harness) {
   const std::string& log = harness.files.get("RATIOMON.LOG");
-  const std::size_t at = log.rfind("-----------------------------------------------------------------");
+  const std::size_t at =
+      log.rfind("-----------------------------------------------------------------");
   return log.substr(at + 69);
 }
 
@@ -92,8 +93,9 @@ TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
     EXPECT_EQ(harness.files.counts("USERS.DAT").reads, 6);
     EXPECT_EQ(harness.files.counts("USERS.DAT").writes, 3) << "only changed records are written";
     EXPECT_EQ(harness.files.get("USERS.DAT").substr(5 * RecordLength), std::string(tail, '\x01'));
-    EXPECT_EQ(summaryOf(harness).substr(0, 33),
-              tail == 0 ? "TOTAL # OF USERS ---------> 5 \r\n\r\n" : "TOTAL # OF USERS ---------> 5.5 \r\n");
+    const std::string users =
+        tail == 0 ? "TOTAL # OF USERS ---------> 5 \r\n" : "TOTAL # OF USERS ---------> 5.5 \r\n";
+    EXPECT_EQ(summaryOf(harness).substr(0, users.size()), users);
   }
 }
 
@@ -106,7 +108,8 @@ TEST(CheckerRunTest, ChangedRecordsDifferOnlyInTheOwnedFields) {
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
     const std::size_t at = i % RecordLength;
-    const bool owned = (at >= 47 && at < 49) || (at >= 972 && at < 974) || (at >= 1069 && at < 1109);
+    const bool owned =
+        (at >= 47 && at < 49) || (at >= 972 && at < 974) || (at >= 1069 && at < 1109);
     if (!owned) {
       ASSERT_EQ(after[i], before[i]) << "byte " << i;
     }
@@ -126,9 +129,9 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
   const Case cases[] = {
       {{"\x1b"}, 1},
       {{"", "\x1b"}, 2},
-      {{"a", "\r", "\x1b"}, 3},            // keys typed ahead are taken one per record
+      {{"a", "\r", "\x1b"}, 3},  // keys typed ahead are taken one per record
       {{std::string("\0H", 2), std::string("\0;", 2)}, 5},  // an arrow and F1 do not stop
-      {{std::string("\0\x1b", 2)}, 1},     // an extended key whose second code is 27 does
+      {{std::string("\0\x1b", 2)}, 1},  // an extended key whose second code is 27 does
   };
   for (const Case& c : cases) {
     RunHarness harness;

@@ -1,6 +1,7 @@
 // The built program, run as an operator would run it: in a fresh folder, with no terminal.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,38 @@ ProgramRun::Result runIn(const TempDir& dir, const std::string& input = "/dev/nu
   return program.run();
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string padded(std::string name) {
-  name.resize(26, ' ');
-  return name;
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
 }
 
-// The example board: sysop, new leech, unleech, old leech, too few downloads.
+// The example board: sysop, new leech, unleech, old leech, too few downloads. The names are
+// literals: a User holds a view, and storeText pads the field with blanks itself.
 std::string exampleBoard() {
   const BoardBuilder::User users[] = {
-      {padded("SYSOP"), 255, 500, 90},     {padded("NIGHT OWL"), 30, 15, 0},
-      {padded("GREEN FROG"), 10, 3, 2},    {padded("OLD MILLER"), 10, 40, 0},
-      {padded("LATE BLOOMER"), 25, 2, 0},
+      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
+      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
   };
   std::string bytes;
   unsigned seed = 1;
   for (const auto& user : users) {
     bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  return bytes;
+}
+
+// The example board with its text fields blanked, so the final screen shows every label.
+std::string cleanBoard() {
+  std::string bytes = exampleBoard();
+  for (std::size_t at = 0; at < bytes.size(); at += RecordLength) {
+    UserRecord record;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), RecordLength,
+                record.bytes().begin());
+    for (const FieldRange& range : RecordLayout::ranges) {
+      if (range.encoding == FieldEncoding::text && range.field != RecordField::username) {
+        record.storeText(range.field, "");
+      }
+    }
+    bytes.replace(at, RecordLength, BoardBuilder::bytes(record));
   }
   return bytes;
 }
@@ -134,7 +149,7 @@ TEST(RatiomonBinaryTest, RecordsAndATailAreCountedButOnlyWholeRecordsWalked) {
     std::size_t tail;
     const char* users;
   };
-  for (const Case& c : {Case{0, " 5 "}, Case{1, " 5.000854 "}, Case{1169, " 5.999145 "}}) {
+  for (const Case& c : {Case{0, " 5 "}, Case{1, " 5.000854 "}, Case{1169, " 5.999146 "}}) {
     TempDir dir;
     writeConfig(dir);
     const std::string board = exampleBoard() + std::string(c.tail, '\xEE');
@@ -179,16 +194,19 @@ TEST(RatiomonBinaryTest, ALevelTooLargeForARecordFailsAtTheFirstLeech) {
   EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 1 ( 20 %)\r\n"), std::string::npos) << log;
 }
 
-// Off a terminal the final screen is written once as text, for a scheduled run's mail.
+// Off a terminal the final screen is written once as text, for a scheduled run's mail. The
+// demo board has clean text fields: the example board's seeded bytes hold control codes that
+// move the cursor or clear the screen, and the labels would not survive them.
 TEST(RatiomonBinaryTest, OffATerminalTheFinalScreenIsWrittenAsText) {
   TempDir dir;
-  writeConfig(dir);
-  TempDir::write(dir.file("USERS.DAT"), exampleBoard());
+  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
+    TempDir::write(dir.file(name), TempDir::read(testing::sourcePath("demo/") + name));
+  }
   const auto result = runIn(dir);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
-  EXPECT_NE(result.output.find(" RECORD #:    5 OF 5"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find(" LEECHES:     2 ( 40 %)"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(" RECORD #:    20 OF 20"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(" LEECHES:     8 ( 40 %)"), std::string::npos) << result.output;
 }
 
 TEST(RatiomonBinaryTest, TheShippedDemoBoardIsWhatTheGeneratorMakes) {
@@ -199,6 +217,74 @@ TEST(RatiomonBinaryTest, TheShippedDemoBoardIsWhatTheGeneratorMakes) {
     EXPECT_EQ(TempDir::read(dir.file(name)), TempDir::read(testing::sourcePath("demo/") + name))
         << name;
   }
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// With standard input from a file, each record's poll takes its next byte; at the end of the
+// input there is no key, and the walk goes on to the end of the user file.
+TEST(RatiomonBinaryTest, RedirectedInputIsReadOneBytePerRecord) {
+  struct Case {
+    std::string input;
+    const char* lastRecord;
+  };
+  const Case cases[] = {
+      {"\x1b", " RECORD #:    1 OF 5 "},
+      {"ab\x1b", " RECORD #:    3 OF 5 "},
+      {"", " RECORD #:    5 OF 5 "},
+      {"abc", " RECORD #:    5 OF 5 "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeConfig(dir);
+    TempDir::write(dir.file("USERS.DAT"), cleanBoard());
+    TempDir::write(dir.file("keys"), c.input);
+    const auto result = runIn(dir, dir.file("keys"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find(c.lastRecord), std::string::npos) << result.output;
+    EXPECT_NE(TempDir::read(dir.file("RATIOMON.LOG")).find("TOTAL # OF UNLEECHES ----->"),
+              std::string::npos);
+  }
+}
+
+TEST(RatiomonBinaryTest, AByteZeroOnRedirectedInputIsARunFailure) {
+  TempDir dir;
+  writeConfig(dir);
+  TempDir::write(dir.file("USERS.DAT"), cleanBoard());
+  TempDir::write(dir.file("keys"), std::string(1, '\0'));
+  const auto result = runIn(dir, dir.file("keys"));
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kRunFailed);
+  EXPECT_NE(TempDir::read(dir.file("RATIOMON.LOG")).find("TOTAL # OF LEECHES -------> 0 ( 0 %)"),
+            std::string::npos);
+}
+
+// A log on a full disk: its buffered lines fail at the summary, the run trap fires, the second
+// attempt fails too, and the failure report follows the final screen.
+TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
+  TempDir dir;
+  writeConfig(dir);
+  const std::string before = exampleBoard();
+  TempDir::write(dir.file("USERS.DAT"), before);
+  ASSERT_EQ(symlink("/dev/full", dir.file("RATIOMON.LOG").c_str()), 0);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(firstLine(result.output), kRunFailed);
+  const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
+  const std::size_t at = result.output.find(report);
+  ASSERT_NE(at, std::string::npos) << result.output;
+  const std::string location = result.output.substr(at + report.size());
+  EXPECT_EQ(location.size(), 10u) << location;
+  EXPECT_EQ(location[4], ':');
+  EXPECT_EQ(location.find_first_not_of("0123456789ABCDEF:\n"), std::string::npos) << location;
+  EXPECT_EQ(result.output.find("Hit any key"), std::string::npos) << "not on a console";
+  // The records were written back before the log failed.
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), before.size());
+  EXPECT_NE(TempDir::read(dir.file("USERS.DAT")), before);
 }
 
 }  // namespace

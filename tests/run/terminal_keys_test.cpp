@@ -2,8 +2,8 @@
 // typed ahead, before the program starts, so which record takes which key is certain.
 
 #include <signal.h>
-#include <unistd.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ void copyDemo(const TempDir& dir) {
 }
 
 // The program between two readings of the terminal's modes, after a pause in which the test
-// types its keys.
+// types its keys. They wait in the terminal's line buffer until the program takes the terminal,
+// so no key may be one the line discipline edits with (Backspace, Ctrl-U).
 std::string wrapped() {
   return "stty -g > stty.before; sleep 0.5; sh -c 'echo $$ > pid; exec " +
          testing::ratiomonBinary() + "'; status=$?; stty -g > stty.after; (exit $status)";
@@ -63,7 +64,7 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
   const Case cases[] = {
       {{"Escape"}, "RECORD #:    1 OF 20"},
       {{"a", "Enter", "Escape"}, "RECORD #:    3 OF 20"},
-      {{"Up", "F1", "BSpace", "Escape"}, "RECORD #:    4 OF 20"},
+      {{"Up", "F1", "Tab", "Escape"}, "RECORD #:    4 OF 20"},
       {{"Up", "F1", "F12", "Home", "PageDown"}, "RECORD #:    20 OF 20"},
   };
   for (const Case& c : cases) {
@@ -78,7 +79,7 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
     EXPECT_NE(log.find("TOTAL # OF UNLEECHES ----->"), std::string::npos) << log;
     EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
-    const int shown = std::atoi(c.lastRecord + 14);
+    const int shown = std::atoi(c.lastRecord + 13);
     EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).substr(shown * RecordLength),
               before.substr(shown * RecordLength))
         << "records after the stop are untouched";

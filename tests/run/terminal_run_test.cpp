@@ -20,7 +20,9 @@ using testing::TempDir;
 using testing::TmuxTerminal;
 
 // The ANSI colour a PC colour is shown in: bits 0 and 2 trade places.
-int ansiColour(int pc) { return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+int ansiColour(int pc) {
+  return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
 
 void copyDemo(const TempDir& dir) {
   for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
@@ -40,15 +42,19 @@ ScreenFrame modelOf(const TempDir& dir) {
   return harness.display.last;
 }
 
-// Runs ratiomon in the folder under tmux to its end and returns the 25 rows it left. On exit
-// the program puts the prompt on the line below the display, which scrolls a 25-row terminal
-// by one: the display's first row is then the last line of tmux's history.
-std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int* status) {
+// Runs ratiomon in the folder under tmux to its end and returns the 25 rows it left, with the
+// line the shell printed on after it (the exit status, where its prompt would be) blanked.
+std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int promptRow,
+                                                         int* status) {
   TmuxTerminal terminal(testing::ratiomonBinary(), dir.path());
   *status = terminal.waitForExit();
-  auto rows = terminal.captureFrom(-1, 23);
-  const auto visible = terminal.capture();
-  EXPECT_EQ(visible[24][0].glyph, " ") << "the line below the display is left for the prompt";
+  auto rows = terminal.capture();
+  EXPECT_EQ(rows[promptRow - 1][0].glyph, "E") << "the shell goes on below what the run left";
+  EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "0\n")
+      << "nothing scrolled away";
+  for (int column = 0; column < 6; ++column) {
+    rows[promptRow - 1][column].glyph = " ";
+  }
   return rows;
 }
 
@@ -64,8 +70,8 @@ void expectScreenEquals(const std::vector<std::vector<TmuxTerminal::Cell>>& show
           seen.background != ansiColour(cell.background)) {
         if (++mismatches <= 5) {
           ADD_FAILURE() << "row " << row << " column " << column << ": shown '" << seen.glyph
-                        << "' " << seen.foreground << "/" << seen.background << ", model '"
-                        << glyph << "' " << ansiColour(cell.foreground) << "/"
+                        << "' " << seen.foreground << "/" << seen.background << ", model '" << glyph
+                        << "' " << ansiColour(cell.foreground) << "/"
                         << ansiColour(cell.background);
         }
       }
@@ -89,9 +95,14 @@ TEST_F(TerminalRunTest, TheDemoBoardIsShownAsTheModelSays) {
   TempDir model;
   copyDemo(model);
   int status = -1;
-  const auto shown = finalScreen(dir, &status);
+  auto shown = finalScreen(dir, 25, &status);
   EXPECT_EQ(status, 0);
   const ScreenFrame expected = modelOf(model);
+  // The shell's "EXIT=0" stands on row 25 in the terminal's own colours.
+  for (int column = 0; column < 6; ++column) {
+    shown[24][column].foreground = ansiColour(expected.at(25, column + 1).foreground);
+    shown[24][column].background = ansiColour(expected.at(25, column + 1).background);
+  }
   expectScreenEquals(shown, expected);
   // Spot checks in the operator's terms: labels bright white on blue, values yellow on red.
   EXPECT_EQ(shown[1][1].glyph, "R");
@@ -105,8 +116,12 @@ TEST_F(TerminalRunTest, TheDemoBoardIsShownAsTheModelSays) {
 TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
   TempDir dir;
   int status = -1;
-  const auto shown = finalScreen(dir, &status);
+  auto shown = finalScreen(dir, 2, &status);
   EXPECT_EQ(status, 0);
+  for (int column = 0; column < 6; ++column) {
+    shown[1][column].foreground = 7;
+    shown[1][column].background = 0;
+  }
   expectScreenEquals(shown, modelOf(dir));
   std::string row1;
   for (const auto& cell : shown[0]) {
@@ -124,8 +139,12 @@ TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   TempDir::write(model.file("USERS.DAT"), TempDir::read(dir.file("USERS.DAT")));
   TempDir::write(model.file("RATIOMON.CFG"), TempDir::read(dir.file("RATIOMON.CFG")));
   int status = -1;
-  const auto shown = finalScreen(dir, &status);
+  auto shown = finalScreen(dir, 2, &status);
   EXPECT_EQ(status, 0);
+  for (int column = 0; column < 6; ++column) {
+    shown[1][column].foreground = 11;
+    shown[1][column].background = 1;
+  }
   expectScreenEquals(shown, modelOf(model));
   for (const auto& row : shown) {
     for (const auto& cell : row) {

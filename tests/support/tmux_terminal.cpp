@@ -54,7 +54,9 @@ std::string utf8At(const std::string& text, std::size_t& at) {
 
 }  // namespace
 
-bool TmuxTerminal::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool TmuxTerminal::available() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder) {
   socket_ = "ratiomon-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
@@ -63,10 +65,9 @@ TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder
                                 "set -g default-terminal screen\nset -g escape-time 0\n";
   // The shell stays after the program, as an operator's would: it prints the exit status where
   // its prompt would go and then keeps the pane open for reading.
-  tmux("-f " + quote(configPath_) + " new-session -d -x 80 -y 25 -s run -c " + quote(folder) +
-       " " +
-       quote("cd " + quote(folder) + " && " + command +
-             "; printf 'EXIT=%d' $?; exec sleep 100000"));
+  tmux(
+      "-f " + quote(configPath_) + " new-session -d -x 80 -y 25 -s run -c " + quote(folder) + " " +
+      quote("cd " + quote(folder) + " && " + command + "; printf 'EXIT=%d' $?; exec sleep 100000"));
 }
 
 TmuxTerminal::~TmuxTerminal() {
