@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/screen_frame.h"
+#include "platform/terminal_size.h"
+#include "support/vt_screen.h"
+
+namespace ratiomon::fuzzing {
+
+// A display that renders the way the terminal display does, but to memory: every frame goes
+// through FrameEncoder into a buffer, and a strict terminal model parses that buffer. After
+// each frame the model must have accepted every byte and must show the frame's visible cells in
+// their glyphs and colours, with the cursor on the frame's cursor cell; release() also checks
+// that the hand-back leaves the terminal in its normal modes. A broken property aborts.
+class TerminalModelDisplay final : public Display {
+ public:
+  // `repaintEvery` > 0 repaints the whole screen every so many frames, as after a resize.
+  TerminalModelDisplay(TerminalSize size, int repaintEvery);
+
+  void update(const ScreenFrame& frame) override;
+  void flush(const ScreenFrame& frame) override;
+  void release(const ScreenFrame& frame) override;
+
+  int frames() const { return frames_; }
+  bool released() const { return released_; }
+  // How many bytes the terminal model has been sent.
+  std::size_t bytesSent() const { return bytesSent_; }
+
+ private:
+  void show(const ScreenFrame& frame);
+  void send(const std::string& bytes);
+  void expectShows(const ScreenFrame& frame) const;
+
+  TerminalSize size_;
+  int repaintEvery_;
+  testing::VtScreen screen_;
+  ScreenFrame sent_;
+  bool hasSent_ = false;
+  bool released_ = false;
+  int frames_ = 0;
+  int expectedBells_ = 0;
+  std::size_t bytesSent_ = 0;
+};
+
+}  // namespace ratiomon::fuzzing
