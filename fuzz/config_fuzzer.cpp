@@ -37,9 +37,9 @@ std::variant<double, FailureKind> convert(std::string_view text) {
     fuzzCheck(std::isfinite(value), "parseNumber gave a value that is not finite");
     return value;
   } catch (const Failure& failure) {
-    fuzzCheck(failure.kind() == FailureKind::overflow ||
-                  failure.kind() == FailureKind::typeMismatch,
-              "parseNumber failed with a kind other than overflow or type mismatch");
+    fuzzCheck(
+        failure.kind() == FailureKind::overflow || failure.kind() == FailureKind::typeMismatch,
+        "parseNumber failed with a kind other than overflow or type mismatch");
     return failure.kind();
   }
 }
@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       line = reader.readConfigLine();
     } catch (const Failure& failure) {
-      fuzzCheck(failure.kind() == FailureKind::inputPastEnd ||
-                    failure.kind() == FailureKind::lineTooLong,
-                "readConfigLine failed with a kind other than end of input or line too long");
+      fuzzCheck(
+          failure.kind() == FailureKind::inputPastEnd || failure.kind() == FailureKind::lineTooLong,
+          "readConfigLine failed with a kind other than end of input or line too long");
       break;
     }
     checkLine(line);

@@ -52,8 +52,7 @@ void drain(KeyDecoder& decoder, KeyDecoder::Input input, std::vector<std::string
   if (input == KeyDecoder::Input::complete) {
     fuzzCheck(decoder.empty(), "bytes stay buffered after the input was declared complete");
   } else {
-    fuzzCheck(decoder.empty() || decoder.waiting(),
-              "bytes stay buffered that cannot become a key");
+    fuzzCheck(decoder.empty() || decoder.waiting(), "bytes stay buffered that cannot become a key");
   }
 }
 
