@@ -1,6 +1,7 @@
 #include "report/text_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "report/number_text.h"
@@ -15,6 +16,15 @@ constexpr int kWindowRows = 24;
 // The column after a byte was written in column 80: the cursor is past the end of the row, the
 // display shows it in column 80, and the next printable byte first ends the line.
 constexpr int kPastEnd = kScreenColumns + 1;
+
+// The bytes that act on the display instead of showing a glyph.
+constexpr std::array<bool, 256> kActsOnDisplay = [] {
+  std::array<bool, 256> acts{};
+  for (int byte : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) {
+    acts[static_cast<std::size_t>(byte)] = true;
+  }
+  return acts;
+}();
 
 // Tab stops are every eight columns from column 1: 9, 17, ... 73, and then 81, past the end.
 bool onTabStop(int column) {
@@ -49,8 +59,29 @@ void TextScreen::writeText(std::string_view bytes) {
   if (static_cast<int>(bytes.size()) > left && frame_.cursorColumn != 1) {
     lineEnd();
   }
-  for (const char byte : bytes) {
-    writeByte(static_cast<unsigned char>(byte));
+  // Runs of plain bytes inside the row go straight into their cells; that is nearly every byte
+  // the status screen writes, once per record. The cursor is kept in locals meanwhile, since
+  // the byte stores into the cells could otherwise alias it.
+  const std::size_t count = bytes.size();
+  std::size_t next = 0;
+  while (next < count) {
+    const int rowStart = (frame_.cursorRow - 1) * kScreenColumns - 1;
+    int column = frame_.cursorColumn;
+    ScreenCell pen = currentCell(' ');
+    while (next < count && column < kPastEnd) {
+      const auto byte = static_cast<unsigned char>(bytes[next]);
+      if (kActsOnDisplay[byte]) {
+        break;
+      }
+      pen.byte = byte;
+      frame_.cells[static_cast<std::size_t>(rowStart + column)] = pen;
+      ++column;
+      ++next;
+    }
+    frame_.cursorColumn = column;
+    if (next < count) {
+      writeByte(static_cast<unsigned char>(bytes[next++]));
+    }
   }
 }
 
