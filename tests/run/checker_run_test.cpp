@@ -21,20 +21,6 @@ std::string rowText(const RunHarness& harness, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// A board of the example run: sysop, new leech, unleech, old leech, too few downloads.
-std::string exampleBoard() {
-  const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
-      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
-  };
-  std::string bytes;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes;
-}
-
 void setUp(RunHarness& harness, std::string board, std::string minDownloads = "10",
            std::string leechLevel = "10") {
   harness.files.put("RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS",
@@ -86,7 +72,7 @@ TEST(CheckerRunTest, AMissingUserFileIsCreatedEmptyAndTheLogCompletes) {
 TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
   for (std::size_t tail : {0u, 585u}) {
     RunHarness harness;
-    std::string board = exampleBoard() + std::string(tail, '\x01');
+    std::string board = BoardBuilder::exampleBoard() + std::string(tail, '\x01');
     setUp(harness, board);
     EXPECT_EQ(harness.run(), 0);
     EXPECT_EQ(harness.keyboard.polls, 5) << "one pass per whole record";
@@ -101,7 +87,7 @@ TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
 
 TEST(CheckerRunTest, ChangedRecordsDifferOnlyInTheOwnedFields) {
   RunHarness harness;
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   setUp(harness, before);
   harness.run();
   const std::string& after = harness.files.get("USERS.DAT");
@@ -135,7 +121,7 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
   };
   for (const Case& c : cases) {
     RunHarness harness;
-    const std::string before = exampleBoard();
+    const std::string before = BoardBuilder::exampleBoard();
     setUp(harness, before);
     harness.keyboard.keys = c.keys;
     EXPECT_EQ(harness.run(), 0);
@@ -151,7 +137,7 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
 
 TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.stop.stop = true;
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(harness.keyboard.polls, 1);
@@ -160,7 +146,7 @@ TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
 
 TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {
   RunHarness harness;
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   setUp(harness, before, "10", "40000");
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -173,7 +159,7 @@ TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) 
 
 TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -184,7 +170,7 @@ TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
 
 TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.keyboard.keys = {std::string(1, '\0')};
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -194,7 +180,7 @@ TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
 TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
   for (bool interactive : {false, true}) {
     RunHarness harness;
-    setUp(harness, exampleBoard());
+    setUp(harness, BoardBuilder::exampleBoard());
     harness.files.fillDisk("RATIOMON.LOG");
     harness.console.isInteractive = interactive;
     EXPECT_EQ(harness.run(), 0);
