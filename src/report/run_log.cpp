@@ -10,7 +10,8 @@ namespace ratiomon {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kRule = "-----------------------------------------------------------------";
+constexpr std::string_view kRule =
+    "-----------------------------------------------------------------";
 static_assert(kRule.size() == 65);
 
 // Number items carry their trailing blank, also at the end of a line.

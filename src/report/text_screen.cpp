@@ -17,11 +17,11 @@ constexpr int kWindowRows = 24;
 // display shows it in column 80, and the next printable byte first ends the line.
 constexpr int kPastEnd = kScreenColumns + 1;
 
-// The bytes that act on the display instead of showing a glyph.
+// The same as actsOnDisplay, as a table for the copy loop.
 constexpr std::array<bool, 256> kActsOnDisplay = [] {
   std::array<bool, 256> acts{};
-  for (int byte : {7, 9, 10, 11, 12, 13, 28, 29, 30, 31}) {
-    acts[static_cast<std::size_t>(byte)] = true;
+  for (std::size_t byte = 0; byte < acts.size(); ++byte) {
+    acts[byte] = TextScreen::actsOnDisplay(static_cast<unsigned char>(byte));
   }
   return acts;
 }();
@@ -34,6 +34,15 @@ bool onTabStop(int column) {
 }  // namespace
 
 TextScreen::TextScreen() = default;
+
+bool TextScreen::plainText(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (kActsOnDisplay[static_cast<unsigned char>(c)]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void TextScreen::setColours(int foreground, int background) {
   // The palette has 16 foreground and 8 background colours; keep only the bits a text cell has.
@@ -82,6 +91,12 @@ void TextScreen::writeText(std::string_view bytes) {
     if (next < count) {
       writeByte(static_cast<unsigned char>(bytes[next++]));
     }
+  }
+}
+
+void TextScreen::paint(int row, int column, int count, ScreenCell cell) {
+  for (int at = column; at < column + count && at <= kScreenColumns; ++at) {
+    frame_.at(row, at) = cell;
   }
 }
 

@@ -201,3 +201,62 @@ TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
 
 }  // namespace
 }  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// A display that never wants a frame lets the run skip drawing; what it is finally handed
+// must be what drawing every record makes, whichever way the run ends.
+TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
+  struct Case {
+    const char* what;
+    std::string leechLevel;
+    std::deque<std::string> keys;
+  };
+  const Case cases[] = {
+      {"to the end", "10", {}},
+      {"a trap at a write-back", "40000", {}},
+      {"Escape", "10", std::deque<std::string>(32, "")},
+  };
+  std::string board;
+  for (int n = 0; n < 30; ++n) {
+    // Exempt users with plain text and values of many widths, so skipped fillers must be made
+    // up for; the example board's users, which the rules change, come after them.
+    const int widths[] = {50, 12345, -32768, 0, 99};
+    std::string name = "PLAIN " + std::to_string(n);
+    const int levels[] = {12345, 99, 32767, 50, 255};
+    UserRecord record = BoardBuilder::record(
+        {name, levels[n % 5], widths[(n + 1) % 5], n % 3, widths[(n + 2) % 5], n % 2},
+        static_cast<unsigned>(100 + n));
+    for (const FieldRange& range : RecordLayout::ranges) {
+      if (range.encoding == FieldEncoding::text && range.field != RecordField::username) {
+        record.storeText(range.field, "TEXT");
+      }
+    }
+    board += BoardBuilder::bytes(record);
+  }
+  board += BoardBuilder::exampleBoard();
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.keys.empty()) {
+      c.keys.push_back("\x1b");
+    }
+    RunHarness drawing;
+    RunHarness skipping;
+    skipping.display.wants = false;
+    for (RunHarness* harness : {&drawing, &skipping}) {
+      setUp(*harness, board, "10", c.leechLevel);
+      harness->keyboard.keys = c.keys;
+      harness->run();
+    }
+    EXPECT_TRUE(skipping.display.last.cells == drawing.display.last.cells);
+    EXPECT_EQ(skipping.display.last.cursorRow, drawing.display.last.cursorRow);
+    EXPECT_EQ(skipping.display.last.cursorColumn, drawing.display.last.cursorColumn);
+    EXPECT_EQ(skipping.display.last.bells, drawing.display.last.bells);
+    EXPECT_LT(skipping.display.updates, drawing.display.updates) << "nothing was skipped";
+    EXPECT_EQ(skipping.files.get("RATIOMON.LOG"), drawing.files.get("RATIOMON.LOG"));
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon

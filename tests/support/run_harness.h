@@ -36,7 +36,10 @@ class RunHarness {
     int updates = 0;
     int flushes = 0;
     int releases = 0;
+    // What wantsFrame() answers; by default every frame is wanted, so every record is drawn.
+    bool wants = true;
     ScreenFrame last;
+    bool wantsFrame() override { return wants; }
     void update(const ScreenFrame& frame) override {
       ++updates;
       last = frame;
