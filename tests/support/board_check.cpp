@@ -1,0 +1,79 @@
+#include "support/board_check.h"
+
+#include "files/record_layout.h"
+
+namespace ratiomon::testing {
+
+bool BoardCheck::owned(std::size_t at) {
+  for (RecordField field :
+       {RecordField::security, RecordField::expireSecurity, RecordField::statusNote}) {
+    const FieldRange& range = RecordLayout::of(field);
+    if (at >= range.offset && at < range.offset + range.width) {
+      return true;
+    }
+  }
+  return false;
+}
+
+BoardCheck::Outcome BoardCheck::check(const std::string& before, const std::string& complete,
+                                      const std::string& after, std::size_t tornRecord) {
+  Outcome outcome;
+  auto fail = [&](std::string problem) {
+    outcome.problem = std::move(problem);
+    return outcome;
+  };
+  if (complete.size() != before.size()) {
+    return fail("the complete run changed the length");
+  }
+  if (after.size() != before.size()) {
+    return fail("length " + std::to_string(after.size()) + " instead of " +
+                std::to_string(before.size()));
+  }
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const bool tail = i >= before.size() / RecordLength * RecordLength;
+    if ((tail || !owned(i % RecordLength)) && after[i] != before[i]) {
+      return fail("byte " + std::to_string(i) + " outside the owned fields changed");
+    }
+  }
+  bool oldSeen = false;
+  for (std::size_t r = 0; r < before.size() / RecordLength; ++r) {
+    const std::string old = before.substr(r * RecordLength, RecordLength);
+    const std::string now = complete.substr(r * RecordLength, RecordLength);
+    const std::string got = after.substr(r * RecordLength, RecordLength);
+    const std::string record = "record " + std::to_string(r + 1);
+    if (old == now) {
+      if (got != old) {
+        return fail(record + " was changed although a complete run leaves it alone");
+      }
+      continue;
+    }
+    ++outcome.changedRecords;
+    if (got == now) {
+      if (oldSeen) {
+        return fail(record + " is new after an earlier changed record was left old");
+      }
+      ++outcome.newRecords;
+      continue;
+    }
+    if (got == old) {
+      oldSeen = true;
+      continue;
+    }
+    if (r + 1 != tornRecord) {
+      return fail(record + " is neither its old nor its new bytes");
+    }
+    for (std::size_t i = 0; i < RecordLength; ++i) {
+      if (got[i] != old[i] && got[i] != now[i]) {
+        return fail(record + " (torn) byte " + std::to_string(i) + " is neither old nor new");
+      }
+    }
+    if (oldSeen) {
+      return fail(record + " is torn after an earlier changed record was left old");
+    }
+    outcome.torn = true;
+    oldSeen = true;
+  }
+  return outcome;
+}
+
+}  // namespace ratiomon::testing
