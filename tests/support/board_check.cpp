@@ -1,5 +1,8 @@
 #include "support/board_check.h"
 
+#include <array>
+#include <string_view>
+
 #include "files/record_layout.h"
 
 namespace ratiomon::testing {
@@ -29,28 +32,35 @@ BoardCheck::Outcome BoardCheck::check(const std::string& before, const std::stri
     return fail("length " + std::to_string(after.size()) + " instead of " +
                 std::to_string(before.size()));
   }
+  static const std::array<bool, RecordLength> ownedMask = [] {
+    std::array<bool, RecordLength> mask{};
+    for (std::size_t at = 0; at < RecordLength; ++at) {
+      mask[at] = owned(at);
+    }
+    return mask;
+  }();
+  const std::size_t whole = before.size() / RecordLength * RecordLength;
   for (std::size_t i = 0; i < after.size(); ++i) {
-    const bool tail = i >= before.size() / RecordLength * RecordLength;
-    if ((tail || !owned(i % RecordLength)) && after[i] != before[i]) {
+    if ((i >= whole || !ownedMask[i % RecordLength]) && after[i] != before[i]) {
       return fail("byte " + std::to_string(i) + " outside the owned fields changed");
     }
   }
   bool oldSeen = false;
   for (std::size_t r = 0; r < before.size() / RecordLength; ++r) {
-    const std::string old = before.substr(r * RecordLength, RecordLength);
-    const std::string now = complete.substr(r * RecordLength, RecordLength);
-    const std::string got = after.substr(r * RecordLength, RecordLength);
-    const std::string record = "record " + std::to_string(r + 1);
+    const std::string_view old = std::string_view(before).substr(r * RecordLength, RecordLength);
+    const std::string_view now = std::string_view(complete).substr(r * RecordLength, RecordLength);
+    const std::string_view got = std::string_view(after).substr(r * RecordLength, RecordLength);
+    const auto record = [r] { return "record " + std::to_string(r + 1); };
     if (old == now) {
       if (got != old) {
-        return fail(record + " was changed although a complete run leaves it alone");
+        return fail(record() + " was changed although a complete run leaves it alone");
       }
       continue;
     }
     ++outcome.changedRecords;
     if (got == now) {
       if (oldSeen) {
-        return fail(record + " is new after an earlier changed record was left old");
+        return fail(record() + " is new after an earlier changed record was left old");
       }
       ++outcome.newRecords;
       continue;
@@ -59,16 +69,16 @@ BoardCheck::Outcome BoardCheck::check(const std::string& before, const std::stri
       oldSeen = true;
       continue;
     }
-    if (r + 1 != tornRecord) {
-      return fail(record + " is neither its old nor its new bytes");
+    if (r + 1 != tornRecord && tornRecord != kRecordInProgress) {
+      return fail(record() + " is neither its old nor its new bytes");
     }
     for (std::size_t i = 0; i < RecordLength; ++i) {
       if (got[i] != old[i] && got[i] != now[i]) {
-        return fail(record + " (torn) byte " + std::to_string(i) + " is neither old nor new");
+        return fail(record() + " (torn) byte " + std::to_string(i) + " is neither old nor new");
       }
     }
     if (oldSeen) {
-      return fail(record + " is torn after an earlier changed record was left old");
+      return fail(record() + " is torn after an earlier changed record was left old");
     }
     outcome.torn = true;
     oldSeen = true;

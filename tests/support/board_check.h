@@ -15,11 +15,15 @@ struct BoardCheck {
     bool torn = false;       // the allowed torn record is neither old nor new
   };
 
+  // As tornRecord: whichever record the walk was writing when it was cut off.
+  static constexpr std::size_t kRecordInProgress = static_cast<std::size_t>(-1);
+
   // Passes when the file has its old length; every byte outside security, expireSecurity and
   // statusNote of whole records, and every byte of a tail, is as before; every whole record is
   // exactly its old or exactly its new bytes; and the new records come before the old ones
   // among the changed, since the walk goes forward and never resumes. Record `tornRecord`
-  // (from 1; 0 for none) may instead hold, byte by byte, either the old or the new byte.
+  // (from 1; 0 for none; kRecordInProgress for the first changed record not yet new) may
+  // instead hold, byte by byte, either the old or the new byte.
   static Outcome check(const std::string& before, const std::string& complete,
                        const std::string& after, std::size_t tornRecord = 0);
 
