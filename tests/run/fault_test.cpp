@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -101,6 +100,23 @@ int changedAmongFirst(const std::string& before, const std::string& complete, st
                               RecordLength) != 0;
   }
   return changed;
+}
+
+// Whether the output holds the failure report of a full disk, with its location.
+bool hasDiskFullReport(const std::string& output) {
+  const std::string head = "\nDisk full in line No line number in module RATIOMON at address ";
+  const std::size_t at = output.find(head);
+  if (at == std::string::npos || output.size() < at + head.size() + 10) {
+    return false;
+  }
+  const std::string location = output.substr(at + head.size(), 10);
+  for (std::size_t i = 0; i < 9; ++i) {
+    const char c = location[i];
+    if (i == 4 ? c != ':' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return location[9] == '\n';
 }
 
 // All the bytes of a literal, zero bytes included.
@@ -211,7 +227,8 @@ TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
   for (int iteration = 0; iteration < 24; ++iteration) {
     SCOPED_TRACE("iteration " + std::to_string(iteration));
     TempDir dir;
-    setUpBoard(dir, before);
+    TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
+    std::filesystem::copy_file(work.file("board"), dir.file("USERS.DAT"));
     PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
     // Half the runs are held back after a chosen record and killed on the way there or while
     // waiting; the other half run free and are killed after a delay within a whole run.
@@ -253,8 +270,6 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
   const std::string calm = records({{"ANN", 30, 5, 0}, {"BEN", 20, 0, 0}, {"CAL", 60, 99, 0}}, 3);
   const std::string busy = makeBoard(boards, 400, 5, 45, 35);
   const std::string leeches = makeBoard(boards, 2000, 9, 100, 0);
-  const std::string report =
-      "\nDisk full in line No line number in module RATIOMON at address [0-9A-F]{4}:[0-9A-F]{4}\n";
   using Check = std::function<void(const TempDir&, const BoardCheck::Outcome&)>;
 
   const auto olderLogKept = [](const TempDir& dir, const BoardCheck::Outcome&) {
@@ -351,7 +366,7 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
     const auto result = runIn(dir, c.shellLine);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(firstLine(result.output), kRunFailed);
-    EXPECT_EQ(std::regex_search(result.output, std::regex(report)), c.reported) << result.output;
+    EXPECT_EQ(hasDiskFullReport(result.output), c.reported) << result.output;
     BoardCheck::Outcome outcome;
     if (std::filesystem::is_regular_file(dir.file("USERS.DAT"))) {
       outcome =

@@ -1,7 +1,8 @@
 #include "support/board_check.h"
 
-#include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/record_layout.h"
 
@@ -32,18 +33,32 @@ BoardCheck::Outcome BoardCheck::check(const std::string& before, const std::stri
     return fail("length " + std::to_string(after.size()) + " instead of " +
                 std::to_string(before.size()));
   }
-  static const std::array<bool, RecordLength> ownedMask = [] {
-    std::array<bool, RecordLength> mask{};
+  // The runs of bytes between the owned fields, compared a run at a time.
+  static const std::vector<std::pair<std::size_t, std::size_t>> foreign = [] {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t at = 0; at < RecordLength; ++at) {
-      mask[at] = owned(at);
+      if (owned(at)) {
+        continue;
+      }
+      if (!runs.empty() && runs.back().first + runs.back().second == at) {
+        ++runs.back().second;
+      } else {
+        runs.emplace_back(at, 1);
+      }
     }
-    return mask;
+    return runs;
   }();
   const std::size_t whole = before.size() / RecordLength * RecordLength;
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if ((i >= whole || !ownedMask[i % RecordLength]) && after[i] != before[i]) {
-      return fail("byte " + std::to_string(i) + " outside the owned fields changed");
+  for (std::size_t start = 0; start < whole; start += RecordLength) {
+    for (const auto& [offset, width] : foreign) {
+      if (before.compare(start + offset, width, after, start + offset, width) != 0) {
+        return fail("record " + std::to_string(start / RecordLength + 1) +
+                    " changed outside the owned fields, at " + std::to_string(offset));
+      }
     }
+  }
+  if (before.compare(whole, std::string::npos, after, whole, std::string::npos) != 0) {
+    return fail("the tail after the last whole record changed");
   }
   bool oldSeen = false;
   for (std::size_t r = 0; r < before.size() / RecordLength; ++r) {
