@@ -224,6 +224,7 @@ TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
 
   std::mt19937 random(1996);
   int killedMidWalk = 0;
+  int tornByKill = 0;
   for (int iteration = 0; iteration < 24; ++iteration) {
     SCOPED_TRACE("iteration " + std::to_string(iteration));
     TempDir dir;
@@ -258,9 +259,12 @@ TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
       EXPECT_LE(outcome.newRecords, changedAmongFirst(before, complete, keys + 1))
           << "no record past the one waiting for a key";
     }
+    tornByKill += outcome.torn ? 1 : 0;
     killedMidWalk += outcome.newRecords > 0 && outcome.newRecords < outcome.changedRecords;
   }
+  // For the test report: how many kills landed inside the walk, and how many cut a record.
   RecordProperty("killedMidWalk", killedMidWalk);
+  RecordProperty("tornByKill", tornByKill);
 }
 
 // Files the program cannot open or write: its trap message first on standard output, the
