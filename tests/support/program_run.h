@@ -14,6 +14,9 @@ struct ProgramRun {
   std::string folder;
   std::string input = "/dev/null";
   int secondsAllowed = 60;
+  // Standard output on a pipe instead of a file, for a program run under a file-size limit
+  // that would otherwise cut its captured output too.
+  bool outputThroughPipe = false;
 
   struct Result {
     int exitStatus = -1;  // -1 when it did not exit normally
