@@ -260,3 +260,23 @@ TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
 
 }  // namespace
 }  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// The log's close fails once (a disk that was full for a moment): the run trap fires, the
+// finishing path runs again and completes the same log, with one summary and no report.
+TEST(CheckerRunTest, ALogThatClosesAtTheSecondTryHoldsOneSummary) {
+  RunHarness harness;
+  setUp(harness, BoardBuilder::exampleBoard());
+  harness.files.fillDisk("RATIOMON.LOG", 1);
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_EQ(harness.console.written, "");
+  const std::string& log = harness.files.get("RATIOMON.LOG");
+  EXPECT_EQ(log.find("TOTAL # OF USERS"), log.rfind("TOTAL # OF USERS"));
+  EXPECT_NE(log.find("TOTAL # OF UNLEECHES -----> 1 \r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace ratiomon

@@ -28,9 +28,11 @@ class FaultyOutputFile final : public OutputFile {
  public:
   FaultyOutputFile(FaultyFileSystem& files, std::string path, std::unique_ptr<OutputFile> inner)
       : files_(files), path_(std::move(path)), inner_(std::move(inner)) {}
+  // A buffered file takes the bytes before it tries to send any, so a write that fails has
+  // still taken them, as the real log file does.
   void write(std::string_view bytes) override {
-    files_.enter(Operation::writeOutput, path_);
     inner_->write(bytes);
+    files_.enter(Operation::writeOutput, path_);
   }
   void close() override {
     files_.enter(Operation::closeOutput, path_);

@@ -11,11 +11,12 @@ namespace {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, bool full)
-      : target_(target), counts_(counts), full_(full) {}
+  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, int* failingCloses)
+      : target_(target), counts_(counts), failingCloses_(failingCloses) {}
   void write(std::string_view bytes) override { pending_.append(bytes); }
   void close() override {
-    if (full_) {
+    if (failingCloses_ != nullptr && *failingCloses_ > 0) {
+      --*failingCloses_;
       throw Failure(FailureKind::diskFull);
     }
     target_ += pending_;
@@ -26,7 +27,7 @@ class MemoryOutputFile final : public OutputFile {
  private:
   std::string& target_;
   MemoryFileSystem::Counts& counts_;
-  bool full_;
+  int* failingCloses_;
   std::string pending_;
 };
 
@@ -67,10 +68,6 @@ bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
 }
 
-bool MemoryFileSystem::diskFull(const std::string& path) const {
-  return std::find(full_.begin(), full_.end(), path) != full_.end();
-}
-
 std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
   if (refusedPath(path)) {
     throw Failure(FailureKind::permissionDenied);
@@ -89,7 +86,9 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
   }
   ++counts_[path].opens;
   files_[path].clear();
-  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path], diskFull(path));
+  const auto full = full_.find(path);
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path],
+                                            full == full_.end() ? nullptr : &full->second);
 }
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
