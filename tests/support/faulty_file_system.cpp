@@ -113,6 +113,11 @@ std::unique_ptr<SharedFile> FaultyFileSystem::openShared(const std::string& path
   return std::make_unique<FaultySharedFile>(*this, path, inner_.openShared(path));
 }
 
+std::unique_ptr<SharedFile> FaultyFileSystem::openReadOnly(const std::string& path) {
+  enter(Operation::openShared, path);
+  return std::make_unique<FaultySharedFile>(*this, path, inner_.openReadOnly(path));
+}
+
 std::string_view FaultyFileSystem::name(Operation operation) {
   switch (operation) {
     case Operation::openInput:

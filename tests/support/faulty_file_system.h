@@ -53,6 +53,7 @@ class FaultyFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
 
   // Every call made, the failing ones included, in order.
   const std::vector<Call>& calls() const { return calls_; }

@@ -33,8 +33,8 @@ class MemoryOutputFile final : public OutputFile {
 
 class MemorySharedFile final : public SharedFile {
  public:
-  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts)
-      : bytes_(bytes), counts_(counts) {}
+  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts, bool readOnly = false)
+      : bytes_(bytes), counts_(counts), readOnly_(readOnly) {}
   std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     ++counts_.reads;
@@ -47,6 +47,9 @@ class MemorySharedFile final : public SharedFile {
     return got;
   }
   void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (readOnly_) {
+      throw Failure(FailureKind::permissionDenied);
+    }
     ++counts_.writes;
     const auto at = static_cast<std::size_t>(offset);
     if (bytes_.size() < at + bytes.size()) {
@@ -60,6 +63,7 @@ class MemorySharedFile final : public SharedFile {
  private:
   std::string& bytes_;
   MemoryFileSystem::Counts& counts_;
+  bool readOnly_;
 };
 
 }  // namespace
@@ -97,6 +101,22 @@ std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path
   }
   ++counts_[path].opens;
   return std::make_unique<MemorySharedFile>(files_[path], counts_[path]);
+}
+
+}  // namespace ratiomon::testing
+
+namespace ratiomon::testing {
+
+std::unique_ptr<SharedFile> MemoryFileSystem::openReadOnly(const std::string& path) {
+  if (refusedPath(path)) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    throw Failure(FailureKind::fileNotFound);
+  }
+  ++counts_[path].opens;
+  return std::make_unique<MemorySharedFile>(found->second, counts_[path], true);
 }
 
 }  // namespace ratiomon::testing

@@ -55,6 +55,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
 
  private:
   bool refusedPath(const std::string& path) const;
