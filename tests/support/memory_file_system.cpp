@@ -72,7 +72,7 @@ bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+std::string& MemoryFileSystem::existing(const std::string& path) {
   if (refusedPath(path)) {
     throw Failure(FailureKind::permissionDenied);
   }
@@ -81,7 +81,11 @@ std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) 
     throw Failure(FailureKind::fileNotFound);
   }
   ++counts_[path].opens;
-  return std::make_unique<MemoryInputFile>(found->second);
+  return found->second;
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+  return std::make_unique<MemoryInputFile>(existing(path));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
@@ -108,15 +112,7 @@ std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path
 namespace ratiomon::testing {
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openReadOnly(const std::string& path) {
-  if (refusedPath(path)) {
-    throw Failure(FailureKind::permissionDenied);
-  }
-  const auto found = files_.find(path);
-  if (found == files_.end()) {
-    throw Failure(FailureKind::fileNotFound);
-  }
-  ++counts_[path].opens;
-  return std::make_unique<MemorySharedFile>(found->second, counts_[path], true);
+  return std::make_unique<MemorySharedFile>(existing(path), counts_[path], true);
 }
 
 }  // namespace ratiomon::testing

@@ -59,6 +59,8 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   bool refusedPath(const std::string& path) const;
+  // The bytes of a file that must exist, counting the open; refused and missing paths fail.
+  std::string& existing(const std::string& path);
 
   std::map<std::string, std::string> files_;
   std::map<std::string, Counts> counts_;

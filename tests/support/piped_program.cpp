@@ -41,14 +41,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
     dup2(err, 2);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execProgram(program, arguments);
   }
   close(pipeEnds[0]);
   input_ = pipeEnds[1];

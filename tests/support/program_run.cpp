@@ -46,14 +46,7 @@ ProgramRun::Result ProgramRun::run() const {
       close(outputPipe[0]);
       close(outputPipe[1]);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execProgram(program, arguments);
   }
   std::string piped;
   auto drain = [&] {
@@ -100,6 +93,17 @@ ProgramRun::Result ProgramRun::run() const {
   }
   result.errors = TempDir::read(errPath);
   return result;
+}
+
+void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
 }
 
 std::string ratiomonBinary() {

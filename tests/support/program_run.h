@@ -28,6 +28,10 @@ struct ProgramRun {
   Result run() const;
 };
 
+// In a child after fork: replaces it with the program, or ends it with status 127.
+[[noreturn]] void execProgram(const std::string& program,
+                              const std::vector<std::string>& arguments);
+
 // The built ratiomon.
 std::string ratiomonBinary();
 
