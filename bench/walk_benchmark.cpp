@@ -103,7 +103,7 @@ Measure runProgram(const std::vector<std::string>& argv, const std::string& fold
     drain.join();
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not exit 0\n", argv[0].c_str());
+    std::fprintf(stderr, "%s did not exit 0 (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
   return {seconds, usage.ru_maxrss};
@@ -149,9 +149,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: walk_benchmark RATIOMON MAKE_BOARD WORK_FOLDER [RECORDS...]\n");
     return 2;
   }
-  const std::string ratiomon = argv[1];
-  const std::string makeBoard = argv[2];
-  const std::string folder = argv[3];
+  // The runs happen inside the work folder, so every path is made absolute first.
+  auto absolute = [](const char* path) {
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) {
+      std::perror(path);
+      std::exit(2);
+    }
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+  };
+  const std::string ratiomon = absolute(argv[1]);
+  const std::string makeBoard = absolute(argv[2]);
+  const std::string folder = absolute(argv[3]);
   std::vector<long> sizes;
   for (int i = 4; i < argc; ++i) {
     sizes.push_back(std::atol(argv[i]));
@@ -171,28 +182,35 @@ int main(int argc, char** argv) {
       {"(c) realistic mix", "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n"},
   };
 
-  std::printf("| records | case | ratiomon, no terminal | records/s | peak RSS | on a pty | pty / no terminal | read loop | walk / read loop | cat | walk / cat |\n");
+  std::printf(
+      "| records | case | ratiomon, no terminal | records/s | peak RSS | on a pty | pty / no "
+      "terminal | read loop | walk / read loop | cat | walk / cat |\n");
   std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (long records : sizes) {
     const std::string board = folder + "/USERS.DAT";
-    const std::string make = makeBoard + " large " + board + " " + std::to_string(records) + " 7 10 30";
+    const std::string make =
+        makeBoard + " large " + board + " " + std::to_string(records) + " 7 10 30";
     if (std::system(make.c_str()) != 0) {
       return 1;
     }
     const int times = records >= 1000000 ? 3 : 5;
     const Measure floor = best([&] { return readLoop(board); }, times);
     const Measure cat = best(
-        [&] { return runProgram({"/bin/sh", "-c", "cat USERS.DAT > /dev/null"}, folder, false); },
+        [&] {
+          return runProgram({"/bin/sh", "-c", "cat USERS.DAT > /dev/null"}, folder, false);
+        },
         times);
     for (const Mix& mix : mixes) {
       writeText(folder + "/RATIOMON.CFG", mix.config);
       const Measure plain = best([&] { return runProgram({ratiomon}, folder, false); }, times);
       const Measure pty = best([&] { return runProgram({ratiomon}, folder, true); }, times);
-      std::printf("| %ld | %s | %.3f s | %.0f | %.1f MiB | %.3f s | %.2fx | %.3f s | %.2fx | %.3f s | %.2fx |\n",
-                  records, mix.name, plain.seconds, static_cast<double>(records) / plain.seconds,
-                  static_cast<double>(std::max(plain.peakKib, pty.peakKib)) / 1024.0, pty.seconds,
-                  pty.seconds / plain.seconds, floor.seconds, plain.seconds / floor.seconds,
-                  cat.seconds, plain.seconds / cat.seconds);
+      std::printf(
+          "| %ld | %s | %.3f s | %.0f | %.1f MiB | %.3f s | %.2fx | %.3f s | %.2fx | %.3f s | "
+          "%.2fx |\n",
+          records, mix.name, plain.seconds, static_cast<double>(records) / plain.seconds,
+          static_cast<double>(std::max(plain.peakKib, pty.peakKib)) / 1024.0, pty.seconds,
+          pty.seconds / plain.seconds, floor.seconds, plain.seconds / floor.seconds, cat.seconds,
+          plain.seconds / cat.seconds);
       std::fflush(stdout);
     }
   }

@@ -14,6 +14,10 @@ class Display {
   // The frame changed. A display may wait before showing it, to coalesce many changes.
   virtual void update(const ScreenFrame& frame) = 0;
 
+  // Whether an update() now would be shown. When it would not, the run may leave the frame
+  // unfinished until it is wanted, or until flush() or release().
+  virtual bool wantsFrame() { return true; }
+
   // Shows the frame now, before the program waits for something.
   virtual void flush(const ScreenFrame& frame) = 0;
 

@@ -24,6 +24,10 @@ class FileSystem {
 
   // Opens a file for shared reading and writing, creating it empty when it is missing.
   virtual std::unique_ptr<SharedFile> openShared(const std::string& path) = 0;
+
+  // Opens an existing file for reading by position only; a missing file is not created. A
+  // write to it fails.
+  virtual std::unique_ptr<SharedFile> openReadOnly(const std::string& path) = 0;
 };
 
 }  // namespace ratiomon

@@ -10,6 +10,8 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
 
+  // Takes the bytes into the buffer, sending it when it is full. When sending fails the bytes
+  // stay buffered: a failed write has still taken them.
   virtual void write(std::string_view bytes) = 0;
 
   // Sends what is buffered, makes it durable and closes the file. When it fails, the bytes

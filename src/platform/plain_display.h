@@ -13,6 +13,7 @@ class PlainDisplay final : public Display {
   explicit PlainDisplay(int fd) : fd_(fd) {}
 
   void update(const ScreenFrame&) override {}
+  bool wantsFrame() override { return false; }
   void flush(const ScreenFrame&) override {}
   void release(const ScreenFrame& frame) override;
 

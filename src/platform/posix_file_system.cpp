@@ -35,19 +35,22 @@ FailureKind failureFromErrno(int error, bool device) {
 
 namespace {
 
-[[noreturn]] void fail(int error, bool device) { throw Failure(failureFromErrno(error, device)); }
+[[noreturn]] void fail(int error, bool device) {
+  throw Failure(failureFromErrno(error, device));
+}
 
 bool isDevice(int fd) {
   struct stat status {};
-  return fstat(fd, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) ||
-                                     S_ISSOCK(status.st_mode));
+  return fstat(fd, &status) == 0 &&
+         (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
 // A descriptor that is closed exactly once, errors on close ignored: by then every byte that
 // matters has been written and synced, and a second close could hit a reused descriptor.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd), device_(isDevice(fd)) {}
+  // A descriptor that is not `owned` is left open when this one closes.
+  explicit Descriptor(int fd, bool owned = true) : fd_(fd), device_(isDevice(fd)), owned_(owned) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { close(); }
@@ -55,16 +58,18 @@ class Descriptor {
   int get() const { return fd_; }
   bool device() const { return device_; }
   bool open() const { return fd_ >= 0; }
+  bool owned() const { return owned_; }
   void close() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && owned_) {
       ::close(fd_);
-      fd_ = -1;
     }
+    fd_ = -1;
   }
 
  private:
   int fd_;
   bool device_;
+  bool owned_;
 };
 
 int openOrFail(const std::string& path, int flags) {
@@ -118,7 +123,9 @@ class PosixInputFile final : public InputFile {
 
 class PosixOutputFile final : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) { pending_.reserve(kBufferSize); }
+  explicit PosixOutputFile(int fd, bool owned = true) : fd_(fd, owned) {
+    pending_.reserve(kBufferSize);
+  }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
@@ -141,7 +148,9 @@ class PosixOutputFile final : public OutputFile {
       return;
     }
     flush();
-    syncOrFail(fd_);
+    if (fd_.owned()) {
+      syncOrFail(fd_);
+    }
     fd_.close();
   }
 
@@ -240,6 +249,14 @@ std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& pat
 
 std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {
   return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDWR | O_CREAT));
+}
+
+std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
+  return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDONLY));
+}
+
+std::unique_ptr<OutputFile> outputOnDescriptor(int fd) {
+  return std::make_unique<PosixOutputFile>(fd, false);
 }
 
 }  // namespace ratiomon

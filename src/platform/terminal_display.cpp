@@ -37,6 +37,13 @@ void TerminalDisplay::update(const ScreenFrame& frame) {
   flush(frame);
 }
 
+bool TerminalDisplay::wantsFrame() {
+  if (released_ || broken_) {
+    return false;
+  }
+  return !hasSent_ || pending_ || clock_.milliseconds() - lastSentAt_ >= kFrameIntervalMilliseconds;
+}
+
 void TerminalDisplay::flush(const ScreenFrame& frame) {
   if (released_ || broken_) {
     return;

@@ -29,6 +29,7 @@ class TerminalDisplay final : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void update(const ScreenFrame& frame) override;
+  bool wantsFrame() override;
   void flush(const ScreenFrame& frame) override;
   void release(const ScreenFrame& frame) override;
 

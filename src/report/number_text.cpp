@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace ratiomon {
@@ -47,6 +48,21 @@ std::string NumberText::format(float value) {
   char text[16];
   char* out = text;
   *out++ = std::signbit(value) ? '-' : ' ';
+
+  // Whole numbers of up to seven digits, which is nearly every number the program shows, are
+  // their own digits: exact in a float, nothing to round, always in fixed form.
+  const float whole = std::fabs(value);
+  if (whole < 1e7f && whole == std::trunc(whole)) {
+    char reversed[8];
+    int count = 0;
+    for (auto n = static_cast<std::uint32_t>(whole); n != 0; n /= 10) {
+      reversed[count++] = static_cast<char>('0' + n % 10);
+    }
+    while (count > 0) {
+      *out++ = reversed[--count];
+    }
+    return std::string(text, out);
+  }
 
   char expansion[32];
   const double magnitude = std::fabs(static_cast<double>(value));

@@ -10,7 +10,8 @@ namespace ratiomon {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kRule = "-----------------------------------------------------------------";
+constexpr std::string_view kRule =
+    "-----------------------------------------------------------------";
 static_assert(kRule.size() == 65);
 
 // Number items carry their trailing blank, also at the end of a line.
@@ -23,6 +24,7 @@ void appendNumber(std::string& line, float value) {
 
 void RunLog::open() {
   file_ = files_.createOutput(kFileName);
+  summaryGiven_ = false;
   const CalendarDate date = clock_.today();
   char dateText[16];
   std::snprintf(dateText, sizeof dateText, "%02d-%02d-%04d", date.month % 100, date.day % 100,
@@ -52,6 +54,9 @@ void RunLog::writeEntry(EntryKind kind, std::string_view username, float oldSecu
 }
 
 void RunLog::writeSummary(const RunTotals& totals) {
+  if (summaryGiven_) {
+    return;
+  }
   // The percentage is worked out first, so a failure there leaves no half-written summary.
   const float percent = totals.leechPercent();
   std::string text(kRule);
@@ -75,6 +80,8 @@ void RunLog::writeSummary(const RunTotals& totals) {
   text += "TOTAL # OF UNLEECHES ----->";
   appendNumber(text, totals.unleechCount);
   text += kLineEnd;
+  // A write that fails keeps the bytes buffered, so from here on the summary is in the log.
+  summaryGiven_ = true;
   file_->write(text);
 }
 

@@ -29,7 +29,9 @@ class RunLog {
   void writeEntry(EntryKind kind, std::string_view username, float oldSecurity, float newLevel,
                   float downloads, float uploads);
 
-  // The nine summary lines.
+  // The nine summary lines. Once they have been given to the log, a second call does nothing:
+  // a finishing path that is gone through again after a failed close completes the summary
+  // already there instead of writing another.
   void writeSummary(const RunTotals& totals);
 
   // Flushes and closes the log. When that fails the log stays open, so the caller may try
@@ -44,6 +46,7 @@ class RunLog {
   FileSystem& files_;
   Clock& clock_;
   std::unique_ptr<OutputFile> file_;
+  bool summaryGiven_ = false;
 };
 
 }  // namespace ratiomon

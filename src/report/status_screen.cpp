@@ -1,7 +1,12 @@
 #include "report/status_screen.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
+
+#include "report/number_text.h"
 
 namespace ratiomon {
 
@@ -47,6 +52,61 @@ std::string_view yesNo(bool yes) {
   return yes ? " YES " : " NO ";
 }
 
+// Where the filled values stand, in the order of their widths below.
+struct Place {
+  int row;
+  int column;
+};
+constexpr std::array<Place, 10> kFilledPlaces{{
+    {2, kLeftValueColumn},
+    {2, kRightValueColumn},
+    {12, kLeftValueColumn},
+    {14, kLeftValueColumn},
+    {16, kLeftValueColumn},
+    {16, kRightValueColumn},
+    {18, kLeftValueColumn},
+    {18, kRightValueColumn},
+    {20, kLeftValueColumn},
+    {20, kRightValueColumn},
+}};
+
+// The cells a number item takes: its text and its blank. A whole number below 10^7, nearly
+// every value, is its sign position and its digits.
+int itemWidth(float value) {
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    int digits = 1;
+    for (auto n = static_cast<std::uint32_t>(magnitude); n >= 10; n /= 10) {
+      ++digits;
+    }
+    return 1 + digits + 1;
+  }
+  return static_cast<int>(NumberText::format(value).size()) + 1;
+}
+
+// A 16-bit value takes 3 to 7 cells, and 7 is the most a filler can make up for: the four
+// blanks after a value of 3 reach the last cell of one of 7.
+constexpr int kWidestValue = 7;
+
+// The fields the screen shows as they are.
+constexpr std::array<RecordField, 10> kShownFields{{
+    RecordField::username,
+    RecordField::voicePhone,
+    RecordField::cityState,
+    RecordField::dataPhone,
+    RecordField::lastOnDate,
+    RecordField::birthday,
+    RecordField::lastOnTime,
+    RecordField::lastFileCheck,
+    RecordField::expireDate,
+    RecordField::comment,
+}};
+
+// Whole, not negative and below 10^7: its text is its digits and only grows with it.
+bool growingCount(float value) {
+  return value >= 0.0f && value < 1e7f && value == static_cast<float>(static_cast<int>(value));
+}
+
 }  // namespace
 
 void StatusScreen::drawTemplate() {
@@ -65,6 +125,76 @@ void StatusScreen::drawTemplate() {
 
 void StatusScreen::showRecord(float recordNumber, bool updated, const UserRecord& record,
                               const RecordValues& values, const RunTotals& totals) {
+  showSkipped();
+  draw(recordNumber, updated, record, values, totals);
+}
+
+StatusScreen::Widths StatusScreen::widthsOf(float recordNumber, bool updated,
+                                            const RecordValues& values, const RunTotals& totals) {
+  return Widths{
+      itemWidth(recordNumber) + 2 + itemWidth(totals.userCount),
+      static_cast<int>(yesNo(updated).size()),
+      itemWidth(values.security),
+      itemWidth(values.expireSecurity),
+      itemWidth(values.timesOn),
+      itemWidth(values.doorsEntered),
+      itemWidth(values.downloads),
+      itemWidth(values.messagesEntered),
+      itemWidth(values.uploads),
+      static_cast<int>(yesNo(values.deleteFlag != 0.0f).size()),
+  };
+}
+
+bool StatusScreen::skipRecord(float recordNumber, bool updated, const UserRecord& record,
+                              const RecordValues& values, const RunTotals& totals) {
+  for (RecordField field : kShownFields) {
+    if (!TextScreen::plainText(record.fieldBytes(field))) {
+      return false;
+    }
+  }
+  const float percent = totals.leechPercent();
+  if (!growingCount(recordNumber) || !growingCount(totals.leechCount) ||
+      !growingCount(totals.newLeechCount) || !growingCount(totals.unleechCount) ||
+      !growingCount(percent)) {
+    return false;
+  }
+  const Widths widths = widthsOf(recordNumber, updated, values, totals);
+  for (std::size_t i = 2; i < kFilledValues; ++i) {
+    if (widths[i] > kWidestValue) {
+      return false;
+    }
+  }
+  // The record number grows and the user count stays, so the first value only gets wider.
+  for (std::size_t i = 0; i < kFilledValues; ++i) {
+    widest_[i] = std::max(widest_[i], widths[i]);
+  }
+  skipped_ = Skipped{recordNumber, updated, record, values, totals};
+  return true;
+}
+
+void StatusScreen::showSkipped() {
+  if (!skipped_) {
+    return;
+  }
+  const Skipped last = *skipped_;
+  skipped_.reset();
+  draw(last.recordNumber, last.updated, last.record, last.values, last.totals);
+  // Where a skipped record's value was wider than the last one's, its filler left blanks in
+  // label colours beyond the last one's filler; no value text reaches that far.
+  const Widths widths = widthsOf(last.recordNumber, last.updated, last.values, last.totals);
+  for (std::size_t i = 0; i < kFilledValues; ++i) {
+    const int from = kFilledPlaces[i].column + widths[i] + 4;
+    const int to = kFilledPlaces[i].column + widest_[i] + 3;
+    if (to >= from) {
+      screen_.paint(kFilledPlaces[i].row, from, to - from + 1,
+                    ScreenCell{' ', kLabelForeground, kLabelBackground});
+    }
+  }
+  widest_ = {};
+}
+
+void StatusScreen::draw(float recordNumber, bool updated, const UserRecord& record,
+                        const RecordValues& values, const RunTotals& totals) {
   // Four blanks in label colours wipe what a longer value of the previous record left behind:
   // a 16-bit value shrinks by at most four cells, and " YES " to " NO " by one.
   const auto valueFiller = [this] {

@@ -1,6 +1,7 @@
 #include "report/text_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "report/number_text.h"
@@ -16,6 +17,15 @@ constexpr int kWindowRows = 24;
 // display shows it in column 80, and the next printable byte first ends the line.
 constexpr int kPastEnd = kScreenColumns + 1;
 
+// The same as actsOnDisplay, as a table for the copy loop.
+constexpr std::array<bool, 256> kActsOnDisplay = [] {
+  std::array<bool, 256> acts{};
+  for (std::size_t byte = 0; byte < acts.size(); ++byte) {
+    acts[byte] = TextScreen::actsOnDisplay(static_cast<unsigned char>(byte));
+  }
+  return acts;
+}();
+
 // Tab stops are every eight columns from column 1: 9, 17, ... 73, and then 81, past the end.
 bool onTabStop(int column) {
   return (column - 1) % 8 == 0;
@@ -24,6 +34,15 @@ bool onTabStop(int column) {
 }  // namespace
 
 TextScreen::TextScreen() = default;
+
+bool TextScreen::plainText(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (kActsOnDisplay[static_cast<unsigned char>(c)]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void TextScreen::setColours(int foreground, int background) {
   // The palette has 16 foreground and 8 background colours; keep only the bits a text cell has.
@@ -49,8 +68,35 @@ void TextScreen::writeText(std::string_view bytes) {
   if (static_cast<int>(bytes.size()) > left && frame_.cursorColumn != 1) {
     lineEnd();
   }
-  for (const char byte : bytes) {
-    writeByte(static_cast<unsigned char>(byte));
+  // Runs of plain bytes inside the row go straight into their cells; that is nearly every byte
+  // the status screen writes, once per record. The cursor is kept in locals meanwhile, since
+  // the byte stores into the cells could otherwise alias it.
+  const std::size_t count = bytes.size();
+  std::size_t next = 0;
+  while (next < count) {
+    const int rowStart = (frame_.cursorRow - 1) * kScreenColumns - 1;
+    int column = frame_.cursorColumn;
+    ScreenCell pen = currentCell(' ');
+    while (next < count && column < kPastEnd) {
+      const auto byte = static_cast<unsigned char>(bytes[next]);
+      if (kActsOnDisplay[byte]) {
+        break;
+      }
+      pen.byte = byte;
+      frame_.cells[static_cast<std::size_t>(rowStart + column)] = pen;
+      ++column;
+      ++next;
+    }
+    frame_.cursorColumn = column;
+    if (next < count) {
+      writeByte(static_cast<unsigned char>(bytes[next++]));
+    }
+  }
+}
+
+void TextScreen::paint(int row, int column, int count, ScreenCell cell) {
+  for (int at = column; at < column + count && at <= kScreenColumns; ++at) {
+    frame_.at(row, at) = cell;
   }
 }
 

@@ -11,6 +11,15 @@ namespace ratiomon {
 // only by clear(). Pure: it does no I/O; a Display shows its frame.
 class TextScreen {
  public:
+  // The bytes that act on the display (bell, tab, line ends, clears, cursor moves) instead of
+  // showing a glyph: 7, 9 to 13 and 28 to 31.
+  static constexpr bool actsOnDisplay(unsigned char byte) {
+    return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+  }
+
+  // True when no byte of the text acts on the display.
+  static bool plainText(std::string_view bytes);
+
   // Blank cells in the platform's default colours (7 on 0), cursor at row 1, column 1.
   TextScreen();
 
@@ -41,6 +50,10 @@ class TextScreen {
   // Cursor to column 1 of the next row; on row 24, rows 2 to 24 move up instead, row 24 is
   // blanked in the current colours and the cursor goes to its column 1. Row 1 never scrolls.
   void lineEnd();
+
+  // Sets `count` cells from (row, column) on, within the row, to `cell`, leaving the cursor and
+  // the current colours alone: for restoring cells to what they would have held.
+  void paint(int row, int column, int count, ScreenCell cell);
 
   const ScreenFrame& frame() const { return frame_; }
 

@@ -21,6 +21,7 @@ int CheckerRun::run() {
     fire(armed_);
   }
   finishThroughTraps();
+  status_.showSkipped();
   platform_.display.release(screen_.frame());
   return 0;
 }
@@ -73,9 +74,14 @@ void CheckerRun::walk() {
       users_.writeRecord(n);
     }
 
+    // A record whose frame nobody will see is only remembered; the screen catches up before
+    // anything looks at it.
     step_ = Step::showRecord;
-    status_.showRecord(recordNumber_, updated_, record, values_, totals_);
-    platform_.display.update(screen_.frame());
+    if (platform_.display.wantsFrame() ||
+        !status_.skipRecord(recordNumber_, updated_, record, values_, totals_)) {
+      status_.showRecord(recordNumber_, updated_, record, values_, totals_);
+      platform_.display.update(screen_.frame());
+    }
     updated_ = false;
 
     step_ = Step::pollKeyboard;
@@ -119,6 +125,8 @@ void CheckerRun::finishThroughTraps() {
 
 void CheckerRun::fire(Trap trap) {
   trapFired_ = true;
+  // The message is cleared onto the screen in the colours the last record left.
+  status_.showSkipped();
   trapMessage_ = trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage;
   screen_.clear();
   screen_.writeText(trapMessage_);
@@ -127,6 +135,7 @@ void CheckerRun::fire(Trap trap) {
 }
 
 void CheckerRun::failureReport(const Failure& failure) {
+  status_.showSkipped();
   platform_.display.release(screen_.frame());
 
   char location[16];

@@ -15,10 +15,10 @@ namespace ratiomon {
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. The
 //   descriptor is written to but never closed. Any other file to be created is refused with
 //   Failure(permissionDenied): a preview writes no file.
-// - openShared opens the user file read-only through the base's openInput, so a missing file
-//   fails as it does there and is never created. Its bytes are read once, at the open, and the
-//   walk reads its records from that copy. writeAt stores nothing, so a changed record goes
-//   nowhere while the record image itself is still changed and checked in memory as in a run.
+// - openShared opens the user file read-only (the base's openReadOnly), so a missing file fails
+//   and is never created, and records are read where they lie, one at a time, as in a run.
+//   writeAt stores nothing, so a changed record goes nowhere while the record image itself is
+//   still changed and checked in memory as in a run.
 class PreviewFileSystem final : public FileSystem {
  public:
   PreviewFileSystem(FileSystem& base, int logFd) : base_(base), logFd_(logFd) {}
@@ -26,6 +26,7 @@ class PreviewFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
 
  private:
   FileSystem& base_;

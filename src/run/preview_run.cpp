@@ -32,6 +32,7 @@ void writeAll(int fd, std::string_view text) {
 class NoDisplay final : public Display {
  public:
   void update(const ScreenFrame&) override {}
+  bool wantsFrame() override { return false; }
   void flush(const ScreenFrame&) override {}
   void release(const ScreenFrame&) override {}
 };

@@ -19,9 +19,8 @@ const std::string kHeader =
 std::string summary(const char* users, const char* leeches, const char* newLeeches,
                     const char* unleeches) {
   return std::string("-----------------------------------------------------------------\r\n\r\n") +
-         "TOTAL # OF USERS --------->" + users + "\r\n\r\n" +
-         "TOTAL # OF LEECHES ------->" + leeches + "\r\n\r\n" +
-         "TOTAL # OF NEW LEECHES --->" + newLeeches + "\r\n\r\n" +
+         "TOTAL # OF USERS --------->" + users + "\r\n\r\n" + "TOTAL # OF LEECHES ------->" +
+         leeches + "\r\n\r\n" + "TOTAL # OF NEW LEECHES --->" + newLeeches + "\r\n\r\n" +
          "TOTAL # OF UNLEECHES ----->" + unleeches + "\r\n";
 }
 
@@ -71,13 +70,13 @@ TEST(RunLogTest, TheUserFieldIsItsFirstSixteenBytesAsStored) {
   LogFixture f;
   f.log.open();
   f.log.writeEntry(EntryKind::leech, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30, 10, 15, 0);
-  f.log.writeEntry(EntryKind::unleech, std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFFZZZZ", 21),
-                   -5, 10.5f, 3, 2);
+  f.log.writeEntry(EntryKind::unleech, std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFFZZZZ", 21), -5,
+                   10.5f, 3, 2);
   f.log.close();
-  EXPECT_EQ(f.text(), kHeader +
-                          "ABCDEFGHIJKLMNOP     LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n" +
-                          std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF", 16) +
-                          " * UNLEECH OLDSEC:-5  NEWSEC: 10.5  #DL: 3  #UL: 2 \r\n");
+  EXPECT_EQ(f.text(),
+            kHeader + "ABCDEFGHIJKLMNOP     LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n" +
+                std::string("A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xFF", 16) +
+                " * UNLEECH OLDSEC:-5  NEWSEC: 10.5  #DL: 3  #UL: 2 \r\n");
 }
 
 TEST(RunLogTest, PercentagesAreRoundedDown) {
@@ -135,6 +134,24 @@ TEST(RunLogTest, OpeningReplacesAnOldLog) {
   f.log.close();
   EXPECT_FALSE(f.log.isOpen());
   EXPECT_EQ(f.text(), kHeader);
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+TEST(RunLogTest, TheSummaryIsWrittenOnceWhateverTheRetries) {
+  LogFixture f;
+  f.files.fillDisk(RunLog::kFileName, 1);
+  f.log.open();
+  f.log.writeSummary(RunTotals{5, 2, 1, 1});
+  EXPECT_THROW(f.log.close(), Failure);
+  EXPECT_TRUE(f.log.isOpen()) << "a failed close leaves the log open for another try";
+  f.log.writeSummary(RunTotals{5, 2, 1, 1});
+  f.log.close();
+  EXPECT_EQ(f.text(), kHeader + summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 "));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,90 @@ TEST_F(StatusScreenTest, TheValueColoursStayInForce) {
   for (int number = 1; number <= kScreenRows; ++number) {
     EXPECT_EQ(row(number), layRow({}, 'r')) << number;
   }
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// Skipping records must never change a frame anybody sees: a screen that skips whenever it
+// may, drawing only now and then, always matches one that draws every record.
+TEST(StatusScreenSkipTest, SkippingRecordsChangesNoFrameThatIsDrawn) {
+  std::mt19937 random(20261222);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const float wideValues[] = {0, 5, -1, 12345, -32768, 32767, 99, -250, 10.5f, 0.0001234f};
+  for (int trial = 0; trial < 200; ++trial) {
+    TextScreen everyScreen;
+    TextScreen skippingScreen;
+    StatusScreen every(everyScreen);
+    StatusScreen skipping(skippingScreen);
+    every.drawTemplate();
+    skipping.drawTemplate();
+    RunTotals totals{static_cast<float>(1 + pick(3000)) / (pick(2) == 0 ? 1.0f : 7.0f), 0, 0, 0};
+    const int records = 1 + pick(40);
+    for (int n = 1; n <= records; ++n) {
+      UserRecord record;
+      for (auto& byte : record.bytes()) {
+        byte = static_cast<std::uint8_t>(' ' + pick(95));
+      }
+      if (pick(8) == 0) {
+        // Now and then a field holds a byte that acts on the display.
+        const std::uint8_t acting[] = {7, 9, 10, 12, 13, 28, 29, 30, 31, 11};
+        record.bytes()[static_cast<std::size_t>(pick(26))] = acting[pick(10)];
+      }
+      RecordValues values;
+      values.security = wideValues[pick(10)];
+      values.expireSecurity = wideValues[pick(10)];
+      values.timesOn = wideValues[pick(6)];
+      values.doorsEntered = wideValues[pick(6)];
+      values.downloads = wideValues[pick(6)];
+      values.messagesEntered = wideValues[pick(6)];
+      values.uploads = wideValues[pick(6)];
+      values.deleteFlag = wideValues[pick(6)];
+      const bool updated = pick(2) == 0;
+      totals.leechCount += static_cast<float>(pick(2));
+      totals.newLeechCount += static_cast<float>(pick(2));
+      totals.unleechCount += static_cast<float>(pick(2));
+      const auto recordNumber = static_cast<float>(n);
+
+      every.showRecord(recordNumber, updated, record, values, totals);
+      const bool drawNow = pick(5) == 0 || n == records;
+      if (drawNow || !skipping.skipRecord(recordNumber, updated, record, values, totals)) {
+        skipping.showRecord(recordNumber, updated, record, values, totals);
+        ASSERT_TRUE(skippingScreen.frame().cells == everyScreen.frame().cells)
+            << "trial " << trial << " record " << n;
+        ASSERT_EQ(skippingScreen.frame().cursorRow, everyScreen.frame().cursorRow);
+        ASSERT_EQ(skippingScreen.frame().cursorColumn, everyScreen.frame().cursorColumn);
+        ASSERT_EQ(skippingScreen.frame().bells, everyScreen.frame().bells);
+      }
+    }
+    // The end of a run that skipped its last records.
+    skipping.showSkipped();
+    EXPECT_TRUE(skippingScreen.frame().cells == everyScreen.frame().cells) << "trial " << trial;
+  }
+}
+
+TEST(StatusScreenSkipTest, RecordsThatActOnTheDisplayOrOutgrowTheirCellsAreNeverSkipped) {
+  TextScreen screen;
+  StatusScreen status(screen);
+  status.drawTemplate();
+  const RunTotals totals{5, 1, 0, 0};
+  UserRecord plain;
+  plain.storeText(RecordField::username, "PLAIN");
+  RecordValues values;
+  EXPECT_TRUE(status.skipRecord(1, false, plain, values, totals));
+
+  UserRecord bell = plain;
+  bell.storeText(RecordField::comment, "\a");
+  EXPECT_FALSE(status.skipRecord(2, false, bell, values, totals));
+
+  RecordValues fraction = values;
+  fraction.security = 0.0001234f;  // " 1.234E-04 " is wider than any 16-bit value
+  EXPECT_FALSE(status.skipRecord(2, false, plain, fraction, totals));
+
+  EXPECT_FALSE(status.skipRecord(2, false, plain, values, RunTotals{5, 0.5f, 0, 0}));
 }
 
 }  // namespace

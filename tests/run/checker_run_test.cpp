@@ -21,20 +21,6 @@ std::string rowText(const RunHarness& harness, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// A board of the example run: sysop, new leech, unleech, old leech, too few downloads.
-std::string exampleBoard() {
-  const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
-      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
-  };
-  std::string bytes;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes;
-}
-
 void setUp(RunHarness& harness, std::string board, std::string minDownloads = "10",
            std::string leechLevel = "10") {
   harness.files.put("RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS",
@@ -86,7 +72,7 @@ TEST(CheckerRunTest, AMissingUserFileIsCreatedEmptyAndTheLogCompletes) {
 TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
   for (std::size_t tail : {0u, 585u}) {
     RunHarness harness;
-    std::string board = exampleBoard() + std::string(tail, '\x01');
+    std::string board = BoardBuilder::exampleBoard() + std::string(tail, '\x01');
     setUp(harness, board);
     EXPECT_EQ(harness.run(), 0);
     EXPECT_EQ(harness.keyboard.polls, 5) << "one pass per whole record";
@@ -101,7 +87,7 @@ TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
 
 TEST(CheckerRunTest, ChangedRecordsDifferOnlyInTheOwnedFields) {
   RunHarness harness;
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   setUp(harness, before);
   harness.run();
   const std::string& after = harness.files.get("USERS.DAT");
@@ -135,7 +121,7 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
   };
   for (const Case& c : cases) {
     RunHarness harness;
-    const std::string before = exampleBoard();
+    const std::string before = BoardBuilder::exampleBoard();
     setUp(harness, before);
     harness.keyboard.keys = c.keys;
     EXPECT_EQ(harness.run(), 0);
@@ -151,7 +137,7 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
 
 TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.stop.stop = true;
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(harness.keyboard.polls, 1);
@@ -160,7 +146,7 @@ TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
 
 TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {
   RunHarness harness;
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   setUp(harness, before, "10", "40000");
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -173,7 +159,7 @@ TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) 
 
 TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -184,7 +170,7 @@ TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
 
 TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
   RunHarness harness;
-  setUp(harness, exampleBoard());
+  setUp(harness, BoardBuilder::exampleBoard());
   harness.keyboard.keys = {std::string(1, '\0')};
   EXPECT_EQ(harness.run(), 0);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
@@ -194,7 +180,7 @@ TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
 TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
   for (bool interactive : {false, true}) {
     RunHarness harness;
-    setUp(harness, exampleBoard());
+    setUp(harness, BoardBuilder::exampleBoard());
     harness.files.fillDisk("RATIOMON.LOG");
     harness.console.isInteractive = interactive;
     EXPECT_EQ(harness.run(), 0);
@@ -211,6 +197,85 @@ TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
     EXPECT_EQ(harness.console.written.find("Hit any key to return to system") != std::string::npos,
               interactive);
   }
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// A display that never wants a frame lets the run skip drawing; what it is finally handed
+// must be what drawing every record makes, whichever way the run ends.
+TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
+  struct Case {
+    const char* what;
+    std::string leechLevel;
+    std::deque<std::string> keys;
+  };
+  const Case cases[] = {
+      {"to the end", "10", {}},
+      {"a trap at a write-back", "40000", {}},
+      {"Escape", "10", std::deque<std::string>(32, "")},
+  };
+  std::string board;
+  for (int n = 0; n < 30; ++n) {
+    // Exempt users with plain text and values of many widths, so skipped fillers must be made
+    // up for; the example board's users, which the rules change, come after them.
+    const int widths[] = {50, 12345, -32768, 0, 99};
+    std::string name = "PLAIN " + std::to_string(n);
+    const int levels[] = {12345, 99, 32767, 50, 255};
+    UserRecord record = BoardBuilder::record(
+        {name, levels[n % 5], widths[(n + 1) % 5], n % 3, widths[(n + 2) % 5], n % 2},
+        static_cast<unsigned>(100 + n));
+    for (const FieldRange& range : RecordLayout::ranges) {
+      if (range.encoding == FieldEncoding::text && range.field != RecordField::username) {
+        record.storeText(range.field, "TEXT");
+      }
+    }
+    board += BoardBuilder::bytes(record);
+  }
+  board += BoardBuilder::exampleBoard();
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.keys.empty()) {
+      c.keys.push_back("\x1b");
+    }
+    RunHarness drawing;
+    RunHarness skipping;
+    skipping.display.wants = false;
+    for (RunHarness* harness : {&drawing, &skipping}) {
+      setUp(*harness, board, "10", c.leechLevel);
+      harness->keyboard.keys = c.keys;
+      harness->run();
+    }
+    EXPECT_TRUE(skipping.display.last.cells == drawing.display.last.cells);
+    EXPECT_EQ(skipping.display.last.cursorRow, drawing.display.last.cursorRow);
+    EXPECT_EQ(skipping.display.last.cursorColumn, drawing.display.last.cursorColumn);
+    EXPECT_EQ(skipping.display.last.bells, drawing.display.last.bells);
+    EXPECT_LT(skipping.display.updates, drawing.display.updates) << "nothing was skipped";
+    EXPECT_EQ(skipping.files.get("RATIOMON.LOG"), drawing.files.get("RATIOMON.LOG"));
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// The log's close fails once (a disk that was full for a moment): the run trap fires, the
+// finishing path runs again and completes the same log, with one summary and no report.
+TEST(CheckerRunTest, ALogThatClosesAtTheSecondTryHoldsOneSummary) {
+  RunHarness harness;
+  setUp(harness, BoardBuilder::exampleBoard());
+  harness.files.fillDisk("RATIOMON.LOG", 1);
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  EXPECT_EQ(harness.console.written, "");
+  const std::string& log = harness.files.get("RATIOMON.LOG");
+  EXPECT_EQ(log.find("TOTAL # OF USERS"), log.rfind("TOTAL # OF USERS"));
+  EXPECT_NE(log.find("TOTAL # OF UNLEECHES -----> 1 \r\n"), std::string::npos) << log;
 }
 
 }  // namespace

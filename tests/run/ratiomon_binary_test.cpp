@@ -41,24 +41,9 @@ std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
-// The example board: sysop, new leech, unleech, old leech, too few downloads. The names are
-// literals: a User holds a view, and storeText pads the field with blanks itself.
-std::string exampleBoard() {
-  const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
-      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
-  };
-  std::string bytes;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes;
-}
-
 // The example board with its text fields blanked, so the final screen shows every label.
 std::string cleanBoard() {
-  std::string bytes = exampleBoard();
+  std::string bytes = BoardBuilder::exampleBoard();
   for (std::size_t at = 0; at < bytes.size(); at += RecordLength) {
     UserRecord record;
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), RecordLength,
@@ -113,7 +98,7 @@ TEST(RatiomonBinaryTest, AMissingUserFileIsCreatedEmpty) {
 TEST(RatiomonBinaryTest, TheExampleRun) {
   TempDir dir;
   writeConfig(dir);
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   TempDir::write(dir.file("USERS.DAT"), before);
   const auto result = runIn(dir);
   EXPECT_EQ(result.exitStatus, 0);
@@ -152,7 +137,7 @@ TEST(RatiomonBinaryTest, RecordsAndATailAreCountedButOnlyWholeRecordsWalked) {
   for (const Case& c : {Case{0, " 5 "}, Case{1, " 5.000854 "}, Case{1169, " 5.999146 "}}) {
     TempDir dir;
     writeConfig(dir);
-    const std::string board = exampleBoard() + std::string(c.tail, '\xEE');
+    const std::string board = BoardBuilder::exampleBoard() + std::string(c.tail, '\xEE');
     TempDir::write(dir.file("USERS.DAT"), board);
     const auto result = runIn(dir);
     EXPECT_EQ(result.exitStatus, 0);
@@ -169,7 +154,7 @@ TEST(RatiomonBinaryTest, RecordsAndATailAreCountedButOnlyWholeRecordsWalked) {
 TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
   TempDir dir;
   writeConfig(dir);
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   TempDir::write(dir.file("USERS.DAT"), before);
   ASSERT_EQ(mkdir(dir.file("RATIOMON.LOG").c_str(), 0755), 0);
   const auto result = runIn(dir);
@@ -181,7 +166,7 @@ TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
 TEST(RatiomonBinaryTest, ALevelTooLargeForARecordFailsAtTheFirstLeech) {
   TempDir dir;
   writeConfig(dir, "10\r\n40000\r\n20\r\n50\r\n");
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   TempDir::write(dir.file("USERS.DAT"), before);
   const auto result = runIn(dir);
   EXPECT_EQ(result.exitStatus, 0);
@@ -268,7 +253,7 @@ TEST(RatiomonBinaryTest, AByteZeroOnRedirectedInputIsARunFailure) {
 TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   TempDir dir;
   writeConfig(dir);
-  const std::string before = exampleBoard();
+  const std::string before = BoardBuilder::exampleBoard();
   TempDir::write(dir.file("USERS.DAT"), before);
   ASSERT_EQ(symlink("/dev/full", dir.file("RATIOMON.LOG").c_str()), 0);
   const auto result = runIn(dir);

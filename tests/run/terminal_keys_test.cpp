@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/record_layout.h"
+#include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
@@ -24,12 +25,6 @@ namespace {
 using testing::ProgramRun;
 using testing::TempDir;
 using testing::TmuxTerminal;
-
-void copyDemo(const TempDir& dir) {
-  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
-    TempDir::write(dir.file(name), TempDir::read(testing::sourcePath("demo/") + name));
-  }
-}
 
 // The program between two readings of the terminal's modes, after a pause in which the test
 // types its keys. They wait in the terminal's line buffer until the program takes the terminal,
@@ -69,7 +64,7 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    copyDemo(dir);
+    testing::BoardBuilder::copyDemo(dir.path());
     const std::string before = TempDir::read(dir.file("USERS.DAT"));
     TmuxTerminal terminal(wrapped(), dir.path());
     terminal.sendKeys(c.keys);

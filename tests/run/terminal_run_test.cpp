@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
@@ -22,12 +23,6 @@ using testing::TmuxTerminal;
 // The ANSI colour a PC colour is shown in: bits 0 and 2 trade places.
 int ansiColour(int pc) {
   return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
-}
-
-void copyDemo(const TempDir& dir) {
-  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
-    TempDir::write(dir.file(name), TempDir::read(testing::sourcePath("demo/") + name));
-  }
 }
 
 // The final frame of the same run, done in memory.
@@ -91,9 +86,9 @@ class TerminalRunTest : public ::testing::Test {
 
 TEST_F(TerminalRunTest, TheDemoBoardIsShownAsTheModelSays) {
   TempDir dir;
-  copyDemo(dir);
+  testing::BoardBuilder::copyDemo(dir.path());
   TempDir model;
-  copyDemo(model);
+  testing::BoardBuilder::copyDemo(model.path());
   int status = -1;
   auto shown = finalScreen(dir, 25, &status);
   EXPECT_EQ(status, 0);
@@ -132,7 +127,7 @@ TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
 
 TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   TempDir dir;
-  copyDemo(dir);
+  testing::BoardBuilder::copyDemo(dir.path());
   TempDir::write(dir.file("RATIOMON.CFG"),
                  "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n40000\r\n20\r\n50\r\n");
   TempDir model;

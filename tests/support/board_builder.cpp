@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
 namespace ratiomon::testing {
 
 UserRecord BoardBuilder::record(const User& user, unsigned seed) {
@@ -29,11 +32,31 @@ std::string BoardBuilder::bytes(const UserRecord& record) {
   return std::string(reinterpret_cast<const char*>(record.bytes().data()), record.bytes().size());
 }
 
+std::string BoardBuilder::exampleBoard() {
+  const User users[] = {
+      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
+      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0},
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const User& user : users) {
+    board += bytes(record(user, seed++));
+  }
+  return board;
+}
+
+void BoardBuilder::copyDemo(const std::string& folder) {
+  for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
+    TempDir::write(folder + "/" + name, TempDir::read(sourcePath("demo/") + name));
+  }
+}
+
 std::string BoardBuilder::config(std::string_view userFile, std::string_view note,
                                  std::string_view minDownloads, std::string_view leechLevel,
                                  std::string_view restoreLevel, std::string_view exemptLevel) {
   std::string text;
-  for (std::string_view line : {userFile, note, minDownloads, leechLevel, restoreLevel, exemptLevel}) {
+  for (std::string_view line :
+       {userFile, note, minDownloads, leechLevel, restoreLevel, exemptLevel}) {
     text += line;
     text += "\r\n";
   }

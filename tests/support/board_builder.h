@@ -26,10 +26,17 @@ class BoardBuilder {
   // The bytes of a record, for a user file.
   static std::string bytes(const UserRecord& record);
 
+  // The five users of the example run, seeded records: a sysop (exempt), a new leech, an
+  // unleech, a leech already demoted, and one with too few downloads.
+  static std::string exampleBoard();
+
+  // Copies the shipped demo board (USERS.DAT and RATIOMON.CFG) into a folder.
+  static void copyDemo(const std::string& folder);
+
   // A configuration with CR LF line ends.
-  static std::string config(std::string_view userFile, std::string_view note, std::string_view minDownloads,
-                            std::string_view leechLevel, std::string_view restoreLevel,
-                            std::string_view exemptLevel);
+  static std::string config(std::string_view userFile, std::string_view note,
+                            std::string_view minDownloads, std::string_view leechLevel,
+                            std::string_view restoreLevel, std::string_view exemptLevel);
 };
 
 }  // namespace ratiomon::testing

@@ -11,11 +11,12 @@ namespace {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, bool full)
-      : target_(target), counts_(counts), full_(full) {}
+  MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, int* failingCloses)
+      : target_(target), counts_(counts), failingCloses_(failingCloses) {}
   void write(std::string_view bytes) override { pending_.append(bytes); }
   void close() override {
-    if (full_) {
+    if (failingCloses_ != nullptr && *failingCloses_ > 0) {
+      --*failingCloses_;
       throw Failure(FailureKind::diskFull);
     }
     target_ += pending_;
@@ -26,14 +27,14 @@ class MemoryOutputFile final : public OutputFile {
  private:
   std::string& target_;
   MemoryFileSystem::Counts& counts_;
-  bool full_;
+  int* failingCloses_;
   std::string pending_;
 };
 
 class MemorySharedFile final : public SharedFile {
  public:
-  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts)
-      : bytes_(bytes), counts_(counts) {}
+  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts, bool readOnly = false)
+      : bytes_(bytes), counts_(counts), readOnly_(readOnly) {}
   std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     ++counts_.reads;
@@ -46,6 +47,9 @@ class MemorySharedFile final : public SharedFile {
     return got;
   }
   void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (readOnly_) {
+      throw Failure(FailureKind::permissionDenied);
+    }
     ++counts_.writes;
     const auto at = static_cast<std::size_t>(offset);
     if (bytes_.size() < at + bytes.size()) {
@@ -59,6 +63,7 @@ class MemorySharedFile final : public SharedFile {
  private:
   std::string& bytes_;
   MemoryFileSystem::Counts& counts_;
+  bool readOnly_;
 };
 
 }  // namespace
@@ -67,11 +72,7 @@ bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
 }
 
-bool MemoryFileSystem::diskFull(const std::string& path) const {
-  return std::find(full_.begin(), full_.end(), path) != full_.end();
-}
-
-std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+std::string& MemoryFileSystem::existing(const std::string& path) {
   if (refusedPath(path)) {
     throw Failure(FailureKind::permissionDenied);
   }
@@ -80,7 +81,11 @@ std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) 
     throw Failure(FailureKind::fileNotFound);
   }
   ++counts_[path].opens;
-  return std::make_unique<MemoryInputFile>(found->second);
+  return found->second;
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+  return std::make_unique<MemoryInputFile>(existing(path));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
@@ -89,7 +94,9 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
   }
   ++counts_[path].opens;
   files_[path].clear();
-  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path], diskFull(path));
+  const auto full = full_.find(path);
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path],
+                                            full == full_.end() ? nullptr : &full->second);
 }
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
@@ -98,6 +105,14 @@ std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path
   }
   ++counts_[path].opens;
   return std::make_unique<MemorySharedFile>(files_[path], counts_[path]);
+}
+
+}  // namespace ratiomon::testing
+
+namespace ratiomon::testing {
+
+std::unique_ptr<SharedFile> MemoryFileSystem::openReadOnly(const std::string& path) {
+  return std::make_unique<MemorySharedFile>(existing(path), counts_[path], true);
 }
 
 }  // namespace ratiomon::testing

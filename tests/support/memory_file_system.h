@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,22 +46,26 @@ class MemoryFileSystem final : public FileSystem {
   // Makes every open of this path fail.
   void refuse(const std::string& path) { refused_.push_back(path); }
 
-  // Makes every close of an output file at this path fail as a full disk would, keeping what
-  // was written buffered.
-  void fillDisk(const std::string& path) { full_.push_back(path); }
-  bool diskFull(const std::string& path) const;
+  // Makes closes of an output file at this path fail as a full disk would, keeping what was
+  // written buffered: every close, or only the first `failingCloses` of them.
+  void fillDisk(const std::string& path, int failingCloses = std::numeric_limits<int>::max()) {
+    full_[path] = failingCloses;
+  }
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
 
  private:
   bool refusedPath(const std::string& path) const;
+  // The bytes of a file that must exist, counting the open; refused and missing paths fail.
+  std::string& existing(const std::string& path);
 
   std::map<std::string, std::string> files_;
   std::map<std::string, Counts> counts_;
   std::vector<std::string> refused_;
-  std::vector<std::string> full_;
+  std::map<std::string, int> full_;  // closes still to fail, by path
 };
 
 }  // namespace ratiomon::testing

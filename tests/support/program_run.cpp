@@ -18,16 +18,23 @@ ProgramRun::Result ProgramRun::run() const {
   TempDir capture;
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
+  int outputPipe[2] = {-1, -1};
+  if (outputThroughPipe && pipe(outputPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   const pid_t child = fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
+    // A test may ignore SIGPIPE for itself; ignored signals would stay ignored across exec.
+    signal(SIGPIPE, SIG_DFL);
     if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
     const int in = open(input.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = outputThroughPipe ? outputPipe[1]
+                                      : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) {
       _exit(126);
@@ -35,19 +42,31 @@ ProgramRun::Result ProgramRun::run() const {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
+    if (outputThroughPipe) {
+      close(outputPipe[0]);
+      close(outputPipe[1]);
     }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    execProgram(program, arguments);
+  }
+  std::string piped;
+  auto drain = [&] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(outputPipe[0], buffer, sizeof buffer)) > 0) {
+      piped.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  if (outputThroughPipe) {
+    close(outputPipe[1]);
+    fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
   }
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
+    if (outputThroughPipe) {
+      drain();
+    }
     if (done == child) {
       break;
     }
@@ -64,12 +83,32 @@ ProgramRun::Result ProgramRun::run() const {
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  result.output = TempDir::read(outPath);
+  if (outputThroughPipe) {
+    // The program is gone, so what is left in the pipe is all there is.
+    drain();
+    close(outputPipe[0]);
+    result.output = piped;
+  } else {
+    result.output = TempDir::read(outPath);
+  }
   result.errors = TempDir::read(errPath);
   return result;
 }
 
-std::string ratiomonBinary() { return RATIOMON_BINARY; }
+void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+std::string ratiomonBinary() {
+  return RATIOMON_BINARY;
+}
 
 std::string sourcePath(const std::string& relative) {
   return std::string(RATIOMON_SOURCE_DIR) + "/" + relative;

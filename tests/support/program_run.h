@@ -14,6 +14,9 @@ struct ProgramRun {
   std::string folder;
   std::string input = "/dev/null";
   int secondsAllowed = 60;
+  // Standard output on a pipe instead of a file, for a program run under a file-size limit
+  // that would otherwise cut its captured output too.
+  bool outputThroughPipe = false;
 
   struct Result {
     int exitStatus = -1;  // -1 when it did not exit normally
@@ -24,6 +27,10 @@ struct ProgramRun {
 
   Result run() const;
 };
+
+// In a child after fork: replaces it with the program, or ends it with status 127.
+[[noreturn]] void execProgram(const std::string& program,
+                              const std::vector<std::string>& arguments);
 
 // The built ratiomon.
 std::string ratiomonBinary();

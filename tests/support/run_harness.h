@@ -36,13 +36,19 @@ class RunHarness {
     int updates = 0;
     int flushes = 0;
     int releases = 0;
+    // What wantsFrame() answers; by default every frame is wanted, so every record is drawn.
+    bool wants = true;
+    int shownAfterRelease = 0;  // updates and flushes once the terminal was handed back
     ScreenFrame last;
+    bool wantsFrame() override { return wants; }
     void update(const ScreenFrame& frame) override {
       ++updates;
+      shownAfterRelease += releases > 0 ? 1 : 0;
       last = frame;
     }
     void flush(const ScreenFrame& frame) override {
       ++flushes;
+      shownAfterRelease += releases > 0 ? 1 : 0;
       last = frame;
     }
     void release(const ScreenFrame& frame) override {
@@ -82,8 +88,11 @@ class RunHarness {
   SettableStop stop;
 
   // Runs the checker once; returns its exit status.
-  int run() {
-    RunPlatform platform{files, display, keyboard, console, clock, stop};
+  int run() { return run(files); }
+
+  // The same over other files, such as a FaultyFileSystem wrapped around `files`.
+  int run(FileSystem& through) {
+    RunPlatform platform{through, display, keyboard, console, clock, stop};
     CheckerRun checker(platform);
     return checker.run();
   }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace ratiomon::testing {
@@ -39,7 +38,13 @@ std::string TempDir::read(const std::string& path) {
   if (!in) {
     throw std::runtime_error("cannot read " + path);
   }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks rather than byte by byte: the fault tests read boards of many megabytes.
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  }
+  return bytes;
 }
 
 bool TempDir::exists(const std::string& path) {

@@ -1,0 +1,279 @@
+// Every file operation of a run made to fail in turn: whatever fails and whenever, the run
+// ends with status 0, shows the right message, hands the terminal back, and leaves every
+// record of the user file either exactly as it was or exactly as a complete run leaves it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/record_layout.h"
+#include "platform/failure.h"
+#include "run/checker_run.h"
+#include "support/board_builder.h"
+#include "support/board_check.h"
+#include "support/faulty_file_system.h"
+#include "support/run_harness.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::BoardCheck;
+using testing::FaultyFileSystem;
+using testing::RunHarness;
+using Fault = FaultyFileSystem::Fault;
+using Operation = FaultyFileSystem::Operation;
+
+const std::string kUsers = "USERS.DAT";
+const std::string kOlderLog = "an older log\r\n";
+
+// Leeches, an unleech, records no rule touches and a tail that is never walked, so that
+// changed and unchanged records alternate.
+std::string board() {
+  const BoardBuilder::User users[] = {
+      {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
+      {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0}, {"BIG TAKER", 40, 300, 0},
+  };
+  std::string bytes;
+  unsigned seed = 7;
+  for (const auto& user : users) {
+    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  return bytes + std::string(585, '\x5A');
+}
+
+// What one run left behind.
+struct Result {
+  int status = -1;
+  std::vector<FaultyFileSystem::Call> calls;
+  std::vector<FaultyFileSystem::Call> failures;
+  std::string users;
+  std::optional<std::string> log;
+  std::string screenRow1;
+  ScreenFrame frame;
+  int releases = 0;
+  int shownAfterRelease = 0;
+  std::string console;
+};
+
+Result runWith(const Fault& fault) {
+  RunHarness harness;
+  harness.files.put("RATIOMON.CFG", BoardBuilder::config(kUsers, "UPLOAD TO RAISE YOUR ACCESS",
+                                                         "10", "10", "20", "50"));
+  harness.files.put(kUsers, board());
+  harness.files.put("RATIOMON.LOG", kOlderLog);
+  FaultyFileSystem files(harness.files, fault);
+  Result result;
+  result.status = harness.run(files);
+  result.calls = files.calls();
+  result.failures = files.failures();
+  result.users = harness.files.get(kUsers);
+  if (harness.files.exists("RATIOMON.LOG")) {
+    result.log = harness.files.get("RATIOMON.LOG");
+  }
+  result.screenRow1 = harness.screenRow(1);
+  result.screenRow1.erase(result.screenRow1.find_last_not_of(' ') + 1);
+  result.frame = harness.display.last;
+  result.releases = harness.display.releases;
+  result.shownAfterRelease = harness.display.shownAfterRelease;
+  result.console = harness.console.written;
+  return result;
+}
+
+const Result& cleanRun() {
+  static const Result clean = runWith(Fault{});
+  return clean;
+}
+
+std::string describe(const Fault& fault, const Result& result) {
+  std::string text =
+      "fault at call " + std::to_string(fault.at) + " (" + std::string(failureText(fault.kind)) +
+      (fault.persistent ? ", persistent" : "") +
+      (fault.shortWriteBytes > 0 ? ", short write of " + std::to_string(fault.shortWriteBytes)
+                                 : "") +
+      ")";
+  if (!result.failures.empty()) {
+    const auto& first = result.failures.front();
+    text += ": " + std::string(FaultyFileSystem::name(first.operation)) + " of " + first.path;
+    if (first.offset >= 0) {
+      text += " at " + std::to_string(first.offset);
+    }
+  }
+  return text;
+}
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// Everything a faulted run must leave, whatever the fault. Returns whether the run reached
+// the fault at all.
+bool checkRun(const Fault& fault, const Result& result) {
+  SCOPED_TRACE(describe(fault, result));
+  const Result& clean = cleanRun();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_GE(result.releases, 1) << "the terminal is handed back";
+  EXPECT_EQ(result.shownAfterRelease, 0) << "nothing is shown once it was handed back";
+
+  if (result.failures.empty()) {
+    EXPECT_EQ(result.users, clean.users);
+    EXPECT_EQ(result.log, clean.log);
+    EXPECT_TRUE(result.frame.cells == clean.frame.cells);
+    EXPECT_EQ(result.frame.cursorRow, clean.frame.cursorRow);
+    EXPECT_EQ(result.console, "");
+    return false;
+  }
+
+  const auto& first = result.failures.front();
+  const bool configOpen = first.operation == Operation::openInput && first.path == "RATIOMON.CFG";
+  EXPECT_EQ(result.screenRow1,
+            configOpen ? CheckerRun::kConfigMissingMessage : CheckerRun::kRunFailedMessage);
+
+  // A failure after the trap fired ends the run with the report on the console; the only one
+  // is the first retry of the finishing path, so its kind is the fault's.
+  if (result.failures.size() >= 2) {
+    const std::string kind(fault.shortWriteBytes > 0 &&
+                                   result.failures[1].operation == Operation::writeAt
+                               ? failureText(FailureKind::diskFull)
+                               : failureText(fault.kind));
+    const std::string head = "\n" + kind + " in line No line number in module RATIOMON at address ";
+    EXPECT_EQ(result.console.substr(0, head.size()), head) << result.console;
+    const std::string location =
+        result.console.substr(std::min(head.size(), result.console.size()));
+    EXPECT_EQ(location.size(), 10u) << result.console;
+    for (std::size_t i = 0; i < 9 && i < location.size(); ++i) {
+      EXPECT_TRUE(i == 4 ? location[i] == ':' : isHexDigit(location[i])) << location;
+    }
+    EXPECT_EQ(location.back(), '\n');
+  } else {
+    EXPECT_EQ(result.console, "");
+  }
+
+  // A short write may leave its own record torn: the design writes each record with one call
+  // and cannot stop a full disk from taking only part of it. That record, and only that one,
+  // may mix old and new bytes; the check still holds it to owned bytes only.
+  std::size_t torn = 0;
+  if (fault.shortWriteBytes > 0 && first.operation == Operation::writeAt) {
+    torn = static_cast<std::size_t>(first.offset) / RecordLength + 1;
+  }
+  const BoardCheck::Outcome outcome = BoardCheck::check(board(), clean.users, result.users, torn);
+  EXPECT_EQ(outcome.problem, "");
+
+  // The log is replaced only by a run that got as far as creating it, and once created it
+  // gets its summary all the same unless the report ended the run.
+  bool created = false;
+  for (const auto& call : result.calls) {
+    created = created || call.operation == Operation::createOutput;
+  }
+  created = created && !(first.operation == Operation::createOutput);
+  if (!created) {
+    EXPECT_EQ(result.log, kOlderLog);
+  } else if (result.failures.size() == 1) {
+    const std::string log = result.log.value_or("");
+    EXPECT_NE(log.rfind("TOTAL # OF UNLEECHES -----> "), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with(" \r\n")) << log;
+  }
+  return true;
+}
+
+TEST(FaultInjectionTest, TheCleanRunChangesRecordsAndMakesEveryKindOfCall) {
+  const Result& clean = cleanRun();
+  ASSERT_EQ(clean.status, 0);
+  EXPECT_EQ(BoardCheck::check(board(), clean.users, clean.users).changedRecords, 4);
+  for (Operation operation :
+       {Operation::openInput, Operation::createOutput, Operation::openShared, Operation::readByte,
+        Operation::readAt, Operation::writeAt, Operation::length, Operation::sync,
+        Operation::closeShared, Operation::writeOutput, Operation::closeOutput}) {
+    bool made = false;
+    for (const auto& call : clean.calls) {
+      made = made || call.operation == operation;
+    }
+    EXPECT_TRUE(made) << FaultyFileSystem::name(operation);
+  }
+}
+
+// Each k from the first call on, until a run no longer reaches k: once failing only that call,
+// once failing it and every call after it, as a disk that stays full does.
+TEST(FaultInjectionTest, AFailureAtAnyCallLosesNothing) {
+  struct Case {
+    FailureKind kind;
+    bool persistent;
+  };
+  for (const Case& c :
+       {Case{FailureKind::pathFileAccess, false}, Case{FailureKind::diskFull, true}}) {
+    int reports = 0;
+    long k = 1;
+    for (;; ++k) {
+      const Fault fault{k, c.kind, c.persistent};
+      const Result result = runWith(fault);
+      if (!checkRun(fault, result)) {
+        break;
+      }
+      reports += result.failures.size() >= 2 ? 1 : 0;
+      ASSERT_LT(k, 10000) << "the run never completes";
+    }
+    EXPECT_EQ(k, static_cast<long>(cleanRun().calls.size()) + 1)
+        << "every call of a clean run was made to fail";
+    EXPECT_EQ(reports > 0, c.persistent) << "failures after the trap lead to the report";
+  }
+}
+
+// A full disk that takes only part of a record: at each record write, with prefixes that end
+// before, inside and after the owned fields.
+TEST(FaultInjectionTest, AShortRecordWriteTearsAtMostThatRecord) {
+  int torn = 0;
+  int writes = 0;
+  const auto& calls = cleanRun().calls;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].operation != Operation::writeAt) {
+      continue;
+    }
+    ++writes;
+    for (std::size_t prefix : {1u, 48u, 973u, 1100u, 1169u}) {
+      for (bool persistent : {false, true}) {
+        Fault fault{static_cast<long>(i) + 1, FailureKind::diskFull, persistent, prefix};
+        const Result result = runWith(fault);
+        ASSERT_TRUE(checkRun(fault, result));
+        torn += BoardCheck::check(board(), cleanRun().users, result.users,
+                                  static_cast<std::size_t>(calls[i].offset) / RecordLength + 1)
+                    .torn;
+      }
+    }
+  }
+  EXPECT_EQ(writes, 4);
+  EXPECT_GT(torn, 0) << "some prefix must have stopped inside the owned fields";
+}
+
+// Each kind of failure at the calls that matter most: the configuration's open, its first
+// read, the user file's open, length, first read and first write, the log's open and its
+// close, and the user file's close.
+TEST(FaultInjectionTest, EveryKindOfFailureAtTheKeyCalls) {
+  const auto& calls = cleanRun().calls;
+  std::vector<long> keys;
+  for (Operation operation :
+       {Operation::openInput, Operation::readByte, Operation::openShared, Operation::length,
+        Operation::readAt, Operation::writeAt, Operation::createOutput, Operation::closeOutput,
+        Operation::closeShared, Operation::sync}) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].operation == operation) {
+        keys.push_back(static_cast<long>(i) + 1);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(keys.size(), 10u);
+  for (int kind = 0; kind <= static_cast<int>(FailureKind::illegalFunctionCall); ++kind) {
+    for (long k : keys) {
+      for (bool persistent : {false, true}) {
+        const Fault fault{k, static_cast<FailureKind>(kind), persistent};
+        EXPECT_TRUE(checkRun(fault, runWith(fault)));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon

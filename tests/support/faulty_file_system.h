@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/file_system.h"
+
+namespace ratiomon::testing {
+
+// A FileSystem over another one (usually a MemoryFileSystem) that counts every operation on
+// every file it hands out, in one sequence over the whole run, and can make the k-th of them
+// fail. A failing call is not passed on, so nothing of it reaches the inner files, except for a
+// short write: writeAt then stores a prefix of the bytes and fails as a full disk does.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class Operation {
+    openInput,
+    createOutput,
+    openShared,
+    readByte,
+    readAt,
+    writeAt,
+    length,
+    sync,
+    closeShared,
+    writeOutput,
+    closeOutput,
+  };
+
+  struct Call {
+    Operation operation;
+    std::string path;
+    std::int64_t offset = -1;  // for readAt and writeAt
+  };
+
+  struct Fault {
+    long at = 0;  // the number of the call that fails, from 1; 0 for none
+    FailureKind kind = FailureKind::pathFileAccess;
+    // Every call from `at` on fails, as on a disk that stays full, rather than only that one.
+    bool persistent = false;
+    // When set and the failing call is a writeAt, this many bytes of it are stored first and
+    // the call fails with diskFull whatever `kind` says.
+    std::size_t shortWriteBytes = 0;
+  };
+
+  FaultyFileSystem(FileSystem& inner, Fault fault) : inner_(inner), fault_(fault) {}
+
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+
+  // Every call made, the failing ones included, in order.
+  const std::vector<Call>& calls() const { return calls_; }
+
+  // The calls that failed, in order; empty when the run never reached the fault.
+  const std::vector<Call>& failures() const { return failures_; }
+
+  // What a file handed out does with a call it was asked for.
+  enum class Verdict { pass, shortWrite };
+
+  // Counts the call; throws the fault's Failure when this call is to fail, or answers
+  // shortWrite when it is a writeAt that is to store part of its bytes and then fail.
+  Verdict enter(Operation operation, const std::string& path, std::int64_t offset = -1);
+  std::size_t shortWriteBytes() const { return fault_.shortWriteBytes; }
+
+  static std::string_view name(Operation operation);
+
+ private:
+  FileSystem& inner_;
+  Fault fault_;
+  std::vector<Call> calls_;
+  std::vector<Call> failures_;
+};
+
+}  // namespace ratiomon::testing
