@@ -3,6 +3,8 @@
 // the run returns 0, the terminal accepts every byte shown and ends up showing the model's
 // screen, no file but the log changes, and the user file keeps its length and every byte of
 // every record except security (47-48), expireSecurity (972-973) and statusNote (1069-1108).
+// A display that does not want every frame makes the run skip drawing records; the run must
+// then end with the same screen, user file and log as when every frame is drawn.
 //
 // Input, sections split at the first two "\xff\xfe":
 //   byte 0, flags: bits 0-1 choose the configuration: 0 and 1 put the line "USERS.DAT" before
@@ -12,6 +14,7 @@
 //     bits 5-7 choose the terminal size (4 to 7: 24x80, 20x60, 30x100, 1x1; else 25x80)
 //   byte 1: the walk is asked to stop at that poll (0: never)
 //   byte 2: the display repaints every that many frames (0: never)
+//   byte 3: the bits, in turn, say whether the display wants a frame (0: every frame)
 //   then the configuration section, the keys section and the user file (at most 64 whole
 //   records and a tail). In the keys, 0x00 and the byte after it are one extended key, a 0x00
 //   at the very end is the lone character 0, any other byte is a key of its own.
@@ -108,6 +111,9 @@ class WatchedFileSystem final : public ratiomon::FileSystem {
     shared.insert(path);
     return files_.openShared(path);
   }
+  std::unique_ptr<ratiomon::SharedFile> openReadOnly(const std::string& path) override {
+    return files_.openReadOnly(path);
+  }
 
  private:
   MemoryFileSystem& files_;
@@ -127,29 +133,36 @@ void checkUserFile(const std::string& path, const std::string& before, const std
   }
 }
 
-}  // namespace
+struct Input {
+  unsigned flags = 0;
+  int stopAt = 0;
+  int repaintEvery = 0;
+  std::uint8_t wanted = 0;
+  std::string_view config;
+  std::string_view keys;
+  std::string_view users;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) {
-    return 0;
-  }
-  const unsigned flags = data[0];
-  const int stopAt = data[1];
-  const int repaintEvery = data[2];
-  std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::string_view configSection = takeSection(rest);
-  const std::string_view keySection = takeSection(rest);
-  const std::string_view users = rest.substr(0, kLongestUserFile);
+// What a run left behind.
+struct Outcome {
+  std::string config;
+  std::string userFile;
+  bool hasLog = false;
+  std::string log;
+  ratiomon::ScreenFrame screen;
+};
 
+// One run over the input with the display wanting frames as `wanted` says, checked throughout.
+Outcome runOnce(const Input& input, std::uint8_t wanted) {
   MemoryFileSystem files;
-  const unsigned configForm = flags & 3u;
+  const unsigned configForm = input.flags & 3u;
   if (configForm <= 1) {
-    files.put(std::string(kConfig), std::string(kUsers) + "\r\n" + std::string(configSection));
-  } else if (configForm == 2 || !configSection.empty()) {
-    files.put(std::string(kConfig), std::string(configSection));
+    files.put(std::string(kConfig), std::string(kUsers) + "\r\n" + std::string(input.config));
+  } else if (configForm == 2 || !input.config.empty()) {
+    files.put(std::string(kConfig), std::string(input.config));
   }
-  files.put(std::string(kUsers), std::string(users));
-  switch ((flags >> 3) & 3u) {
+  files.put(std::string(kUsers), std::string(input.users));
+  switch ((input.flags >> 3) & 3u) {
     case 2:
       files.fillDisk(std::string(kLog));
       break;
@@ -167,20 +180,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   RunHarness::ScriptedKeyboard keyboard;
-  for (std::size_t at = 0; at < keySection.size(); ++at) {
-    if (keySection[at] == '\0' && at + 1 < keySection.size()) {
-      keyboard.keys.push_back(std::string(keySection.substr(at, 2)));
+  for (std::size_t at = 0; at < input.keys.size(); ++at) {
+    if (input.keys[at] == '\0' && at + 1 < input.keys.size()) {
+      keyboard.keys.push_back(std::string(input.keys.substr(at, 2)));
       ++at;
     } else {
-      keyboard.keys.push_back(std::string(1, keySection[at]));
+      keyboard.keys.push_back(std::string(1, input.keys[at]));
     }
   }
   RunHarness::RecordingConsole console;
-  console.isInteractive = (flags & 4u) != 0;
+  console.isInteractive = (input.flags & 4u) != 0;
   RunHarness::FixedClock clock;
-  StopAtPoll stop(stopAt, keyboard);
+  StopAtPoll stop(input.stopAt, keyboard);
   WatchedFileSystem watched(files);
-  ratiomon::fuzzing::TerminalModelDisplay display(terminalSize(flags >> 5), repaintEvery);
+  ratiomon::fuzzing::TerminalModelDisplay display(terminalSize(input.flags >> 5),
+                                                  input.repaintEvery, wanted);
 
   ratiomon::RunPlatform platform{watched, display, keyboard, console, clock, stop};
   ratiomon::CheckerRun run(platform);
@@ -188,9 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzCheck(display.released(), "the run ended without handing the terminal back");
 
   for (const auto& [path, bytes] : before) {
-    if (path == kLog) {
-      continue;
-    }
     if (watched.shared.count(path) != 0) {
       checkUserFile(path, bytes, files.get(path));
     } else {
@@ -201,6 +212,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.count(path) == 0 && path != kLog && files.exists(path)) {
       fuzzCheck(files.get(path).empty(), "the run wrote into the user file it created");
     }
+  }
+
+  Outcome outcome;
+  outcome.config = files.exists(std::string(kConfig)) ? files.get(std::string(kConfig)) : "";
+  outcome.userFile = files.get(std::string(kUsers));
+  outcome.hasLog = files.exists(std::string(kLog));
+  outcome.log = outcome.hasLog ? files.get(std::string(kLog)) : std::string();
+  outcome.screen = display.lastFrame();
+  return outcome;
+}
+
+bool sameScreen(const ratiomon::ScreenFrame& a, const ratiomon::ScreenFrame& b) {
+  return a.cells == b.cells && a.cursorRow == b.cursorRow && a.cursorColumn == b.cursorColumn &&
+         a.bells == b.bells;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) {
+    return 0;
+  }
+  Input input;
+  input.flags = data[0];
+  input.stopAt = data[1];
+  input.repaintEvery = data[2];
+  input.wanted = data[3];
+  std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
+  input.config = takeSection(rest);
+  input.keys = takeSection(rest);
+  input.users = rest.substr(0, kLongestUserFile);
+
+  const Outcome outcome = runOnce(input, input.wanted);
+  if (input.wanted != 0) {
+    const Outcome everyFrame = runOnce(input, 0);
+    fuzzCheck(sameScreen(outcome.screen, everyFrame.screen),
+              "skipping frames left another screen than drawing every frame");
+    fuzzCheck(outcome.userFile == everyFrame.userFile && outcome.config == everyFrame.config,
+              "skipping frames changed what the run wrote into its files");
+    fuzzCheck(outcome.hasLog == everyFrame.hasLog && outcome.log == everyFrame.log,
+              "skipping frames changed the log");
   }
   return 0;
 }

@@ -20,8 +20,16 @@ std::string where(int row, int column) {
 
 }  // namespace
 
-TerminalModelDisplay::TerminalModelDisplay(TerminalSize size, int repaintEvery)
-    : size_(size), repaintEvery_(repaintEvery), screen_(size.rows, size.columns) {}
+TerminalModelDisplay::TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted)
+    : size_(size), repaintEvery_(repaintEvery), wanted_(wanted), screen_(size.rows, size.columns) {}
+
+bool TerminalModelDisplay::wantsFrame() {
+  if (released_) {
+    return false;
+  }
+  const int bit = wantsAsked_++ % 8;
+  return wanted_ == 0 || ((wanted_ >> bit) & 1u) != 0;
+}
 
 void TerminalModelDisplay::update(const ScreenFrame& frame) {
   if (!released_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/display.h"
@@ -18,14 +19,18 @@ namespace ratiomon::fuzzing {
 class TerminalModelDisplay final : public Display {
  public:
   // `repaintEvery` > 0 repaints the whole screen every so many frames, as after a resize.
-  TerminalModelDisplay(TerminalSize size, int repaintEvery);
+  // wantsFrame() answers with the bits of `wanted` in turn, lowest first; 0 wants every frame.
+  TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted);
 
   void update(const ScreenFrame& frame) override;
+  bool wantsFrame() override;
   void flush(const ScreenFrame& frame) override;
   void release(const ScreenFrame& frame) override;
 
   int frames() const { return frames_; }
   bool released() const { return released_; }
+  // The frame shown when the terminal was handed back.
+  const ScreenFrame& lastFrame() const { return sent_; }
   // How many bytes the terminal model has been sent.
   std::size_t bytesSent() const { return bytesSent_; }
 
@@ -36,6 +41,8 @@ class TerminalModelDisplay final : public Display {
 
   TerminalSize size_;
   int repaintEvery_;
+  std::uint8_t wanted_;
+  int wantsAsked_ = 0;
   testing::VtScreen screen_;
   ScreenFrame sent_;
   bool hasSent_ = false;
