@@ -18,6 +18,8 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int terminal() const { return slave_; }
+  // The other side, where what the program writes comes out.
+  int master() const { return master_; }
 
   // Sends bytes as if typed, in one write.
   void type(std::string_view bytes);
