@@ -15,7 +15,7 @@
 #include "files/leech_settings.h"
 #include "files/parse_number.h"
 #include "fuzz_check.h"
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "support/memory_file_system.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fuzz_check.h"
 #include "platform/cp437.h"
-#include "platform/frame_encoder.h"
+#include "platform/posix/frame_encoder.h"
 #include "support/utf8.h"
 
 namespace ratiomon::fuzzing {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/screen_frame.h"
-#include "platform/terminal_size.h"
+#include "platform/posix/terminal_size.h"
+#include "report/screen_frame.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon::fuzzing {

@@ -57,7 +57,8 @@ const Person kDemoBoard[] = {
 // A small linear congruential generator: the same seed gives the same board everywhere.
 class Random {
  public:
-  explicit Random(unsigned long seed) : state_(seed * 6364136223846793005ull + 1442695040888963407ull) {}
+  explicit Random(unsigned long seed)
+      : state_(seed * 6364136223846793005ull + 1442695040888963407ull) {}
   unsigned next() {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<unsigned>(state_ >> 33);
@@ -142,15 +143,13 @@ int makeDemo(const std::string& folder) {
   for (const Person& person : kDemoBoard) {
     board += recordBytes(makeRecord(person, random));
   }
-  const std::string config =
-      "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n";
-  return writeFile(folder + "/USERS.DAT", board) && writeFile(folder + "/RATIOMON.CFG", config)
-             ? 0
-             : 1;
+  const std::string config = "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n";
+  return writeFile(folder + "/USERS.DAT", board) && writeFile(folder + "/RATIOMON.CFG", config) ? 0
+                                                                                                : 1;
 }
 
-const char* const kSyllables[] = {"KA", "RO", "MI", "TE", "LU", "ZA", "NO", "BE", "SI", "DA",
-                                  "VO", "GRE", "FLI", "STA", "MOR", "QUI"};
+const char* const kSyllables[] = {"KA", "RO", "MI", "TE",  "LU",  "ZA",  "NO",  "BE",
+                                  "SI", "DA", "VO", "GRE", "FLI", "STA", "MOR", "QUI"};
 
 int makeLarge(const std::string& path, long records, unsigned long seed, int leechPercent,
               int uploaderPercent) {

@@ -1,6 +1,6 @@
 #include "files/config_line_reader.h"
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 

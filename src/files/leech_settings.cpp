@@ -2,7 +2,7 @@
 
 #include "files/config_line_reader.h"
 #include "files/parse_number.h"
-#include "platform/arithmetic.h"
+#include "runtime/arithmetic.h"
 
 namespace ratiomon {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 
@@ -29,7 +29,9 @@ void UserFile::abandon() {
   written_ = false;
 }
 
-std::int64_t UserFile::length() { return file_->length(); }
+std::int64_t UserFile::length() {
+  return file_->length();
+}
 
 float UserFile::userCount() {
   // The quotient is formed with a 64-bit significand and only then rounded to single.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/arithmetic.h"
+#include "runtime/arithmetic.h"
 
 namespace ratiomon {
 

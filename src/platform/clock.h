@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/calendar_date.h"
+#include "report/calendar_date.h"
 
 namespace ratiomon {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/screen_frame.h"
+#include "report/screen_frame.h"
 
 namespace ratiomon {
 

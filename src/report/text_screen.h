@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/screen_frame.h"
+#include "report/screen_frame.h"
 
 namespace ratiomon {
 

@@ -1,12 +1,14 @@
 #include "rules/leech_rules.h"
 
-#include "platform/arithmetic.h"
+#include "runtime/arithmetic.h"
 
 namespace ratiomon {
 
 namespace {
 
-float plusOne(float counter) { return toSingle(static_cast<double>(counter) + 1.0); }
+float plusOne(float counter) {
+  return toSingle(static_cast<double>(counter) + 1.0);
+}
 
 }  // namespace
 

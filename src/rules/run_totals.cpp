@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/arithmetic.h"
+#include "runtime/arithmetic.h"
 
 namespace ratiomon {
 

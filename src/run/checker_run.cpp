@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/arithmetic.h"
 #include "rules/leech_rules.h"
+#include "runtime/arithmetic.h"
+#include "runtime/trap_messages.h"
 
 namespace ratiomon {
 
@@ -28,25 +29,25 @@ int CheckerRun::run() {
 
 void CheckerRun::start() {
   armed_ = Trap::configOpen;
-  step_ = Step::openConfig;
+  step_ = RunStep::openConfig;
   config_ = platform_.files.openInput(kConfigFileName);
   armed_ = Trap::run;
 
-  step_ = Step::loadSettings;
+  step_ = RunStep::loadSettings;
   settings_ = loadSettings(*config_);
-  step_ = Step::closeConfig;
+  step_ = RunStep::closeConfig;
   config_.reset();
 
-  step_ = Step::openUserFile;
+  step_ = RunStep::openUserFile;
   users_.open(settings_.userFilePath);
-  step_ = Step::openLog;
+  step_ = RunStep::openLog;
   log_.open();
-  step_ = Step::drawTemplate;
+  step_ = RunStep::drawTemplate;
   status_.drawTemplate();
   platform_.display.update(screen_.frame());
 
   recordNumber_ = 1;
-  step_ = Step::countUsers;
+  step_ = RunStep::countUsers;
   totals_.userCount = users_.userCount();
   updated_ = false;
   totals_.leechCount = 0;
@@ -56,7 +57,7 @@ void CheckerRun::start() {
 
 void CheckerRun::walk() {
   for (;;) {
-    step_ = Step::readRecord;
+    step_ = RunStep::readRecord;
     const std::int32_t n = toInt32(recordNumber_);
     users_.readRecord(n);
     if (users_.endOfFile()) {
@@ -65,10 +66,10 @@ void CheckerRun::walk() {
     UserRecord& record = users_.record();
     values_ = record.decode();
 
-    step_ = Step::applyRules;
+    step_ = RunStep::applyRules;
     updated_ = LeechRules::apply(record, values_, settings_, totals_, log_);
     if (updated_) {
-      step_ = Step::writeBack;
+      step_ = RunStep::writeBack;
       record.storeInt16(RecordField::security, values_.security);
       record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
       users_.writeRecord(n);
@@ -76,7 +77,7 @@ void CheckerRun::walk() {
 
     // A record whose frame nobody will see is only remembered; the screen catches up before
     // anything looks at it.
-    step_ = Step::showRecord;
+    step_ = RunStep::showRecord;
     if (platform_.display.wantsFrame() ||
         !status_.skipRecord(recordNumber_, updated_, record, values_, totals_)) {
       status_.showRecord(recordNumber_, updated_, record, values_, totals_);
@@ -84,7 +85,7 @@ void CheckerRun::walk() {
     }
     updated_ = false;
 
-    step_ = Step::pollKeyboard;
+    step_ = RunStep::pollKeyboard;
     keyCode_ = keys_.poll();
     if (keyCode_ == KeyPoll::kEscape || platform_.stop.requested()) {
       return;
@@ -94,14 +95,14 @@ void CheckerRun::walk() {
 }
 
 void CheckerRun::finish() {
-  step_ = Step::closeUserFile;
+  step_ = RunStep::closeUserFile;
   users_.close();
-  step_ = Step::closeConfig;
+  step_ = RunStep::closeConfig;
   config_.reset();
   if (log_.isOpen()) {
-    step_ = Step::writeSummary;
+    step_ = RunStep::writeSummary;
     log_.writeSummary(totals_);
-    step_ = Step::closeLog;
+    step_ = RunStep::closeLog;
     log_.close();
   }
 }

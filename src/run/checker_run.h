@@ -7,13 +7,14 @@
 #include "files/leech_settings.h"
 #include "files/record_values.h"
 #include "files/user_file.h"
-#include "platform/failure.h"
 #include "report/run_log.h"
 #include "report/status_screen.h"
 #include "report/text_screen.h"
 #include "rules/run_totals.h"
 #include "run/key_poll.h"
 #include "run/run_platform.h"
+#include "runtime/failure.h"
+#include "runtime/run_step.h"
 
 namespace ratiomon {
 
@@ -26,10 +27,6 @@ namespace ratiomon {
 class CheckerRun {
  public:
   static constexpr const char* kConfigFileName = "RATIOMON.CFG";
-  static constexpr std::string_view kConfigMissingMessage =
-      "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...";
-  static constexpr std::string_view kRunFailedMessage =
-      "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
 
   explicit CheckerRun(RunPlatform& platform);
 
@@ -46,25 +43,6 @@ class CheckerRun {
 
  private:
   enum class Trap { configOpen, run };
-
-  // Where the run is, for the location in the failure report.
-  enum class Step : std::uint16_t {
-    openConfig = 0x0010,
-    loadSettings = 0x0020,
-    openUserFile = 0x0030,
-    openLog = 0x0040,
-    drawTemplate = 0x0050,
-    countUsers = 0x0060,
-    readRecord = 0x0070,
-    applyRules = 0x0080,
-    writeBack = 0x0090,
-    showRecord = 0x00A0,
-    pollKeyboard = 0x00B0,
-    closeUserFile = 0x00C0,
-    closeConfig = 0x00D0,
-    writeSummary = 0x00E0,
-    closeLog = 0x00F0,
-  };
 
   void start();
   void walk();
@@ -89,7 +67,7 @@ class CheckerRun {
   Trap armed_ = Trap::configOpen;
   bool trapFired_ = false;
   std::string_view trapMessage_;
-  Step step_ = Step::openConfig;
+  RunStep step_ = RunStep::openConfig;
 };
 
 }  // namespace ratiomon

@@ -1,6 +1,6 @@
 #include "run/key_poll.h"
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 

@@ -1,8 +1,7 @@
 #include "run/preview_file_system.h"
 
-#include "platform/failure.h"
-#include "platform/posix_file_system.h"
 #include "report/run_log.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 
@@ -36,7 +35,7 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
   if (path != RunLog::kFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
-  return outputOnDescriptor(logFd_);
+  return logOutput_();
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,17 +12,19 @@ namespace ratiomon {
 // changes nothing on disk.
 //
 // - openInput passes through to the base, so RATIOMON.CFG is read exactly as a run reads it.
-// - createOutput of the run log (RunLog::kFileName) gives an output on the descriptor `logFd`
-//   (standard output for ratiomon-preview): the same bytes a run writes into its log. The
-//   descriptor is written to but never closed. Any other file to be created is refused with
-//   Failure(permissionDenied): a preview writes no file.
+// - createOutput of the run log (RunLog::kFileName) gives the output that `logOutput` makes
+//   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
+//   file to be created is refused with Failure(permissionDenied): a preview writes no file.
 // - openShared opens the user file read-only (the base's openReadOnly), so a missing file fails
 //   and is never created, and records are read where they lie, one at a time, as in a run.
 //   writeAt stores nothing, so a changed record goes nowhere while the record image itself is
 //   still changed and checked in memory as in a run.
 class PreviewFileSystem final : public FileSystem {
  public:
-  PreviewFileSystem(FileSystem& base, int logFd) : base_(base), logFd_(logFd) {}
+  using LogOutput = std::function<std::unique_ptr<OutputFile>()>;
+
+  PreviewFileSystem(FileSystem& base, LogOutput logOutput)
+      : base_(base), logOutput_(std::move(logOutput)) {}
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
@@ -30,7 +33,7 @@ class PreviewFileSystem final : public FileSystem {
 
  private:
   FileSystem& base_;
-  int logFd_;
+  LogOutput logOutput_;
 };
 
 }  // namespace ratiomon

@@ -1,32 +1,13 @@
 #include "run/preview_run.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
-#include "platform/posix_file_system.h"
-#include "platform/system_clock.h"
+#include "platform/system_platform.h"
 #include "run/checker_run.h"
-#include "run/preview_file_system.h"
 
 namespace ratiomon {
 
 namespace {
-
-// Best effort: a preview whose error output is gone has no one left to tell.
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 // Standard output carries the log, so nothing is drawn.
 class NoDisplay final : public Display {
@@ -52,22 +33,23 @@ class NoStopRequest final : public StopRequest {
 // no key is awaited.
 class ErrorConsole final : public Console {
  public:
-  explicit ErrorConsole(int fd) : fd_(fd) {}
+  explicit ErrorConsole(const ErrorOutput& errors) : errors_(errors) {}
   bool interactive() override { return false; }
-  void write(std::string_view text) override { writeAll(fd_, text); }
+  void write(std::string_view text) override { errors_(text); }
   void waitForKey() override {}
 
  private:
-  int fd_;
+  const ErrorOutput& errors_;
 };
 
 }  // namespace
 
-int runPreview(FileSystem& files, Clock& clock, int logFd, int errorFd) {
-  PreviewFileSystem previewFiles(files, logFd);
+int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
+               const ErrorOutput& errors) {
+  PreviewFileSystem previewFiles(files, std::move(logOutput));
   NoDisplay display;
   NoKeyboard keyboard;
-  ErrorConsole console(errorFd);
+  ErrorConsole console(errors);
   NoStopRequest stop;
   RunPlatform platform{previewFiles, display, keyboard, console, clock, stop};
   CheckerRun run(platform);
@@ -77,18 +59,19 @@ int runPreview(FileSystem& files, Clock& clock, int logFd, int errorFd) {
   }
   std::string message(run.trapMessage());
   message += '\n';
-  writeAll(errorFd, message);
+  errors(message);
   return kPreviewTrapFired;
 }
 
 int previewOnSystem(int argc) {
+  SystemPlatform system;
+  const ErrorOutput errors = [&system](std::string_view text) { system.writeError(text); };
   if (argc > 1) {
-    writeAll(STDERR_FILENO, kPreviewUsageLine);
+    errors(kPreviewUsageLine);
     return kPreviewUsage;
   }
-  PosixFileSystem files;
-  SystemClock clock;
-  return runPreview(files, clock, STDOUT_FILENO, STDERR_FILENO);
+  return runPreview(
+      system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors);
 }
 
 }  // namespace ratiomon

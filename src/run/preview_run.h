@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "run/preview_file_system.h"
 
 namespace ratiomon {
 
@@ -17,10 +19,14 @@ inline constexpr int kPreviewUsage = 2;      // arguments were given; it takes n
 inline constexpr std::string_view kPreviewUsageLine =
     "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
 
-// One preview over `files`: the log goes to `logFd`; the message of a trap that fires, and the
-// failure report should one follow it, go to `errorFd`, each ending with "\n". No screen, no
-// keys, no stop request. Returns kPreviewDone or kPreviewTrapFired.
-int runPreview(FileSystem& files, Clock& clock, int logFd, int errorFd);
+// Where a preview's messages go, a text at a time.
+using ErrorOutput = std::function<void(std::string_view)>;
+
+// One preview over `files`: the log goes to the output `logOutput` makes; the message of a
+// trap that fires, and the failure report should one follow it, go to `errors`, each ending
+// with "\n". No screen, no keys, no stop request. Returns kPreviewDone or kPreviewTrapFired.
+int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
+               const ErrorOutput& errors);
 
 // The program, given main's argc: any argument at all gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output

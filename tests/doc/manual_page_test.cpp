@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/checker_run.h"
+#include "runtime/trap_messages.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -78,8 +79,7 @@ TEST(ManualPageTest, EveryPageHasItsSectionsAndTheMessagesAsWritten) {
       EXPECT_NE(result.output.find("\n" + section + "\n"), std::string::npos)
           << "no section " << section;
     }
-    for (const std::string_view message :
-         {CheckerRun::kConfigMissingMessage, CheckerRun::kRunFailedMessage}) {
+    for (const std::string_view message : {kConfigMissingMessage, kRunFailedMessage}) {
       EXPECT_NE(result.output.find(message), std::string::npos) << message;
     }
   }

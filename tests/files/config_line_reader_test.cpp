@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "support/memory_file_system.h"
 
 namespace ratiomon {

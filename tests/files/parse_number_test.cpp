@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 namespace {

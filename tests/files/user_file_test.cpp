@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/failure.h"
+#include "platform/posix/posix_file_system.h"
+#include "runtime/failure.h"
 #include "support/board_builder.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
-#include "platform/posix_file_system.h"
 
 namespace ratiomon {
 namespace {
@@ -56,7 +56,8 @@ TEST(UserFileTest, ReadsWholeRecordsThenMeetsTheEnd) {
   for (int n = 1; n <= 3; ++n) {
     users.readRecord(n);
     ASSERT_FALSE(users.endOfFile()) << n;
-    EXPECT_EQ(BoardBuilder::bytes(users.record()), bytes.substr((n - 1) * RecordLength, RecordLength));
+    EXPECT_EQ(BoardBuilder::bytes(users.record()),
+              bytes.substr((n - 1) * RecordLength, RecordLength));
     EXPECT_EQ(users.record().decode().security, 10 + n);
   }
   users.readRecord(4);

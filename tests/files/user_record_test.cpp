@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "support/board_builder.h"
 
 namespace ratiomon {
@@ -13,7 +13,9 @@ namespace {
 
 using testing::BoardBuilder;
 
-std::size_t offsetOf(RecordField field) { return RecordLayout::of(field).offset; }
+std::size_t offsetOf(RecordField field) {
+  return RecordLayout::of(field).offset;
+}
 
 TEST(UserRecordTest, DecodesLittleEndianTwosComplement) {
   struct Case {
@@ -21,8 +23,8 @@ TEST(UserRecordTest, DecodesLittleEndianTwosComplement) {
     float value;
   };
   const Case cases[] = {
-      {0xFF, 0xFF, -1}, {0x00, 0x80, -32768}, {0xFF, 0x7F, 32767}, {0x0A, 0x00, 10},
-      {0x40, 0x9C, -25536},  // a stored 40000
+      {0xFF, 0xFF, -1}, {0x00, 0x80, -32768}, {0xFF, 0x7F, 32767},
+      {0x0A, 0x00, 10}, {0x40, 0x9C, -25536},  // a stored 40000
   };
   for (const Case& c : cases) {
     UserRecord record;
@@ -34,9 +36,9 @@ TEST(UserRecordTest, DecodesLittleEndianTwosComplement) {
 
 TEST(UserRecordTest, DecodesEachFieldFromItsOwnOffset) {
   UserRecord record;
-  const RecordField fields[] = {RecordField::security,     RecordField::expireSecurity,
-                                RecordField::downloads,    RecordField::uploads,
-                                RecordField::timesOn,      RecordField::doorsEntered,
+  const RecordField fields[] = {RecordField::security,        RecordField::expireSecurity,
+                                RecordField::downloads,       RecordField::uploads,
+                                RecordField::timesOn,         RecordField::doorsEntered,
                                 RecordField::messagesEntered, RecordField::deleteFlag};
   float next = 1;
   for (RecordField field : fields) {
@@ -59,9 +61,9 @@ TEST(UserRecordTest, StoreInt16RoundsHalfToEvenAndChecksTheRange) {
     int low, high;  // -1 for a store that fails
   };
   const Case cases[] = {
-      {20, 0x14, 0x00},     {-1, 0xFF, 0xFF},       {10.5f, 0x0A, 0x00}, {11.5f, 0x0C, 0x00},
-      {-2.5f, 0xFE, 0xFF},  {0.5f, 0x00, 0x00},     {32767, 0xFF, 0x7F}, {-32768.5f, 0x00, 0x80},
-      {32767.5f, -1, -1},   {40000, -1, -1},        {-32769, -1, -1},
+      {20, 0x14, 0x00},    {-1, 0xFF, 0xFF},   {10.5f, 0x0A, 0x00}, {11.5f, 0x0C, 0x00},
+      {-2.5f, 0xFE, 0xFF}, {0.5f, 0x00, 0x00}, {32767, 0xFF, 0x7F}, {-32768.5f, 0x00, 0x80},
+      {32767.5f, -1, -1},  {40000, -1, -1},    {-32769, -1, -1},
   };
   for (const Case& c : cases) {
     UserRecord record;

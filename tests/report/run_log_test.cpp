@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/failure.h"
+#include "runtime/failure.h"
 #include "support/memory_file_system.h"
 #include "support/run_harness.h"
 

@@ -90,8 +90,9 @@ TEST(LeechRulesTest, WorkedCases) {
     EXPECT_EQ(judged.totals.userCount, 0.0f) << "the rules never touch the user count";
     switch (c.outcome) {
       case none:
-        EXPECT_EQ(judged.note, std::string(BoardBuilder::record({"NIGHT OWL"})
-                                               .fieldBytes(RecordField::statusNote)));
+        EXPECT_EQ(
+            judged.note,
+            std::string(BoardBuilder::record({"NIGHT OWL"}).fieldBytes(RecordField::statusNote)));
         EXPECT_EQ(judged.log, "");
         break;
       case leech:

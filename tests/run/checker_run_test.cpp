@@ -1,4 +1,5 @@
 #include "run/checker_run.h"
+#include "runtime/trap_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace {
 using testing::BoardBuilder;
 using testing::RunHarness;
 
-const std::string kConfigMissing(CheckerRun::kConfigMissingMessage);
-const std::string kRunFailed(CheckerRun::kRunFailedMessage);
+const std::string kConfigMissing(kConfigMissingMessage);
+const std::string kRunFailed(kRunFailedMessage);
 
 std::string rowText(const RunHarness& harness, int row) {
   std::string text = harness.screenRow(row);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run/checker_run.h"
+#include "runtime/trap_messages.h"
 #include "support/board_builder.h"
 #include "support/run_harness.h"
 
@@ -36,25 +37,25 @@ TEST(CheckerRunTrapTest, TheRunReportsWhichTrapFired) {
     std::string_view message;
   };
   const Case cases[] = {
-      {"no configuration", [](RunHarness&) {}, true, CheckerRun::kConfigMissingMessage},
+      {"no configuration", [](RunHarness&) {}, true, kConfigMissingMessage},
       {"five lines only",
        [](RunHarness& h) {
          h.files.put("RATIOMON.CFG", "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
        },
-       true, CheckerRun::kRunFailedMessage},
+       true, kRunFailedMessage},
       {"a log that cannot be created",
        [](RunHarness& h) {
          goodSetup(h);
          h.files.refuse("RATIOMON.LOG");
        },
-       true, CheckerRun::kRunFailedMessage},
+       true, kRunFailedMessage},
       {"a leech level beyond 16 bits",
        [](RunHarness& h) {
          goodSetup(h);
          h.files.put("RATIOMON.CFG",
                      BoardBuilder::config("USERS.DAT", "NOTE", "10", "40000", "20", "50"));
        },
-       true, CheckerRun::kRunFailedMessage},
+       true, kRunFailedMessage},
       // The summary fails twice: the first failure fires the run trap, the second goes to the
       // failure report; the message stays the one the trap showed.
       {"a full disk under the log",
@@ -62,7 +63,7 @@ TEST(CheckerRunTrapTest, TheRunReportsWhichTrapFired) {
          goodSetup(h);
          h.files.fillDisk("RATIOMON.LOG");
        },
-       true, CheckerRun::kRunFailedMessage},
+       true, kRunFailedMessage},
       {"a clean run", goodSetup, false, ""},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "files/record_layout.h"
-#include "platform/failure.h"
 #include "run/checker_run.h"
+#include "runtime/failure.h"
+#include "runtime/trap_messages.h"
 #include "support/board_builder.h"
 #include "support/board_check.h"
 #include "support/faulty_file_system.h"
@@ -129,8 +130,7 @@ bool checkRun(const Fault& fault, const Result& result) {
 
   const auto& first = result.failures.front();
   const bool configOpen = first.operation == Operation::openInput && first.path == "RATIOMON.CFG";
-  EXPECT_EQ(result.screenRow1,
-            configOpen ? CheckerRun::kConfigMissingMessage : CheckerRun::kRunFailedMessage);
+  EXPECT_EQ(result.screenRow1, configOpen ? kConfigMissingMessage : kRunFailedMessage);
 
   // A failure after the trap fired ends the run with the report on the console; the only one
   // is the first retry of the finishing path, so its kind is the fault's.

@@ -11,7 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/failure.h"
+#include "platform/posix/posix_file_system.h"
+#include "runtime/failure.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +36,11 @@ class ScratchDescriptor {
   int fd_;
 };
 
+// The preview's log on a descriptor, as ratiomon-preview has it on standard output.
+PreviewFileSystem::LogOutput onDescriptor(int fd) {
+  return [fd] { return outputOnDescriptor(fd); };
+}
+
 Failure failureOf(const std::function<void()>& action) {
   try {
     action();
@@ -50,7 +56,7 @@ TEST(PreviewFileSystemTest, TheConfigurationIsReadFromTheBase) {
   base.put("RATIOMON.CFG", "A\r\nB");
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
-  PreviewFileSystem files(base, out.fd());
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
   auto input = files.openInput("RATIOMON.CFG");
   std::string read;
   for (int byte = input->readByte(); byte >= 0; byte = input->readByte()) {
@@ -64,7 +70,7 @@ TEST(PreviewFileSystemTest, TheLogGoesToTheDescriptorWhenClosedAndTheDescriptorS
   MemoryFileSystem base;
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
-  PreviewFileSystem files(base, out.fd());
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
   auto log = files.createOutput("RATIOMON.LOG");
   log->write("HEADER\r\n");
   log->write("SUMMARY\r\n");
@@ -81,7 +87,7 @@ TEST(PreviewFileSystemTest, NoOtherFileIsCreated) {
   MemoryFileSystem base;
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
-  PreviewFileSystem files(base, out.fd());
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
   for (const char* path : {"OTHER.LOG", "ratiomon.log", "USERS.DAT"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(failureOf([&] { files.createOutput(path); }).kind(), FailureKind::permissionDenied);
@@ -96,7 +102,7 @@ TEST(PreviewFileSystemTest, AFailedWriteOfTheLogIsAFailure) {
   MemoryFileSystem base;
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  PreviewFileSystem files(base, full);
+  PreviewFileSystem files(base, onDescriptor(full));
   auto log = files.createOutput("RATIOMON.LOG");
   log->write("HEADER\r\n");
   EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
@@ -109,7 +115,7 @@ TEST(PreviewFileSystemTest, AMissingUserFileFailsAndIsNotCreated) {
   MemoryFileSystem base;
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
-  PreviewFileSystem files(base, out.fd());
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
   EXPECT_EQ(failureOf([&] { files.openShared("USERS.DAT"); }).kind(), FailureKind::fileNotFound);
   EXPECT_FALSE(base.exists("USERS.DAT"));
 }
@@ -123,7 +129,7 @@ TEST(PreviewFileSystemTest, TheUserFileIsReadAndNeverWritten) {
   base.put("USERS.DAT", board);
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
-  PreviewFileSystem files(base, out.fd());
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
   auto file = files.openShared("USERS.DAT");
   EXPECT_EQ(file->length(), 2500);
 

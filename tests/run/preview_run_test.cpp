@@ -11,7 +11,10 @@
 #include <map>
 #include <string>
 
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/write_all.h"
 #include "run/checker_run.h"
+#include "runtime/trap_messages.h"
 #include "support/board_builder.h"
 #include "support/memory_file_system.h"
 #include "support/program_run.h"
@@ -28,8 +31,8 @@ using testing::TempDir;
 
 using Files = std::map<std::string, std::string>;
 
-const std::string kConfigMissing = std::string(CheckerRun::kConfigMissingMessage) + "\n";
-const std::string kRunFailed = std::string(CheckerRun::kRunFailedMessage) + "\n";
+const std::string kConfigMissing = std::string(kConfigMissingMessage) + "\n";
+const std::string kRunFailed = std::string(kRunFailedMessage) + "\n";
 
 struct Preview {
   int status;
@@ -44,7 +47,9 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int errors = ::open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   RunHarness::FixedClock clock;
-  const int status = runPreview(base, clock, log, errors);
+  const int status = runPreview(
+      base, clock, [log] { return outputOnDescriptor(log); },
+      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text).complete()); });
   ::close(log);
   ::close(errors);
   return {status, logPath.empty() ? TempDir::read(logFile) : "", TempDir::read(dir.file("errors"))};

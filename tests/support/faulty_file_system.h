@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/failure.h"
 #include "platform/file_system.h"
+#include "runtime/failure.h"
 
 namespace ratiomon::testing {
 

@@ -1,0 +1,65 @@
+#include "platform/operator_session.h"
+
+#include <unistd.h>
+
+#include "platform/posix/plain_display.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/stream_keyboard.h"
+#include "platform/posix/terminal_display.h"
+#include "platform/posix/terminal_events.h"
+#include "platform/posix/terminal_keyboard.h"
+#include "platform/posix/terminal_session.h"
+
+namespace ratiomon {
+
+namespace {
+
+class SignalStopRequest final : public StopRequest {
+ public:
+  bool requested() override { return TerminalEvents::stopRequested(); }
+};
+
+}  // namespace
+
+struct OperatorSession::Parts {
+  // First in, last out: the terminal's modes are taken before anything draws and given back
+  // after the display has handed the terminal back.
+  TerminalSession session;
+  PosixConsole console;
+  SignalStopRequest stop;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<Keyboard> keyboard;
+};
+
+OperatorSession::OperatorSession(Clock& clock) : parts_(std::make_unique<Parts>()) {
+  if (parts_->session.outputIsTerminal()) {
+    parts_->display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, clock);
+  } else {
+    parts_->display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+  }
+  if (parts_->session.inputIsTerminal()) {
+    parts_->keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+  } else {
+    parts_->keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+  }
+}
+
+OperatorSession::~OperatorSession() = default;
+
+Display& OperatorSession::display() {
+  return *parts_->display;
+}
+
+Keyboard& OperatorSession::keyboard() {
+  return *parts_->keyboard;
+}
+
+Console& OperatorSession::console() {
+  return parts_->console;
+}
+
+StopRequest& OperatorSession::stop() {
+  return parts_->stop;
+}
+
+}  // namespace ratiomon

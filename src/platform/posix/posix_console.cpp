@@ -1,0 +1,47 @@
+#include "platform/posix/posix_console.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/terminal_events.h"
+#include "platform/posix/write_all.h"
+
+namespace ratiomon {
+
+bool PosixConsole::interactive() {
+  return ::isatty(inputFd_) == 1 && ::isatty(outputFd_) == 1;
+}
+
+void PosixConsole::write(std::string_view text) {
+  // The report is the last thing the program says; a write that fails has nowhere to go.
+  static_cast<void>(writeAll(outputFd_, text));
+}
+
+void PosixConsole::waitForKey() {
+  // The pause lets a key that was being held when the failure came be released, so that the
+  // key that ends the report is one pressed after it was shown.
+  timespec pause{0, 500'000'000};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+  termios inForce;
+  if (::tcgetattr(inputFd_, &inForce) != 0) {
+    return;
+  }
+  ::tcflush(inputFd_, TCIFLUSH);
+  termios oneKey = inForce;
+  oneKey.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  oneKey.c_cc[VMIN] = 1;
+  oneKey.c_cc[VTIME] = 0;
+  ::tcsetattr(inputFd_, TCSANOW, &oneKey);
+  char byte;
+  while (::read(inputFd_, &byte, 1) < 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
+  }
+  // The rest of a key's sequence would otherwise reach the shell.
+  ::tcflush(inputFd_, TCIFLUSH);
+  ::tcsetattr(inputFd_, TCSANOW, &inForce);
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,252 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/posix/write_all.h"
+#include "runtime/failure.h"
+
+namespace ratiomon {
+
+FailureKind failureFromErrno(int error, bool device) {
+  switch (error) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return FailureKind::diskFull;
+    case EACCES:
+    case EPERM:
+    case EAGAIN:
+    case ETXTBSY:
+    case EROFS:
+      return FailureKind::permissionDenied;
+    case ENOENT:
+      return FailureKind::fileNotFound;
+    case ENOTDIR:
+      return FailureKind::pathNotFound;
+    default:
+      return device ? FailureKind::deviceIo : FailureKind::pathFileAccess;
+  }
+}
+
+namespace {
+
+[[noreturn]] void fail(int error, bool device) {
+  throw Failure(failureFromErrno(error, device));
+}
+
+bool isDevice(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 &&
+         (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+// A descriptor that is closed exactly once, errors on close ignored: by then every byte that
+// matters has been written and synced, and a second close could hit a reused descriptor.
+class Descriptor {
+ public:
+  // A descriptor that is not `owned` is left open when this one closes.
+  explicit Descriptor(int fd, bool owned = true) : fd_(fd), device_(isDevice(fd)), owned_(owned) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+
+  int get() const { return fd_; }
+  bool device() const { return device_; }
+  bool open() const { return fd_ >= 0; }
+  bool owned() const { return owned_; }
+  void close() {
+    if (fd_ >= 0 && owned_) {
+      ::close(fd_);
+    }
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool device_;
+  bool owned_;
+};
+
+int openOrFail(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // A folder in place of the file is not a missing file.
+    fail(errno == EISDIR ? EIO : errno, false);
+  }
+  return fd;
+}
+
+// Makes what was written durable: the data and the length, which is all a reader needs, so
+// fdatasync. Terminals, pipes, /dev/null and some file systems refuse it; there is nothing to
+// make durable then.
+void syncOrFail(const Descriptor& fd) {
+  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP &&
+      errno != EBADF) {
+    fail(errno, fd.device());
+  }
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+
+  int readByte() override {
+    if (next_ == filled_) {
+      ssize_t got;
+      do {
+        got = ::read(fd_.get(), buffer_, sizeof buffer_);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
+        fail(errno, fd_.device());
+      }
+      next_ = 0;
+      filled_ = static_cast<std::size_t>(got);
+      if (got == 0) {
+        return -1;
+      }
+    }
+    return buffer_[next_++];
+  }
+
+ private:
+  Descriptor fd_;
+  unsigned char buffer_[4096];
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd, bool owned = true) : fd_(fd, owned) {
+    pending_.reserve(kBufferSize);
+  }
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  // A log dropped without close() still keeps whatever the file system takes of it.
+  ~PosixOutputFile() override {
+    if (fd_.open() && !pending_.empty()) {
+      static_cast<void>(writeAll(fd_.get(), {pending_.data(), pending_.size()}));
+    }
+  }
+
+  void write(std::string_view bytes) override {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (pending_.size() >= kBufferSize) {
+      flush();
+    }
+  }
+
+  void close() override {
+    if (!fd_.open()) {
+      return;
+    }
+    flush();
+    if (fd_.owned()) {
+      syncOrFail(fd_);
+    }
+    fd_.close();
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // Sends the buffer; what could not be sent stays in it.
+  void flush() {
+    const WriteOutcome outcome = writeAll(fd_.get(), {pending_.data(), pending_.size()});
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(outcome.sent));
+    if (!outcome.complete()) {
+      fail(outcome.error, fd_.device());
+    }
+  }
+
+  Descriptor fd_;
+  std::vector<char> pending_;
+};
+
+class PosixSharedFile final : public SharedFile {
+ public:
+  explicit PosixSharedFile(int fd) : fd_(fd) {}
+
+  std::int64_t length() override {
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) {
+      fail(errno, fd_.device());
+    }
+    return static_cast<std::int64_t>(status.st_size);
+  }
+
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+      const ssize_t n = ::pread(fd_.get(), buffer.data() + got, buffer.size() - got,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0) {
+        fail(errno, fd_.device());
+      }
+      if (n == 0) {
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+
+  void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    std::size_t put = 0;
+    while (put < bytes.size()) {
+      const ssize_t n = ::pwrite(fd_.get(), bytes.data() + put, bytes.size() - put,
+                                 static_cast<off_t>(offset + static_cast<std::int64_t>(put)));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        fail(n == 0 ? ENOSPC : errno, fd_.device());
+      }
+      put += static_cast<std::size_t>(n);
+    }
+  }
+
+  void sync() override { syncOrFail(fd_); }
+
+  void close() override { fd_.close(); }
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
+  return std::make_unique<PosixInputFile>(openOrFail(path, O_RDONLY));
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& path) {
+  return std::make_unique<PosixOutputFile>(openOrFail(path, O_WRONLY | O_CREAT | O_TRUNC));
+}
+
+std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {
+  return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDWR | O_CREAT));
+}
+
+std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
+  return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDONLY));
+}
+
+std::unique_ptr<OutputFile> outputOnDescriptor(int fd) {
+  return std::make_unique<PosixOutputFile>(fd, false);
+}
+
+}  // namespace ratiomon

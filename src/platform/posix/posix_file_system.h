@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "runtime/failure.h"
+
+namespace ratiomon {
+
+// FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
+// Files are opened close-on-exec; no lock of any kind is taken.
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+};
+
+// An OutputFile on a descriptor the caller keeps open, such as standard output: buffered like
+// a file's, but close() only sends what is buffered; it neither syncs nor closes the
+// descriptor.
+std::unique_ptr<OutputFile> outputOnDescriptor(int fd);
+
+// The failure a system error number stands for; `device` tells a character device from a disk
+// file, since their read and write errors are reported differently.
+FailureKind failureFromErrno(int error, bool device);
+
+}  // namespace ratiomon

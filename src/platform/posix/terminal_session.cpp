@@ -1,0 +1,231 @@
+#include "platform/posix/terminal_session.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/posix/terminal_events.h"
+
+namespace ratiomon {
+
+namespace {
+
+// Reset colours, show the cursor, turn autowrap back on: what the display may have changed.
+constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+// The live session's state. Signal handlers read it, so it is set up before they are
+// installed and changed only after they are removed.
+struct SessionState {
+  int inputFd = -1;
+  int outputFd = -1;
+  termios saved{};
+  termios session{};
+  bool modesSaved = false;
+  bool outputIsTerminal = false;
+  volatile std::sig_atomic_t live = 0;
+};
+SessionState state;
+
+struct HandledSignal {
+  int number;
+  void (*handler)(int);
+  unsigned flags;
+  struct sigaction previous;
+};
+
+// Async-signal-safe from here to the handlers.
+
+void writeAll(int fd, const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, text, length);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void restoreTerminal() {
+  if (state.modesSaved) {
+    ::tcsetattr(state.inputFd, TCSANOW, &state.saved);
+  }
+  if (state.outputIsTerminal) {
+    writeAll(state.outputFd, kResetSequence, sizeof kResetSequence - 1);
+  }
+}
+
+void takeModes() {
+  if (!state.modesSaved) {
+    return;
+  }
+  // A job continued in the background must not touch the terminal (it would be stopped
+  // again by SIGTTOU); the shell sends SIGCONT once more when it brings the job back.
+  const pid_t foreground = ::tcgetpgrp(state.inputFd);
+  if (foreground >= 0 && foreground != ::getpgrp()) {
+    return;
+  }
+  ::tcsetattr(state.inputFd, TCSANOW, &state.session);
+}
+
+void onStopSignal(int) {
+  TerminalEvents::requestStop();
+}
+
+void onResize(int) {
+  TerminalEvents::requestRepaint();
+}
+
+void onContinue(int) {
+  const int savedErrno = errno;
+  takeModes();
+  TerminalEvents::requestRepaint();
+  errno = savedErrno;
+}
+
+void onSuspend(int);
+
+// SA_RESETHAND has already put the default action back; raising the signal again ends the
+// process with it (at once, or as soon as this handler returns).
+void onFatalSignal(int number) {
+  restoreTerminal();
+  ::raise(number);
+}
+
+HandledSignal handledSignals[] = {
+    {SIGINT, onStopSignal, 0, {}},  // no SA_RESTART: a waiting read returns so the walk stops
+    {SIGTERM, onStopSignal, 0, {}},
+    {SIGHUP, onStopSignal, 0, {}},
+    {SIGTSTP, onSuspend, SA_RESTART, {}},
+    {SIGCONT, onContinue, SA_RESTART, {}},
+    {SIGWINCH, onResize, SA_RESTART, {}},
+    {SIGPIPE, SIG_IGN, 0, {}},
+    {SIGXFSZ, SIG_IGN, 0, {}},
+    {SIGSEGV, onFatalSignal, SA_RESETHAND, {}},
+    {SIGBUS, onFatalSignal, SA_RESETHAND, {}},
+    {SIGFPE, onFatalSignal, SA_RESETHAND, {}},
+    {SIGILL, onFatalSignal, SA_RESETHAND, {}},
+    {SIGABRT, onFatalSignal, SA_RESETHAND, {}},
+    {SIGQUIT, onFatalSignal, SA_RESETHAND, {}},
+};
+
+struct sigaction actionFor(const HandledSignal& signal) {
+  struct sigaction action {};
+  action.sa_handler = signal.handler;
+  action.sa_flags = static_cast<int>(signal.flags);
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+// Ctrl-Z: hand the terminal back as it was, stop with the default action, and on resuming
+// take our handler back; the SIGCONT handler has by then retaken the modes.
+void onSuspend(int number) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(number, &defaultAction, nullptr);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, number);
+  ::raise(number);  // pending while this handler runs; unblocking delivers it
+  ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  for (const HandledSignal& signal : handledSignals) {
+    if (signal.number == number) {
+      const struct sigaction ours = actionFor(signal);
+      ::sigaction(number, &ours, nullptr);
+    }
+  }
+  errno = savedErrno;
+}
+
+void restoreAtExit() {
+  if (state.live) {
+    restoreTerminal();
+  }
+}
+
+termios sessionModes(termios modes) {
+  // Keys one by one without echo, and a read never waits. ISIG stays so Ctrl-C, Ctrl-Z and
+  // Ctrl-\ still send their signals; output processing stays as it was.
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  // Enter comes as CR, as on the PC; Ctrl-S and Ctrl-Q are keys, not flow control that would
+  // freeze the display.
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+void installHandlers() {
+  for (HandledSignal& signal : handledSignals) {
+    ::sigaction(signal.number, nullptr, &signal.previous);
+    if (signal.previous.sa_handler == SIG_IGN && !(signal.previous.sa_flags & SA_SIGINFO)) {
+      continue;  // ignored by whoever started us: keep it so
+    }
+    const struct sigaction action = actionFor(signal);
+    ::sigaction(signal.number, &action, nullptr);
+  }
+}
+
+void restoreHandlers() {
+  for (const HandledSignal& signal : handledSignals) {
+    ::sigaction(signal.number, &signal.previous, nullptr);
+  }
+}
+
+bool isDumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() : TerminalSession(STDIN_FILENO, STDOUT_FILENO) {}
+
+TerminalSession::TerminalSession(int inputFd, int outputFd) {
+  if (state.live) {
+    throw std::logic_error("a second TerminalSession in one process");
+  }
+  inputIsTerminal_ = inputFd >= 0 && ::isatty(inputFd) == 1;
+  outputIsTerminal_ = outputFd >= 0 && ::isatty(outputFd) == 1 && !isDumbTerminal();
+
+  state.inputFd = inputFd;
+  state.outputFd = outputFd;
+  state.modesSaved = inputIsTerminal_ && ::tcgetattr(inputFd, &state.saved) == 0;
+  if (state.modesSaved) {
+    state.session = sessionModes(state.saved);
+  }
+  state.outputIsTerminal = outputIsTerminal_;
+
+  static bool exitHandlerRegistered = false;
+  if (!exitHandlerRegistered) {
+    std::atexit(restoreAtExit);
+    exitHandlerRegistered = true;
+  }
+  state.live = 1;
+  installHandlers();
+  if (state.modesSaved) {
+    ::tcsetattr(inputFd, TCSANOW, &state.session);
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  restoreHandlers();
+  restoreTerminal();
+  state.live = 0;
+  state.modesSaved = false;
+  state.outputIsTerminal = false;
+}
+
+}  // namespace ratiomon

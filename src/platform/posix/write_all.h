@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace ratiomon {
+
+// How a writeAll ended: how many bytes went out, and the error number that stopped it (0 when
+// every byte went out; ENOSPC for a descriptor that took nothing without saying why).
+struct WriteOutcome {
+  std::size_t sent = 0;
+  int error = 0;
+  bool complete() const { return error == 0; }
+};
+
+// Writes all the bytes to a file descriptor, going on after partial writes and interrupted
+// calls and waiting when the descriptor is non-blocking and full (standard output may share
+// its flags with a terminal's standard input, or be left non-blocking by whoever started us).
+// Stops at any other error (EPIPE, EIO, ENOSPC, a hang-up). Never throws, and never raises
+// SIGPIPE by itself. Every writer of the program uses it but the signal handlers, which have a
+// loop of their own that is safe there.
+WriteOutcome writeAll(int fd, std::string_view bytes);
+
+}  // namespace ratiomon

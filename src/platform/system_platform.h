@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/output_file.h"
+
+namespace ratiomon {
+
+// What one process of this program has of the system it runs on: its files, its clock, and
+// its standard output and standard error as plain byte streams. Made once, before any file is
+// opened. Each platform has its own implementation (posix/, windows/); nothing above the
+// platform layer knows which one it got.
+class SystemPlatform {
+ public:
+  SystemPlatform();
+  ~SystemPlatform();
+  SystemPlatform(const SystemPlatform&) = delete;
+  SystemPlatform& operator=(const SystemPlatform&) = delete;
+
+  FileSystem& files();
+  Clock& clock();
+
+  // Standard output as a buffered OutputFile whose close() sends what is buffered but leaves
+  // standard output open. A write that fails raises Failure like a file's.
+  std::unique_ptr<OutputFile> standardOutput();
+
+  // Best effort: the text on standard error as it is ("\n" ends a line); nothing when
+  // standard error is gone.
+  void writeError(std::string_view text);
+
+  // True when standard error is the operator's terminal or console.
+  bool errorIsTerminal();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace ratiomon

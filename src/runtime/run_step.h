@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ratiomon {
+
+// Where a run is, in the order of its work: the first half of the failure report's location
+// ("00F0:0002" is a failed log close on a full disk). Like the failure codes, operators quote
+// these, so each step keeps its value whatever is added or moved; new steps take new values.
+enum class RunStep : std::uint16_t {
+  openConfig = 0x0010,
+  loadSettings = 0x0020,
+  openUserFile = 0x0030,
+  openLog = 0x0040,
+  drawTemplate = 0x0050,
+  countUsers = 0x0060,
+  readRecord = 0x0070,
+  applyRules = 0x0080,
+  writeBack = 0x0090,
+  showRecord = 0x00A0,
+  pollKeyboard = 0x00B0,
+  closeUserFile = 0x00C0,
+  closeConfig = 0x00D0,
+  writeSummary = 0x00E0,
+  closeLog = 0x00F0,
+};
+
+}  // namespace ratiomon

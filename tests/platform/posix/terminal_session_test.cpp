@@ -1,0 +1,226 @@
+#include "platform/posix/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/posix/terminal_events.h"
+#include "support/pseudo_terminal.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::PseudoTerminal;
+using testing::sameModes;
+
+constexpr std::string_view kReset = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+// Sets TERM for one test and puts the old value back.
+class TermVariable {
+ public:
+  explicit TermVariable(const char* value) {
+    if (const char* old = std::getenv("TERM")) {
+      old_ = old;
+    }
+    if (value) {
+      ::setenv("TERM", value, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+  ~TermVariable() {
+    if (old_) {
+      ::setenv("TERM", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+void* handlerOf(int signal) {
+  struct sigaction action {};
+  ::sigaction(signal, nullptr, &action);
+  return reinterpret_cast<void*>(action.sa_handler);
+}
+
+TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
+  PseudoTerminal pty;
+  const termios before = pty.modes();
+  {
+    TerminalSession session(pty.terminal(), -1);
+    EXPECT_TRUE(session.inputIsTerminal());
+    const termios alive = pty.modes();
+    EXPECT_EQ(alive.c_lflag & ICANON, 0u);
+    EXPECT_EQ(alive.c_lflag & ECHO, 0u);
+    EXPECT_NE(alive.c_lflag & ISIG, 0u);
+    EXPECT_EQ(alive.c_oflag, before.c_oflag);
+    EXPECT_EQ(alive.c_cc[VMIN], 0);
+    EXPECT_EQ(alive.c_cc[VTIME], 0);
+  }
+  EXPECT_TRUE(sameModes(pty.modes(), before));
+}
+
+TEST(TerminalSessionTest, TellsWhichEndsAreTerminals) {
+  PseudoTerminal pty;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const struct {
+    int input, output;
+    const char* term;
+    bool inputIsTerminal, outputIsTerminal;
+  } cases[] = {
+      {pty.terminal(), pty.terminal(), "xterm", true, true},
+      {pty.terminal(), pty.terminal(), "dumb", true, false},
+      {pty.terminal(), pty.terminal(), nullptr, true, true},
+      {ends[0], ends[1], "xterm", false, false},
+      {ends[0], pty.terminal(), "xterm", false, true},
+  };
+  for (const auto& c : cases) {
+    TermVariable term(c.term);
+    TerminalSession session(c.input, c.output);
+    EXPECT_EQ(session.inputIsTerminal(), c.inputIsTerminal) << (c.term ? c.term : "unset");
+    EXPECT_EQ(session.outputIsTerminal(), c.outputIsTerminal) << (c.term ? c.term : "unset");
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+TEST(TerminalSessionTest, EndingResetsTheDisplayModesOfATerminal) {
+  TermVariable term("xterm");
+  PseudoTerminal pty;
+  { TerminalSession session(pty.terminal(), pty.terminal()); }
+  EXPECT_EQ(pty.output(), kReset);
+}
+
+TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE,
+                         SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,  SIGQUIT};
+  std::vector<void*> before;
+  for (int signal : signals) {
+    before.push_back(handlerOf(signal));
+  }
+  {
+    TerminalSession session(-1, -1);
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+      EXPECT_NE(handlerOf(signals[i]), before[i]) << "signal " << signals[i];
+    }
+    EXPECT_EQ(handlerOf(SIGPIPE), reinterpret_cast<void*>(SIG_IGN));
+    EXPECT_EQ(handlerOf(SIGXFSZ), reinterpret_cast<void*>(SIG_IGN));
+  }
+  for (std::size_t i = 0; i < std::size(signals); ++i) {
+    EXPECT_EQ(handlerOf(signals[i]), before[i]) << "signal " << signals[i];
+  }
+}
+
+TEST(TerminalSessionTest, WindowChangeAsksForRepaint) {
+  TerminalSession session(-1, -1);
+  TerminalEvents::takeRepaint();
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(TerminalEvents::takeRepaint());
+  EXPECT_FALSE(TerminalEvents::takeRepaint());
+}
+
+TEST(TerminalSessionTest, InterruptTerminateAndHangupAskTheWalkToStop) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          TerminalSession session(-1, -1);
+          ::raise(signal);
+          ::_exit(TerminalEvents::stopRequested() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "signal " << signal;
+  }
+}
+
+// A child killed by SIGABRT or SIGQUIT would otherwise leave a core file behind.
+void dumpNoCore() {
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+TEST(TerminalSessionTest, FatalSignalRestoresTheTerminalFirst) {
+  TermVariable term("xterm");
+  for (int signal : {SIGABRT, SIGQUIT, SIGFPE}) {
+    PseudoTerminal pty;
+    const termios before = pty.modes();
+    EXPECT_EXIT(
+        {
+          dumpNoCore();
+          TerminalSession session(pty.terminal(), pty.terminal());
+          ::raise(signal);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(signal), "")
+        << "signal " << signal;
+    EXPECT_TRUE(sameModes(pty.modes(), before)) << "signal " << signal;
+    EXPECT_EQ(pty.output(), kReset) << "signal " << signal;
+  }
+}
+
+TEST(TerminalSessionTest, ExitWithoutUnwindingRestoresTheTerminal) {
+  TermVariable term("xterm");
+  PseudoTerminal pty;
+  const termios before = pty.modes();
+  EXPECT_EXIT(
+      {
+        // Never destroyed: only the exit handler can put the modes back.
+        alignas(TerminalSession) static unsigned char storage[sizeof(TerminalSession)];
+        new (storage) TerminalSession(pty.terminal(), pty.terminal());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(pty.output(), kReset);
+}
+
+TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
+  TermVariable term("xterm");
+  PseudoTerminal pty;
+  const termios before = pty.modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own, with its parent outside it, so that the stop is not discarded.
+    ::setpgid(0, 0);
+    bool resumed = false;
+    {
+      TerminalSession session(pty.terminal(), pty.terminal());
+      TerminalEvents::takeRepaint();
+      ::raise(SIGTSTP);
+      const bool retaken = (pty.modes().c_lflag & ICANON) == 0;
+      resumed = retaken && TerminalEvents::takeRepaint();
+    }
+    ::_exit(resumed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(pty.output(), kReset);
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameModes(pty.modes(), before));
+}
+
+TEST(TerminalSessionTest, OnlyOneAtATime) {
+  TerminalSession first(-1, -1);
+  EXPECT_THROW(TerminalSession(-1, -1), std::logic_error);
+}
+
+}  // namespace
+}  // namespace ratiomon
