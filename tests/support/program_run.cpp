@@ -19,9 +19,12 @@ ProgramRun::Result ProgramRun::run() const {
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
   int outputPipe[2] = {-1, -1};
-  if (outputThroughPipe && pipe(outputPipe) != 0) {
+  if (outputThroughPipe && pipe2(outputPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  // Created before the fork, so that they exist whatever becomes of the child.
+  const int out = outputThroughPipe ? outputPipe[1] : createCapture(outPath);
+  const int err = createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
@@ -32,22 +35,17 @@ ProgramRun::Result ProgramRun::run() const {
     if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
-    const int in = open(input.c_str(), O_RDONLY);
-    const int out = outputThroughPipe ? outputPipe[1]
-                                      : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) {
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
       _exit(126);
     }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (outputThroughPipe) {
-      close(outputPipe[0]);
-      close(outputPipe[1]);
-    }
     execProgram(program, arguments);
   }
+  close(out);
+  close(err);
   std::string piped;
   auto drain = [&] {
     char buffer[4096];
@@ -57,7 +55,6 @@ ProgramRun::Result ProgramRun::run() const {
     }
   };
   if (outputThroughPipe) {
-    close(outputPipe[1]);
     fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
   }
   int status = 0;
@@ -93,6 +90,14 @@ ProgramRun::Result ProgramRun::run() const {
   }
   result.errors = TempDir::read(errPath);
   return result;
+}
+
+int createCapture(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("cannot create " + path);
+  }
+  return fd;
 }
 
 void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
