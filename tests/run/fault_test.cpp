@@ -82,16 +82,6 @@ std::string records(std::initializer_list<BoardBuilder::User> users, unsigned se
   return bytes;
 }
 
-std::string makeBoard(const TempDir& dir, int records, int seed, int leeches, int uploaders) {
-  const std::string path = dir.file("board");
-  ProgramRun generator{RATIOMON_MAKE_BOARD,
-                       {"large", path, std::to_string(records), std::to_string(seed),
-                        std::to_string(leeches), std::to_string(uploaders)},
-                       dir.path()};
-  EXPECT_EQ(generator.run().exitStatus, 0);
-  return TempDir::read(path);
-}
-
 // Records, among the first n, that a complete run changes.
 int changedAmongFirst(const std::string& before, const std::string& complete, std::size_t n) {
   int changed = 0;
@@ -213,7 +203,7 @@ TEST(FaultTest, AFileCutShortDuringTheWalkEndsItAtTheNewEnd) {
 TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
   constexpr int kRecords = 20000;
   TempDir work;
-  const std::string before = makeBoard(work, kRecords, 77, 45, 35);
+  const std::string before = BoardBuilder::largeBoard(work.file("board"), kRecords, 77, 45, 35);
   ASSERT_EQ(before.size(), kRecords * RecordLength);
   const auto started = std::chrono::steady_clock::now();
   const std::string complete = completeRun(before);
@@ -272,8 +262,8 @@ TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
 TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
   TempDir boards;
   const std::string calm = records({{"ANN", 30, 5, 0}, {"BEN", 20, 0, 0}, {"CAL", 60, 99, 0}}, 3);
-  const std::string busy = makeBoard(boards, 400, 5, 45, 35);
-  const std::string leeches = makeBoard(boards, 2000, 9, 100, 0);
+  const std::string busy = BoardBuilder::largeBoard(boards.file("busy"), 400, 5, 45, 35);
+  const std::string leeches = BoardBuilder::largeBoard(boards.file("leeches"), 2000, 9, 100, 0);
   using Check = std::function<void(const TempDir&, const BoardCheck::Outcome&)>;
 
   const auto olderLogKept = [](const TempDir& dir, const BoardCheck::Outcome&) {

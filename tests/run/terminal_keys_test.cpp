@@ -22,7 +22,6 @@
 namespace ratiomon {
 namespace {
 
-using testing::ProgramRun;
 using testing::TempDir;
 using testing::TmuxTerminal;
 
@@ -84,10 +83,8 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
 TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
   TempDir dir;
   const std::string board = dir.file("USERS.DAT");
-  ProgramRun generator{RATIOMON_MAKE_BOARD, {"large", board, "20000", "3", "40", "40"}, dir.path()};
-  ASSERT_EQ(generator.run().exitStatus, 0);
+  const std::string before = testing::BoardBuilder::largeBoard(board, 20000, 3, 40, 40);
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n50\r\n");
-  const std::string before = TempDir::read(board);
   TmuxTerminal terminal(wrapped(), dir.path());
   terminal.sendKeys({"Escape"});
   ASSERT_EQ(terminal.waitForExit(), 0);

@@ -91,6 +91,10 @@ FaultyFileSystem::Verdict FaultyFileSystem::enter(Operation operation, const std
   if (!due) {
     return Verdict::pass;
   }
+  if (fault_.instead) {
+    fault_.instead();
+    return Verdict::pass;
+  }
   failures_.push_back(calls_.back());
   if (operation == Operation::writeAt && fault_.shortWriteBytes > 0) {
     return Verdict::shortWrite;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class FaultyFileSystem final : public FileSystem {
     // When set and the failing call is a writeAt, this many bytes of it are stored first and
     // the call fails with diskFull whatever `kind` says.
     std::size_t shortWriteBytes = 0;
+    // When set, the call at `at` does this instead of failing and then goes on as usual: a
+    // test raises the run's stop request here, as a signal arriving at that moment would.
+    std::function<void()> instead = nullptr;
   };
 
   FaultyFileSystem(FileSystem& inner, Fault fault) : inner_(inner), fault_(fault) {}

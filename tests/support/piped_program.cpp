@@ -2,19 +2,84 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
 namespace ratiomon::testing {
 
+namespace {
+
+// In the child, before exec: the descriptors and the state of signals the start asks for.
+void arrangeChild(const PipedProgram::Start& start, int input, int output, int errors) {
+  if (start.terminal >= 0) {
+    if (start.inputFromTerminal) {
+      input = start.terminal;
+    }
+    output = start.terminal;
+  }
+  if (start.output >= 0) {
+    output = start.output;
+  }
+  dup2(input, 0);
+  dup2(output, 1);
+  dup2(errors, 2);
+  for (int fd : start.closed) {
+    close(fd);
+  }
+  // Ignored signals stay ignored across exec, and so does the mask; the program must set up
+  // its own from whatever it is given.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    std::signal(signal, SIG_DFL);
+  }
+  for (int signal : start.ignoredSignals) {
+    std::signal(signal, SIG_IGN);
+  }
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int signal : start.blockedSignals) {
+    sigaddset(&mask, signal);
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (start.umask) {
+    umask(*start.umask);
+  }
+  if (start.withoutTerm) {
+    unsetenv("TERM");
+  }
+}
+
+// The session leader between the test and a program started in the background of its
+// terminal: ends as the program ends, or with kStoppedStatus once it is stopped.
+[[noreturn]] void leadSession(pid_t program) {
+  setpgid(program, program);
+  int status = 0;
+  while (waitpid(program, &status, WUNTRACED) == -1 && errno == EINTR) {
+  }
+  if (WIFSTOPPED(status)) {
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
+    _exit(PipedProgram::kStoppedStatus);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
 PipedProgram::PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& folder) {
+                           const std::string& folder)
+    : PipedProgram(program, arguments, folder, Start{}) {}
+
+PipedProgram::PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& folder, const Start& start)
+    : program_(std::filesystem::canonical(program)) {
   // A program that has ended must not take the test down with it when the test writes on.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeEnds[2];
@@ -30,15 +95,23 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
     throw std::runtime_error("fork failed");
   }
   if (child_ == 0) {
-    // Ignored signals stay ignored across exec; the program must set up its own.
-    std::signal(SIGPIPE, SIG_DFL);
-    std::signal(SIGXFSZ, SIG_DFL);
     if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
-    dup2(pipeEnds[0], 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    if (start.terminal >= 0) {
+      setsid();
+      ioctl(start.terminal, TIOCSCTTY, 0);
+      if (start.background) {
+        const pid_t job = fork();
+        if (job != 0) {
+          close(pipeEnds[0]);
+          close(pipeEnds[1]);
+          leadSession(job);
+        }
+        setpgid(0, 0);
+      }
+    }
+    arrangeChild(start, pipeEnds[0], out, err);
     execProgram(program, arguments);
   }
   close(out);
@@ -97,6 +170,28 @@ void PipedProgram::kill(int signal) {
   if (running()) {
     ::kill(child_, signal);
   }
+}
+
+bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) {
+  const std::filesystem::path wanted = std::filesystem::absolute(path);
+  const std::string process = "/proc/" + std::to_string(child_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  while (running() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    // Until the exec the child still holds what it inherited from the test, such as the test's
+    // own end of a FIFO, and is not the program yet.
+    if (std::filesystem::read_symlink(process + "/exe", ignored) != program_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", ignored)) {
+      if (std::filesystem::read_symlink(entry.path(), ignored) == wanted) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 ProgramRun::Result PipedProgram::wait(int secondsAllowed) {

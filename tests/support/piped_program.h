@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,31 @@ namespace ratiomon::testing {
 // program still running when the object goes is killed.
 class PipedProgram {
  public:
+  // How the program is started, for tests of what a careless or hostile starter leaves it.
+  // The default is the plain start above, with an empty signal mask and default actions.
+  struct Start {
+    std::vector<int> closed;          // of descriptors 0, 1 and 2
+    std::vector<int> blockedSignals;  // in the signal mask it inherits
+    std::vector<int> ignoredSignals;
+    std::optional<mode_t> umask;
+    bool withoutTerm = false;  // TERM taken out of its environment
+    int output = -1;           // a descriptor for standard output instead of the captured file
+    // The slave side of a pseudo-terminal, as standard output (and, with inputFromTerminal,
+    // standard input) and as the controlling terminal of a new session. The program leads that
+    // session itself unless `background`: then the leader is a process in between, which keeps
+    // the terminal's foreground, puts the program in a process group of its own and ends with
+    // its exit status, or with kStoppedStatus when the program was stopped instead (by SIGTTOU
+    // or SIGTTIN, as a job in the background is).
+    int terminal = -1;
+    bool inputFromTerminal = false;
+    bool background = false;
+  };
+  static constexpr int kStoppedStatus = 124;
+
   PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& folder);
+  PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& folder, const Start& start);
   ~PipedProgram();
   PipedProgram(const PipedProgram&) = delete;
   PipedProgram& operator=(const PipedProgram&) = delete;
@@ -35,12 +60,17 @@ class PipedProgram {
 
   void kill(int signal);
 
+  // Waits until the program holds `path` open (it shows among its descriptors), or has ended.
+  // False when it has not opened it within the time allowed.
+  bool waitUntilOpened(const std::string& path, int secondsAllowed = 30);
+
   // Waits for the end (killing it after secondsAllowed) and collects what it wrote.
   ProgramRun::Result wait(int secondsAllowed = 60);
 
  private:
   bool running();
 
+  std::filesystem::path program_;
   TempDir capture_;
   pid_t child_ = -1;
   int input_ = -1;

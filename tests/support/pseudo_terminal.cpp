@@ -1,5 +1,6 @@
 #include "support/pseudo_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -14,11 +15,22 @@ PseudoTerminal::PseudoTerminal() {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
   }
+  // A program started on the terminal must not hold the other side open as well, or closing it
+  // would never hang the terminal up.
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
 }
 
 PseudoTerminal::~PseudoTerminal() {
   ::close(slave_);
-  ::close(master_);
+  hangUp();
+}
+
+void PseudoTerminal::hangUp() {
+  if (master_ >= 0) {
+    ::close(master_);
+    master_ = -1;
+  }
 }
 
 void PseudoTerminal::type(std::string_view bytes) {

@@ -30,6 +30,10 @@ class PseudoTerminal {
   // Turns the terminal to non-canonical, no echo, reads that never wait.
   void makeNonCanonical();
 
+  // Closes the other side, as a terminal emulator or a network connection that goes away does:
+  // the terminal is hung up.
+  void hangUp();
+
   // Everything the program wrote to the terminal that arrives within `waitMs` of silence.
   std::string output(int waitMs = 200);
 
