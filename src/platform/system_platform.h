@@ -10,9 +10,12 @@
 namespace ratiomon {
 
 // What one process of this program has of the system it runs on: its files, its clock, and
-// its standard output and standard error as plain byte streams. Made once, before any file is
-// opened. Each platform has its own implementation (posix/, windows/); nothing above the
-// platform layer knows which one it got.
+// its standard output and standard error as plain byte streams. Made once, first thing in
+// main, before any file is opened: making it sees to it that no file of the run can take the
+// place of a standard input, output or error the starter left closed (a missing standard
+// stream counts as neither a terminal nor a console and takes nothing written to it). Each
+// platform has its own implementation (posix/, windows/); nothing above the platform layer
+// knows which one it got.
 class SystemPlatform {
  public:
   SystemPlatform();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/write_all.h"
@@ -13,7 +14,10 @@ struct SystemPlatform::Parts {
   SystemClock clock;
 };
 
-SystemPlatform::SystemPlatform() : parts_(std::make_unique<Parts>()) {}
+SystemPlatform::SystemPlatform() {
+  guardStandardDescriptors();
+  parts_ = std::make_unique<Parts>();
+}
 
 SystemPlatform::~SystemPlatform() = default;
 
