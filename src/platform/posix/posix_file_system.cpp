@@ -73,14 +73,39 @@ class Descriptor {
   bool owned_;
 };
 
+// Opens without waiting, then goes on with the file as an ordinary blocking one. Only a FIFO
+// (or a device such as a modem line) can make an open wait, and for none of the three files is
+// waiting right: a FIFO opened for reading with no writer reads as empty, one opened for
+// writing with nobody reading fails with ENXIO.
 int openOrFail(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // A folder in place of the file is not a missing file.
     fail(errno == EISDIR ? EIO : errno, false);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    fail(error, false);
+  }
+  return fd;
+}
+
+// The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
+// folder) is refused when it is opened, like a file that cannot be opened at all, rather than
+// at the first record, after the log has been replaced.
+int openByPosition(const std::string& path, int flags) {
+  const int fd = openOrFail(path, flags);
+  unsigned char none;
+  if (::pread(fd, &none, 0, 0) < 0) {
+    const int error = errno;
+    const bool device = isDevice(fd);
+    ::close(fd);
+    fail(error, device);
   }
   return fd;
 }
@@ -238,11 +263,11 @@ std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& pat
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {
-  return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDWR | O_CREAT));
+  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDWR | O_CREAT));
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
-  return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDONLY));
+  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDONLY));
 }
 
 std::unique_ptr<OutputFile> outputOnDescriptor(int fd) {
