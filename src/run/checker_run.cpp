@@ -16,18 +16,28 @@ CheckerRun::CheckerRun(RunPlatform& platform)
 
 int CheckerRun::run() {
   try {
-    start();
-    walk();
+    if (start()) {
+      walk();
+    }
   } catch (const Failure&) {
-    fire(armed_);
+    // A stop asked for before the log was open ends the run with nothing written, also when it
+    // cut something short (a configuration still coming through a pipe): that is no failure
+    // to show.
+    if (!stoppedEarly()) {
+      fire(armed_);
+    }
   }
   finishThroughTraps();
-  status_.showSkipped();
-  platform_.display.release(screen_.frame());
+  // A run stopped before its log was open had shown nothing yet, and shows nothing now.
+  if (!stoppedEarly_) {
+    status_.showSkipped();
+    platform_.display.release(screen_.frame());
+  }
   return 0;
 }
 
-void CheckerRun::start() {
+// Returns false when the walk is not to begin: a stop was asked for before it.
+bool CheckerRun::start() {
   armed_ = Trap::configOpen;
   step_ = RunStep::openConfig;
   config_ = platform_.files.openInput(kConfigFileName);
@@ -38,8 +48,16 @@ void CheckerRun::start() {
   step_ = RunStep::closeConfig;
   config_.reset();
 
+  // A stop before the log is open leaves every file as it was: the user file is not created,
+  // the log not replaced.
+  if (stoppedEarly()) {
+    return false;
+  }
   step_ = RunStep::openUserFile;
   users_.open(settings_.userFilePath);
+  if (stoppedEarly()) {
+    return false;
+  }
   step_ = RunStep::openLog;
   log_.open();
   step_ = RunStep::drawTemplate;
@@ -53,6 +71,15 @@ void CheckerRun::start() {
   totals_.leechCount = 0;
   totals_.newLeechCount = 0;
   totals_.unleechCount = 0;
+  // Once the log is open a stop is taken as Escape is: the summary is written.
+  return !platform_.stop.requested();
+}
+
+bool CheckerRun::stoppedEarly() {
+  if (platform_.stop.requested() && !log_.isOpen()) {
+    stoppedEarly_ = true;
+  }
+  return stoppedEarly_;
 }
 
 void CheckerRun::walk() {

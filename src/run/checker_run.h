@@ -21,6 +21,8 @@ namespace ratiomon {
 // One run, from process start to exit: reads the settings, opens the user file and the log,
 // lays the status screen, walks the records until a short read, Escape or a stop request, and
 // always leaves through the one finishing path that closes the files and writes the summary.
+// A stop request that comes before the log is open ends the run there with nothing written or
+// shown; after that it ends the walk as Escape does.
 // Two traps catch every failure: the first guards only the opening of RATIOMON.CFG, the second
 // everything after it. Each shows its own fixed message on a cleared screen; a failure after a
 // trap has fired ends the run with the failure report on the console.
@@ -44,7 +46,9 @@ class CheckerRun {
  private:
   enum class Trap { configOpen, run };
 
-  void start();
+  bool start();
+  // Whether a stop came while the log was not yet open; asked before the finishing path only.
+  bool stoppedEarly();
   void walk();
   void finish();
   void finishThroughTraps();
@@ -66,6 +70,7 @@ class CheckerRun {
   float keyCode_ = -1;
   Trap armed_ = Trap::configOpen;
   bool trapFired_ = false;
+  bool stoppedEarly_ = false;
   std::string_view trapMessage_;
   RunStep step_ = RunStep::openConfig;
 };

@@ -136,13 +136,18 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
   }
 }
 
-TEST(CheckerRunTest, AStopRequestEndsTheWalkLikeEscape) {
+// A stop that is there before anything was opened (a signal at the very start) leaves every
+// file as it was and shows nothing; stops at every later moment are in FaultInjectionTest.
+TEST(CheckerRunTest, AStopRequestBeforeTheRunLeavesEverythingAsItWas) {
   RunHarness harness;
-  setUp(harness, BoardBuilder::exampleBoard());
+  const std::string before = BoardBuilder::exampleBoard();
+  setUp(harness, before);
   harness.stop.stop = true;
   EXPECT_EQ(harness.run(), 0);
-  EXPECT_EQ(harness.keyboard.polls, 1);
-  EXPECT_NE(summaryOf(harness).find("TOTAL # OF USERS ---------> 5 "), std::string::npos);
+  EXPECT_EQ(harness.keyboard.polls, 0);
+  EXPECT_EQ(harness.files.get("USERS.DAT"), before);
+  EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
+  EXPECT_EQ(harness.display.updates + harness.display.flushes + harness.display.releases, 0);
 }
 
 TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {

@@ -55,18 +55,24 @@ struct Result {
   std::optional<std::string> log;
   std::string screenRow1;
   ScreenFrame frame;
+  int shown = 0;  // frames updated or flushed
   int releases = 0;
   int shownAfterRelease = 0;
   std::string console;
 };
 
-Result runWith(const Fault& fault) {
+// With `stopInstead`, the fault's call raises the run's stop request instead of failing.
+Result runWith(const Fault& fault, bool stopInstead = false) {
   RunHarness harness;
   harness.files.put("RATIOMON.CFG", BoardBuilder::config(kUsers, "UPLOAD TO RAISE YOUR ACCESS",
                                                          "10", "10", "20", "50"));
   harness.files.put(kUsers, board());
   harness.files.put("RATIOMON.LOG", kOlderLog);
-  FaultyFileSystem files(harness.files, fault);
+  Fault faultOrStop = fault;
+  if (stopInstead) {
+    faultOrStop.instead = [&harness] { harness.stop.stop = true; };
+  }
+  FaultyFileSystem files(harness.files, faultOrStop);
   Result result;
   result.status = harness.run(files);
   result.calls = files.calls();
@@ -78,6 +84,7 @@ Result runWith(const Fault& fault) {
   result.screenRow1 = harness.screenRow(1);
   result.screenRow1.erase(result.screenRow1.find_last_not_of(' ') + 1);
   result.frame = harness.display.last;
+  result.shown = harness.display.updates + harness.display.flushes;
   result.releases = harness.display.releases;
   result.shownAfterRelease = harness.display.shownAfterRelease;
   result.console = harness.console.written;
@@ -219,6 +226,43 @@ TEST(FaultInjectionTest, AFailureAtAnyCallLosesNothing) {
         << "every call of a clean run was made to fail";
     EXPECT_EQ(reports > 0, c.persistent) << "failures after the trap lead to the report";
   }
+}
+
+// A stop request (SIGINT, SIGTERM, SIGHUP) arriving at any call. Before the log is created it
+// ends the run with every file as it was and nothing shown, not even a trap message; after,
+// it ends the walk as Escape does, with the summary, and no record past the one in progress is
+// touched.
+TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
+  const auto& calls = cleanRun().calls;
+  int beforeTheLog = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE("a stop at call " + std::to_string(i + 1) + ", " +
+                 std::string(FaultyFileSystem::name(calls[i].operation)) + " of " + calls[i].path);
+    Fault stop;
+    stop.at = static_cast<long>(i) + 1;
+    const Result result = runWith(stop, true);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console, "");
+    EXPECT_NE(result.screenRow1, kConfigMissingMessage);
+    EXPECT_NE(result.screenRow1, kRunFailedMessage);
+    const bool logCreated =
+        std::any_of(result.calls.begin(), result.calls.end(),
+                    [](const auto& call) { return call.operation == Operation::createOutput; });
+    if (!logCreated) {
+      ++beforeTheLog;
+      EXPECT_EQ(result.users, board());
+      EXPECT_EQ(result.log, kOlderLog);
+      EXPECT_EQ(result.shown + result.releases, 0) << "nothing shown";
+      continue;
+    }
+    const std::string log = result.log.value_or("");
+    EXPECT_NE(log.rfind("TOTAL # OF UNLEECHES -----> "), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with(" \r\n")) << log;
+    EXPECT_EQ(BoardCheck::check(board(), cleanRun().users, result.users).problem, "");
+    EXPECT_GE(result.releases, 1) << "the terminal is handed back";
+  }
+  EXPECT_GT(beforeTheLog, 0);
+  EXPECT_LT(beforeTheLog, static_cast<int>(calls.size()));
 }
 
 // A full disk that takes only part of a record: at each record write, with prefixes that end

@@ -24,7 +24,7 @@ void PosixConsole::waitForKey() {
   // The pause lets a key that was being held when the failure came be released, so that the
   // key that ends the report is one pressed after it was shown.
   timespec pause{0, 500'000'000};
-  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
   }
   termios inForce;
   if (::tcgetattr(inputFd_, &inForce) != 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/terminal_events.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
 
@@ -81,7 +82,7 @@ int openOrFail(const std::string& path, int flags) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && errno == EINTR && !TerminalEvents::stopRequested());
   if (fd < 0) {
     // A folder in place of the file is not a missing file.
     fail(errno == EISDIR ? EIO : errno, false);
@@ -127,9 +128,10 @@ class PosixInputFile final : public InputFile {
   int readByte() override {
     if (next_ == filled_) {
       ssize_t got;
+      // A stop ends a wait for the rest of a configuration that comes through a pipe.
       do {
         got = ::read(fd_.get(), buffer_, sizeof buffer_);
-      } while (got < 0 && errno == EINTR);
+      } while (got < 0 && errno == EINTR && !TerminalEvents::stopRequested());
       if (got < 0) {
         fail(errno, fd_.device());
       }
@@ -210,6 +212,9 @@ class PosixSharedFile final : public SharedFile {
     return static_cast<std::int64_t>(status.st_size);
   }
 
+  // Interrupted calls are always taken up again, a stop requested or not: the user file is
+  // read by position, so it is a disk file that never waits for long, and a record left half
+  // written by a stop would be a record lost.
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     std::size_t got = 0;
     while (got < buffer.size()) {

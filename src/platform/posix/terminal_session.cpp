@@ -29,6 +29,9 @@ struct SessionState {
   bool modesSaved = false;
   bool outputIsTerminal = false;
   volatile std::sig_atomic_t live = 0;
+  sigset_t previousMask{};
+  struct sigaction previousAlarm {};
+  volatile std::sig_atomic_t alarmArmed = 0;
 };
 SessionState state;
 
@@ -44,7 +47,7 @@ struct HandledSignal {
 void writeAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, text, length);
-    if (written < 0 && errno == EINTR) {
+    if (written < 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
       continue;
     }
     if (written <= 0) {
@@ -77,8 +80,26 @@ void takeModes() {
   ::tcsetattr(state.inputFd, TCSANOW, &state.session);
 }
 
+// A stop must end the run promptly even where a call blocks after it was asked for: the last
+// screen for a terminal that no longer reads, or a read entered just as the signal came. So the
+// first stop also starts an alarm, every second from then on, whose only work is to interrupt
+// such a call; the loops that take up interrupted calls give up once a stop was asked for.
+void onAlarm(int) {
+  ::alarm(1);
+}
+
 void onStopSignal(int) {
+  const int savedErrno = errno;
+  if (!state.alarmArmed) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = onAlarm;
+    sigemptyset(&interrupt.sa_mask);
+    ::sigaction(SIGALRM, &interrupt, nullptr);
+    ::alarm(1);
+    state.alarmArmed = 1;
+  }
   TerminalEvents::requestStop();
+  errno = savedErrno;
 }
 
 void onResize(int) {
@@ -178,9 +199,30 @@ void installHandlers() {
   }
 }
 
+// A starter may leave signals blocked (a supervisor's mask is inherited across exec); the
+// stop signals, the alarm that follows a stop and the signals the session restores the
+// terminal on must get through all the same.
+void unblockHandledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const HandledSignal& signal : handledSignals) {
+    sigaddset(&handled, signal.number);
+  }
+  sigaddset(&handled, SIGALRM);
+  ::sigprocmask(SIG_UNBLOCK, &handled, &state.previousMask);
+}
+
 void restoreHandlers() {
   for (const HandledSignal& signal : handledSignals) {
     ::sigaction(signal.number, &signal.previous, nullptr);
+  }
+}
+
+void endStopAlarm() {
+  if (state.alarmArmed) {
+    ::alarm(0);
+    ::sigaction(SIGALRM, &state.previousAlarm, nullptr);
+    state.alarmArmed = 0;
   }
 }
 
@@ -213,8 +255,10 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
     std::atexit(restoreAtExit);
     exitHandlerRegistered = true;
   }
+  ::sigaction(SIGALRM, nullptr, &state.previousAlarm);
   state.live = 1;
   installHandlers();
+  unblockHandledSignals();
   if (state.modesSaved) {
     ::tcsetattr(inputFd, TCSANOW, &state.session);
   }
@@ -223,6 +267,10 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
 TerminalSession::~TerminalSession() {
   restoreHandlers();
   restoreTerminal();
+  // The alarm goes last: until the terminal is handed back it still cuts off a write that
+  // blocks after a stop.
+  endStopAlarm();
+  ::sigprocmask(SIG_SETMASK, &state.previousMask, nullptr);
   state.live = 0;
   state.modesSaved = false;
   state.outputIsTerminal = false;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/terminal_events.h"
+
 namespace ratiomon {
 
 WriteOutcome writeAll(int fd, std::string_view bytes) {
@@ -19,15 +21,15 @@ WriteOutcome writeAll(int fd, std::string_view bytes) {
       outcome.error = ENOSPC;
       return outcome;
     }
-    if (errno == EINTR) {
-      continue;
-    }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       pollfd ready{fd, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
-        outcome.error = errno;
-        return outcome;
+      if (::poll(&ready, 1, -1) >= 0) {
+        continue;
       }
+    }
+    // An interrupted write or wait is taken up again, unless a stop was asked for: a reader
+    // that stopped reading must not hold a stopping program forever.
+    if (errno == EINTR && !TerminalEvents::stopRequested()) {
       continue;
     }
     outcome.error = errno;

@@ -145,6 +145,48 @@ TEST(TerminalSessionTest, InterruptTerminateAndHangupAskTheWalkToStop) {
   }
 }
 
+// A starter may hand the program a mask with the stop signals blocked; the session lets them in
+// while it lives and gives the starter's mask back after.
+TEST(TerminalSessionTest, StopSignalsGetThroughAMaskThatBlocksThem) {
+  EXPECT_EXIT(
+      {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+          sigaddset(&stops, signal);
+        }
+        ::sigprocmask(SIG_BLOCK, &stops, nullptr);
+        bool stopped = false;
+        {
+          TerminalSession session(-1, -1);
+          ::raise(SIGTERM);
+          stopped = TerminalEvents::stopRequested();
+        }
+        sigset_t after;
+        ::sigprocmask(SIG_BLOCK, nullptr, &after);
+        ::_exit(stopped && sigismember(&after, SIGINT) == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A call that blocks after the stop was asked for (a write to a terminal that no longer reads,
+// a read entered just as the signal came) is cut off by the alarm the stop started.
+TEST(TerminalSessionTest, AStopCutsOffACallThatBlocksAfterIt) {
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+          ::_exit(2);
+        }
+        TerminalSession session(-1, -1);
+        ::raise(SIGTERM);
+        char byte;
+        const ssize_t got = ::read(ends[0], &byte, 1);  // nobody ever writes
+        ::_exit(got < 0 && errno == EINTR && TerminalEvents::stopRequested() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A child killed by SIGABRT or SIGQUIT would otherwise leave a core file behind.
 void dumpNoCore() {
   const rlimit noCore{0, 0};
