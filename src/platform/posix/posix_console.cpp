@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/in_terminal_background.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/posix/write_all.h"
 
 namespace ratiomon {
 
 bool PosixConsole::interactive() {
-  return ::isatty(inputFd_) == 1 && ::isatty(outputFd_) == 1;
+  // A job in the background cannot wait for a key: flushing or reading the terminal would stop
+  // it until someone brings it to the foreground.
+  return ::isatty(inputFd_) == 1 && ::isatty(outputFd_) == 1 && !inTerminalBackground(inputFd_);
 }
 
 void PosixConsole::write(std::string_view text) {

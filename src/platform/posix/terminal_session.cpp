@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/posix/in_terminal_background.h"
 #include "platform/posix/terminal_events.h"
 
 namespace ratiomon {
@@ -29,6 +30,8 @@ struct SessionState {
   bool modesSaved = false;
   bool outputIsTerminal = false;
   volatile std::sig_atomic_t live = 0;
+  // Whether the terminal is in the session's modes now; only then is there anything to restore.
+  volatile std::sig_atomic_t modesTaken = 0;
   sigset_t previousMask{};
   struct sigaction previousAlarm {};
   volatile std::sig_atomic_t alarmArmed = 0;
@@ -59,25 +62,33 @@ void writeAll(int fd, const char* text, std::size_t length) {
 }
 
 void restoreTerminal() {
-  if (state.modesSaved) {
+  if (state.modesTaken) {
+    // Also from a job that has been put in the background since, which SIGTTOU would stop:
+    // the modes must come back all the same.
+    sigset_t ttou;
+    sigset_t mask;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &mask);
     ::tcsetattr(state.inputFd, TCSANOW, &state.saved);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    state.modesTaken = 0;
   }
   if (state.outputIsTerminal) {
     writeAll(state.outputFd, kResetSequence, sizeof kResetSequence - 1);
   }
 }
 
+// Takes the terminal into the session's modes, unless the job is in the background: there the
+// change would stop it with SIGTTOU, and the terminal belongs to the foreground job. The shell
+// sends SIGCONT when it brings the job to the foreground, and the modes are taken then.
 void takeModes() {
-  if (!state.modesSaved) {
+  if (!state.modesSaved || inTerminalBackground(state.inputFd)) {
     return;
   }
-  // A job continued in the background must not touch the terminal (it would be stopped
-  // again by SIGTTOU); the shell sends SIGCONT once more when it brings the job back.
-  const pid_t foreground = ::tcgetpgrp(state.inputFd);
-  if (foreground >= 0 && foreground != ::getpgrp()) {
-    return;
+  if (::tcsetattr(state.inputFd, TCSANOW, &state.session) == 0) {
+    state.modesTaken = 1;
   }
-  ::tcsetattr(state.inputFd, TCSANOW, &state.session);
 }
 
 // A stop must end the run promptly even where a call blocks after it was asked for: the last
@@ -131,6 +142,9 @@ HandledSignal handledSignals[] = {
     {SIGWINCH, onResize, SA_RESTART, {}},
     {SIGPIPE, SIG_IGN, 0, {}},
     {SIGXFSZ, SIG_IGN, 0, {}},
+    // A job in the background that reads its terminal gets EIO instead of being stopped:
+    // keys typed for the foreground job are none of the walk's business.
+    {SIGTTIN, SIG_IGN, 0, {}},
     {SIGSEGV, onFatalSignal, SA_RESETHAND, {}},
     {SIGBUS, onFatalSignal, SA_RESETHAND, {}},
     {SIGFPE, onFatalSignal, SA_RESETHAND, {}},
@@ -259,9 +273,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   state.live = 1;
   installHandlers();
   unblockHandledSignals();
-  if (state.modesSaved) {
-    ::tcsetattr(inputFd, TCSANOW, &state.session);
-  }
+  takeModes();
 }
 
 TerminalSession::~TerminalSession() {

@@ -105,8 +105,8 @@ TEST(TerminalSessionTest, EndingResetsTheDisplayModesOfATerminal) {
 }
 
 TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
-  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE,
-                         SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,  SIGQUIT};
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ,
+                         SIGTTIN, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,  SIGQUIT};
   std::vector<void*> before;
   for (int signal : signals) {
     before.push_back(handlerOf(signal));
@@ -118,6 +118,7 @@ TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
     }
     EXPECT_EQ(handlerOf(SIGPIPE), reinterpret_cast<void*>(SIG_IGN));
     EXPECT_EQ(handlerOf(SIGXFSZ), reinterpret_cast<void*>(SIG_IGN));
+    EXPECT_EQ(handlerOf(SIGTTIN), reinterpret_cast<void*>(SIG_IGN));
   }
   for (std::size_t i = 0; i < std::size(signals); ++i) {
     EXPECT_EQ(handlerOf(signals[i]), before[i]) << "signal " << signals[i];
