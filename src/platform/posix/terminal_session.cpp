@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_session.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ namespace {
 
 // Reset colours, show the cursor, turn autowrap back on: what the display may have changed.
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+// How long handing the terminal back waits for a terminal whose output is full (standard
+// output left non-blocking) before it gives up.
+constexpr int kRestoreWaitMs = 1000;
 
 // The live session's state. Signal handlers read it, so it is set up before they are
 // installed and changed only after they are removed.
@@ -50,14 +55,22 @@ struct HandledSignal {
 void writeAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, text, length);
+    if (written > 0) {
+      text += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, kRestoreWaitMs) > 0) {
+        continue;
+      }
+      return;
+    }
     if (written < 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
       continue;
     }
-    if (written <= 0) {
-      return;
-    }
-    text += written;
-    length -= static_cast<std::size_t>(written);
+    return;
   }
 }
 

@@ -1,16 +1,19 @@
 #include "platform/posix/terminal_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/terminal_events.h"
@@ -186,6 +189,34 @@ TEST(TerminalSessionTest, AStopCutsOffACallThatBlocksAfterIt) {
         ::_exit(got < 0 && errno == EINTR && TerminalEvents::stopRequested() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Standard output left non-blocking by another program, and full when the run ends: the
+// terminal still gets its colours and cursor back once it takes bytes again.
+TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
+  TermVariable term("xterm");
+  PseudoTerminal pty;
+  ::fcntl(pty.terminal(), F_SETFL, O_NONBLOCK);
+  // The terminal passes bytes on to the other side's buffer a moment after taking them, which
+  // makes room again; full means a round of writes a little later takes nothing.
+  const std::string block(4096, 'x');
+  for (bool took = true; took;) {
+    took = false;
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      while (::write(pty.terminal(), block.data(), size) > 0) {
+        took = true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    received = pty.output(500);
+  });
+  { TerminalSession session(pty.terminal(), pty.terminal()); }
+  reader.join();
+  EXPECT_TRUE(received.ends_with(kReset)) << received.substr(received.size() - 40);
 }
 
 // A child killed by SIGABRT or SIGQUIT would otherwise leave a core file behind.
