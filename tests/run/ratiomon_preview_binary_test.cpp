@@ -25,7 +25,7 @@ const std::string kUsage =
     "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
 
 ProgramRun::Result preview(const TempDir& dir, std::vector<std::string> arguments = {}) {
-  return ProgramRun{RATIOMON_PREVIEW_BINARY, std::move(arguments), dir.path()}.run();
+  return ProgramRun{testing::previewBinary(), std::move(arguments), dir.path()}.run();
 }
 
 ProgramRun::Result realRun(const TempDir& dir) {

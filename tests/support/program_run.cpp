@@ -106,12 +106,4 @@ void execProgram(const std::string& program, const std::vector<std::string>& arg
   _exit(127);
 }
 
-std::string ratiomonBinary() {
-  return RATIOMON_BINARY;
-}
-
-std::string sourcePath(const std::string& relative) {
-  return std::string(RATIOMON_SOURCE_DIR) + "/" + relative;
-}
-
 }  // namespace ratiomon::testing

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/built_programs.h"
+
 namespace ratiomon::testing {
 
 // Runs a program to its end in a folder, with standard input from a file (default /dev/null)
@@ -31,11 +33,5 @@ struct ProgramRun {
 // In a child after fork: replaces it with the program, or ends it with status 127.
 [[noreturn]] void execProgram(const std::string& program,
                               const std::vector<std::string>& arguments);
-
-// The built ratiomon.
-std::string ratiomonBinary();
-
-// A file of the source tree, by its path from the top.
-std::string sourcePath(const std::string& relative);
 
 }  // namespace ratiomon::testing
