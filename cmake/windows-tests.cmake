@@ -89,3 +89,34 @@ endforeach()
 ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
+
+# Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
+# ratiomon-preview.exe under wine as the programs under test. The Linux build is made first
+# (the README's commands make it in build/, where the windows preset looks for it).
+set(RATIOMON_LINUX_BUILD "" CACHE PATH
+  "A Linux build of this source tree whose whole-run tests are run against ratiomon.exe")
+set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
+set(RATIOMON_WHOLE_RUN_SUITES
+  RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest TerminalKeysTest)
+if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
+  # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
+  add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)
+  target_link_libraries(wait_for_keys PRIVATE shell32)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/ratiomon-after-keys
+    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+  foreach(program ratiomon ratiomon-preview)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
+      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                       WORLD_EXECUTE)
+  endforeach()
+  foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
+    ratiomon_windows_test(windows_whole_runs_${suite}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_TESTS}
+              ${CMAKE_BINARY_DIR}/under-wine ${suite})
+    # Without the Linux build the test is skipped, not passed.
+    set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

@@ -61,7 +61,7 @@ void expectPreviewMatchesRun(const Folder& files, int status, const std::string&
   const auto run = realRun(ran);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(result.exitStatus, status);
-  EXPECT_EQ(result.errors, errors);
+  EXPECT_EQ(result.errors, testing::programText(errors));
   ASSERT_TRUE(TempDir::exists(ran.file("RATIOMON.LOG")));
   EXPECT_EQ(result.output, TempDir::read(ran.file("RATIOMON.LOG")));
 
@@ -150,7 +150,7 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
     fill(dir, c.files);
     const auto result = preview(dir);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.errors, testing::programText(c.errors));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
   }
@@ -165,7 +165,7 @@ TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
          {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}});
     const auto result = preview(dir, arguments);
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.errors, kUsage);
+    EXPECT_EQ(result.errors, testing::programText(kUsage));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), 1u) << "nothing is created";
   }

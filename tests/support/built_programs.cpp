@@ -22,6 +22,14 @@ std::string previewBinary() {
   return fromEnvironment("RATIOMON_PREVIEW_PROGRAM", RATIOMON_PREVIEW_BINARY);
 }
 
+std::string programAfterKeys(int keys) {
+  const char* launcher = std::getenv("RATIOMON_PROGRAM_AFTER_KEYS");
+  if (launcher == nullptr || *launcher == '\0' || keys == 0) {
+    return ratiomonBinary();
+  }
+  return std::string(launcher) + " " + std::to_string(keys);
+}
+
 bool programIsWindows() {
   const char* system = std::getenv("RATIOMON_PROGRAM_SYSTEM");
   return system != nullptr && std::string_view(system) == "windows";

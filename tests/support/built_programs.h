@@ -12,6 +12,13 @@ std::string ratiomonBinary();
 // The same for ratiomon-preview (RATIOMON_PREVIEW_PROGRAM).
 std::string previewBinary();
 
+// A shell command that starts the program under test once `keys` key presses typed ahead on
+// its terminal are waiting for it. A terminal holds typed-ahead keys for whoever reads it, so
+// on Linux this is the program itself; wine's console takes them in only while a program asks
+// for input, so for the Windows program a launcher waits for them in the console first
+// (RATIOMON_PROGRAM_AFTER_KEYS, given the count), as a Windows console would already hold them.
+std::string programAfterKeys(int keys);
+
 // True when the program under test is the Windows one (RATIOMON_PROGRAM_SYSTEM=windows): its
 // text output ends lines with CR LF, and it knows no POSIX signals.
 bool programIsWindows();
