@@ -12,6 +12,10 @@ void ConsoleEvents::requestStop() {
   stopFlag.store(true);
 }
 
+void ConsoleEvents::clearStop() {
+  stopFlag.store(false);
+}
+
 bool ConsoleEvents::stopRequested() {
   return stopFlag.load();
 }

@@ -10,6 +10,9 @@ class ConsoleEvents {
   // the record in progress.
   static void requestStop();
   static bool stopRequested();
+
+  // A new console session starts with no stop requested.
+  static void clearStop();
 };
 
 }  // namespace ratiomon

@@ -1,5 +1,6 @@
 #include "platform/windows/console_key_map.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -95,6 +96,20 @@ std::string ConsoleKeyMap::keyText(const KEY_EVENT_RECORD& event) {
     return {};
   }
   return PcKeys::character(static_cast<char>(byte), modifiers & PcKeys::kAlt);
+}
+
+void ConsoleKeyMap::addKeys(const INPUT_RECORD& record, std::deque<std::string>& keys) {
+  if (record.EventType != KEY_EVENT) {
+    return;
+  }
+  const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+  const std::string key = keyText(event);
+  if (key.empty()) {
+    return;
+  }
+  for (WORD times = std::max<WORD>(event.wRepeatCount, 1); times > 0; --times) {
+    keys.push_back(key);
+  }
 }
 
 }  // namespace ratiomon

@@ -32,17 +32,7 @@ void ConsoleKeyboard::readAvailable() {
     return;
   }
   for (DWORD at = 0; at < got; ++at) {
-    if (records[at].EventType != KEY_EVENT) {
-      continue;
-    }
-    const KEY_EVENT_RECORD& event = records[at].Event.KeyEvent;
-    std::string key = ConsoleKeyMap::keyText(event);
-    if (key.empty()) {
-      continue;
-    }
-    for (WORD times = std::max<WORD>(event.wRepeatCount, 1); times > 0; --times) {
-      keys_.push_back(key);
-    }
+    ConsoleKeyMap::addKeys(records[at], keys_);
   }
 }
 

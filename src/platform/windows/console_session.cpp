@@ -119,6 +119,7 @@ ConsoleSession::ConsoleSession()
     ::SetUnhandledExceptionFilter(onCrash);
     exitHandlersRegistered = true;
   }
+  ConsoleEvents::clearStop();
   state.live = 1;
   ::SetConsoleCtrlHandler(onControl, TRUE);
   if (inputIsConsole_) {
