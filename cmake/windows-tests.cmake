@@ -31,6 +31,7 @@ endif()
 set(RATIOMON_POSIX_ONLY_TESTS
   tests/doc/manual_page_test.cpp
   tests/install/install_test.cpp
+  tests/run/cross_run_test.cpp
   tests/run/fault_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
@@ -97,7 +98,8 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "A Linux build of this source tree whose whole-run tests are run against ratiomon.exe")
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
-  RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest TerminalKeysTest)
+  CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
+  TerminalKeysTest)
 if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)

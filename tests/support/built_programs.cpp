@@ -18,6 +18,10 @@ std::string ratiomonBinary() {
   return fromEnvironment("RATIOMON_PROGRAM", RATIOMON_BINARY);
 }
 
+std::string builtRatiomon() {
+  return RATIOMON_BINARY;
+}
+
 std::string previewBinary() {
   return fromEnvironment("RATIOMON_PREVIEW_PROGRAM", RATIOMON_PREVIEW_BINARY);
 }

@@ -9,6 +9,9 @@ namespace ratiomon::testing {
 // wine through the same tests.
 std::string ratiomonBinary();
 
+// The ratiomon of this build, whatever the program under test is.
+std::string builtRatiomon();
+
 // The same for ratiomon-preview (RATIOMON_PREVIEW_PROGRAM).
 std::string previewBinary();
 
