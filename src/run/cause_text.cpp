@@ -320,9 +320,10 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller) {
       return "the length of " + userFile(diagnosis) + " cannot be read: " + why(fault);
     case RunStep::readRecord:
       if (fault.kind == FailureKind::badRecordNumber) {
-        return userFile(diagnosis) + " is larger than 2 GiB: " + record +
-               " and those after it lie beyond the " + std::to_string(UserFile::kLastRecordNumber) +
-               " records a run can reach";
+        // The walk ends only at a short read, so even a file that ends with the last record a
+        // run can reach stops here, one record further on.
+        return userFile(diagnosis) + " is larger than 2 GiB: a run reaches records up to number " +
+               std::to_string(UserFile::kLastRecordNumber) + " only, and stops at " + record;
       }
       return record + " of " + userFile(diagnosis) + " cannot be read: " + why(fault);
     case RunStep::writeBack:

@@ -169,8 +169,8 @@ TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLine) {
        }(),
        Teller::run,
        kUserFile +
-           " is larger than 2 GiB: record 1835458 and those after it lie beyond the 1835457 "
-           "records a run can reach"},
+           " is larger than 2 GiB: a run reaches records up to number 1835457 only, and stops "
+           "at record 1835458"},
       {"a record that cannot be read",
        failedAt(RunStep::readRecord, FailureKind::deviceIo, "Input/output error"), Teller::run,
        "record 7 of " + kUserFile + " cannot be read: Input/output error"},

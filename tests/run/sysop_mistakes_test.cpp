@@ -252,7 +252,8 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
        }),
        Program::preview,
        1,
-       {kUserFileCause + " is larger than 2 GiB: record 1835458 "}},
+       {kUserFileCause + " is larger than 2 GiB: a run reaches records up to number 1835457 only, "
+                         "and stops at record 1835458\n"}},
 
       // ...and what a run takes but is most likely a mistake.
       {"ten downloads in words",
