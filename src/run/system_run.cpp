@@ -19,7 +19,7 @@ int runOnSystem(int argc) {
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
                        session.console(), system.clock(),    session.stop()};
   CheckerRun run(platform);
-  run.run();
+  const int status = run.run();
 
   // The display has handed the terminal back, so these lines come below the final screen;
   // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
@@ -35,7 +35,7 @@ int runOnSystem(int argc) {
   if (!notes.empty()) {
     system.writeError(notes);
   }
-  return 0;
+  return status;
 }
 
 }  // namespace ratiomon
