@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "files/parse_number.h"
 #include "files/record_layout.h"
@@ -81,8 +82,9 @@ std::string pathHints(std::string_view path) {
   std::string hints;
   if (looksLikeDosPath(path)) {
     hints +=
-        "; it is written as a DOS path, which Linux and other Unix systems take as one file "
-        "name in the current folder: write it with slashes, such as /srv/bbs/USERS.DAT";
+        "; it is written as a DOS path, with a drive letter or backslashes, which Linux and "
+        "other Unix systems take as part of a file name: write it as this system names the "
+        "file, such as /srv/bbs/USERS.DAT";
   }
   const std::size_t kept = path.find_last_not_of(" \t");
   const std::size_t blanks = kept == std::string_view::npos ? path.size() : path.size() - kept - 1;

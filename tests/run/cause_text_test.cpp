@@ -130,9 +130,9 @@ TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLine) {
                 "D:\\BBS\\USERS.DAT"),
        Teller::preview,
        "the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
-       "would create it empty and find no users; it is written as a DOS path, which Linux and "
-       "other Unix systems take as one file name in the current folder: write it with slashes, "
-       "such as /srv/bbs/USERS.DAT"},
+       "would create it empty and find no users; it is written as a DOS path, with a drive "
+       "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
+       "write it as this system names the file, such as /srv/bbs/USERS.DAT"},
       {"a path with trailing blanks",
        withPath(failedAt(RunStep::openUserFile, FailureKind::fileNotFound, "x"), "USERS.DAT \t"),
        Teller::preview,
@@ -293,8 +293,9 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAbout) {
          return diagnosis;
        }(),
        {"the user file \"C:\\USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
-        "users; it is written as a DOS path, which Linux and other Unix systems take as one file "
-        "name in the current folder: write it with slashes, such as /srv/bbs/USERS.DAT"}},
+        "users; it is written as a DOS path, with a drive letter or backslashes, which Linux and "
+        "other Unix systems take as part of a file name: write it as this system names the "
+        "file, such as /srv/bbs/USERS.DAT"}},
       {"a user file with a tail",
        withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 3 * 1170 + 500),
        {kUserFile +
