@@ -55,7 +55,7 @@ std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "0\n")
       << "nothing scrolled away";
   for (int column = 0; column < 6; ++column) {
-    rows[promptRow - 1][column].glyph = " ";
+    rows[promptRow - 1][column].glyph.assign(1, ' ');  // GCC 12 warns wrongly on = " " here
   }
   return rows;
 }
