@@ -37,6 +37,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp
   tests/run/ratiomon_preview_binary_test.cpp
+  tests/run/sysop_mistakes_test.cpp
   tests/run/terminal_keys_test.cpp
   tests/run/terminal_run_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
@@ -44,6 +45,7 @@ set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/program_run.cpp
   tests/support/pseudo_terminal.cpp
   tests/support/tmux_terminal.cpp
+  tests/support/unprivileged.cpp
   tests/support/write_faults.cpp)
 
 file(GLOB RATIOMON_TEST_SUPPORT CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}

@@ -145,6 +145,9 @@ TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
 }
 
 TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
+  // The system's own words for a missing file: the C library's, or wine's for Windows.
+  const std::string kNoSuchFile =
+      testing::programIsWindows() ? "File not found" : "No such file or directory";
   struct Case {
     const char* what;
     Folder files;
@@ -153,9 +156,8 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
   const Case cases[] = {
       {"no configuration",
        {},
-       kConfigMissing + kName +
-           "RATIOMON.CFG cannot be opened: No such file or directory; run it in the folder that "
-           "holds RATIOMON.CFG\n"},
+       kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
+           "; run it in the folder that holds RATIOMON.CFG\n"},
       {"a missing user file",
        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
        kRunFailed + kName +

@@ -75,6 +75,15 @@ void ConsoleDisplay::release(const ScreenFrame& frame) {
   handBack(frame);
 }
 
+std::optional<Display::Window> ConsoleDisplay::clippedWindow() const {
+  const int columns = window_.Right - window_.Left + 1;
+  const int rows = window_.Bottom - window_.Top + 1;
+  if (!hasSent_ || (columns >= kScreenColumns && rows >= kScreenRows)) {
+    return std::nullopt;
+  }
+  return Window{std::max(columns, 0), std::max(rows, 0)};
+}
+
 void ConsoleDisplay::show(const ScreenFrame& frame) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output_, &info)) {

@@ -40,6 +40,7 @@ class ConsoleDisplay final : public Display {
   bool wantsFrame() override;
   void flush(const ScreenFrame& frame) override;
   void release(const ScreenFrame& frame) override;
+  std::optional<Window> clippedWindow() const override;
 
  private:
   void show(const ScreenFrame& frame);

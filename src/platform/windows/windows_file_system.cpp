@@ -35,8 +35,71 @@ FailureKind failureFromWindowsError(DWORD error, bool device) {
 
 namespace {
 
+// The system's own words for an error ("Access is denied"), without the line end.
+std::string systemText(DWORD error) {
+  char text[256] = {};
+  DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  return std::string(text, length);
+}
+
+// The failure for a Windows error, with the system's words for it.
 [[noreturn]] void fail(DWORD error, bool device) {
-  throw Failure(failureFromWindowsError(error, device));
+  throw Failure(failureFromWindowsError(error, device), systemText(error));
+}
+
+// An open refused. A folder in place of the file is refused as access denied; it is no more a
+// permission matter than it is a missing file.
+[[noreturn]] void failOpen(const std::string& path, DWORD error) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw Failure(FailureKind::pathFileAccess, systemText(ERROR_DIRECTORY));
+  }
+  fail(error, false);
+}
+
+// The folder a missing file would be created in.
+std::string folderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  if (separator == std::string::npos) {
+    return ".";
+  }
+  if (path[separator] == ':' || separator == 0 || path[separator - 1] == ':') {
+    return path.substr(0, separator + 1);  // a drive's root: "D:", "D:\\", "\\"
+  }
+  return path.substr(0, separator);
+}
+
+// What an open for writing that may create the file would meet, asked without opening
+// anything (the log and the user file are both opened for writing).
+void checkOpenOrCreate(const std::string& path) {
+  if (path.empty()) {
+    fail(ERROR_PATH_NOT_FOUND, false);
+  }
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      failOpen(path, ERROR_ACCESS_DENIED);
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      fail(ERROR_ACCESS_DENIED, false);
+    }
+    return;
+  }
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) {
+    fail(error, false);
+  }
+  const DWORD folder = ::GetFileAttributesA(folderOf(path).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    fail(ERROR_PATH_NOT_FOUND, false);
+  }
 }
 
 bool isDevice(HANDLE handle) {
@@ -77,15 +140,7 @@ HANDLE openOrFail(const std::string& path, DWORD access, DWORD disposition) {
   const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    // A folder in place of the file is refused as access denied; it is no more a permission
-    // matter than it is a missing file.
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      error = ERROR_INVALID_FUNCTION;
-    }
-    fail(error, false);
+    failOpen(path, ::GetLastError());
   }
   return handle;
 }
@@ -266,6 +321,14 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& pat
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<WindowsSharedFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+void WindowsFileSystem::checkCreateOutput(const std::string& path) {
+  checkOpenOrCreate(path);
+}
+
+void WindowsFileSystem::checkOpenShared(const std::string& path) {
+  checkOpenOrCreate(path);
 }
 
 std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle) {

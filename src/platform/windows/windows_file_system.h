@@ -16,6 +16,11 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  // Judged by the file's attributes, or its folder's when it is missing, without opening
+  // anything: a folder or a read-only file is refused, and so is a missing folder. Access that
+  // only the file's security settings deny is found by the run's own open.
+  void checkCreateOutput(const std::string& path) override;
+  void checkOpenShared(const std::string& path) override;
 };
 
 // An OutputFile on a handle the caller keeps open, such as standard output: buffered like a

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/failure.h"
@@ -197,6 +198,34 @@ TEST(WindowsFileSystemTest, AFullDisk) {
   log->write("HEAD\r\n");
   EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
   EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
+}
+
+// What a preview asks before a run: the answer an open would give, with nothing opened,
+// created or changed.
+TEST(WindowsFileSystemTest, ChecksAnswerAsTheOpensWouldWithoutOpening) {
+  TempDir dir;
+  WindowsFileSystem files;
+  TempDir::write(dir.file("USERS.DAT"), "board");
+  TempDir::write(dir.file("READONLY.DAT"), "board");
+  ASSERT_TRUE(::SetFileAttributesA(dir.file("READONLY.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto kindOf = [&](const std::string& path) -> std::optional<FailureKind> {
+    try {
+      files.checkOpenShared(path);
+      files.checkCreateOutput(path);
+    } catch (const Failure& failure) {
+      return failure.kind();
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(kindOf(dir.file("USERS.DAT")), std::nullopt);
+  EXPECT_EQ(kindOf(dir.file("NEW.DAT")), std::nullopt) << "a missing file in a folder there";
+  EXPECT_EQ(kindOf(dir.file("READONLY.DAT")), FailureKind::permissionDenied);
+  EXPECT_EQ(kindOf(dir.path()), FailureKind::pathFileAccess);
+  EXPECT_EQ(kindOf(dir.file("MISSING/USERS.DAT")), FailureKind::pathNotFound);
+  EXPECT_EQ(kindOf(""), FailureKind::pathNotFound);
+  EXPECT_FALSE(TempDir::exists(dir.file("NEW.DAT")));
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "board");
+  ::SetFileAttributesA(dir.file("READONLY.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
