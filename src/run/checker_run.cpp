@@ -19,12 +19,12 @@ int CheckerRun::run() {
     if (start()) {
       walk();
     }
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     // A stop asked for before the log was open ends the run with nothing written, also when it
     // cut something short (a configuration still coming through a pipe): that is no failure
     // to show.
     if (!stoppedEarly()) {
-      fire(armed_);
+      fire(armed_, failure);
     }
   }
   finishThroughTraps();
@@ -44,7 +44,7 @@ bool CheckerRun::start() {
   armed_ = Trap::run;
 
   step_ = RunStep::loadSettings;
-  settings_ = loadSettings(*config_);
+  settings_ = loadSettings(*config_, &settingsTrace_);
   step_ = RunStep::closeConfig;
   config_.reset();
 
@@ -146,13 +146,14 @@ void CheckerRun::finishThroughTraps() {
         failureReport(failure);
         return;
       }
-      fire(Trap::run);
+      fire(Trap::run, failure);
     }
   }
 }
 
-void CheckerRun::fire(Trap trap) {
+void CheckerRun::fire(Trap trap, const Failure& failure) {
   trapFired_ = true;
+  fault_ = RunDiagnosis::Fault{step_, failure.kind(), std::string(failure.reason())};
   // The message is cleared onto the screen in the colours the last record left.
   status_.showSkipped();
   trapMessage_ = trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage;
@@ -160,6 +161,15 @@ void CheckerRun::fire(Trap trap) {
   screen_.writeText(trapMessage_);
   screen_.lineEnd();
   platform_.display.flush(screen_.frame());
+}
+
+RunDiagnosis CheckerRun::diagnosis() const {
+  RunDiagnosis diagnosis;
+  diagnosis.fault = fault_;
+  diagnosis.config = settingsTrace_;
+  diagnosis.settings = settings_;
+  diagnosis.recordNumber = recordNumber_;
+  return diagnosis;
 }
 
 void CheckerRun::failureReport(const Failure& failure) {

@@ -24,6 +24,8 @@
 
 #include "files/record_layout.h"
 #include "support/board_builder.h"
+#include "support/built_programs.h"
+#include "support/large_board.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"
@@ -159,7 +161,7 @@ class Scene {
 Left reference(const std::string& keys) {
   Scene scene;
   TempDir::write(scene.dir.file("keys"), keys);
-  ProgramRun program{testing::ratiomonBinary(), {}, scene.dir.path(), scene.dir.file("keys")};
+  ProgramRun program{testing::builtRatiomon(), {}, scene.dir.path(), scene.dir.file("keys")};
   const auto result = program.run();
   EXPECT_EQ(result.exitStatus, 0);
   return {scene.regular("USERS.DAT"), scene.regular("RATIOMON.LOG"), result.output};
@@ -491,7 +493,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
     }
     const std::optional<std::string> usersBefore = scene.regular("USERS.DAT");
     const std::optional<std::string> logBefore = scene.regular("RATIOMON.LOG");
-    PipedProgram program(row.preview ? RATIOMON_PREVIEW_BINARY : testing::ratiomonBinary(), {},
+    PipedProgram program(row.preview ? RATIOMON_PREVIEW_BINARY : testing::builtRatiomon(), {},
                          scene.dir.path(), start);
     scene.started();
     row.act(scene, program);
@@ -517,7 +519,9 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
         break;
       case Outcome::previewRefused:
         expectLeft(scene, left, {usersBefore, logBefore, ""}, true);
-        EXPECT_EQ(result.errors, kRunFailed + "\n");
+        // The message, then the preview's own line on the cause.
+        EXPECT_EQ(result.errors.substr(0, result.errors.find('\n') + 1), kRunFailed + "\n");
+        EXPECT_NE(result.errors.find("\nratiomon-preview: "), std::string::npos);
         break;
     }
     if (row.alsoCheck) {
@@ -531,14 +535,14 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
 TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
   constexpr int kRecords = 10000;
   TempDir boards;
-  const std::string board = BoardBuilder::largeBoard(boards.file("board"), kRecords, 12, 45, 35);
+  const std::string board = testing::largeBoard(boards.file("board"), kRecords, 12, 45, 35);
   std::mt19937 random(1996);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     TempDir dir;
     TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
     TempDir::write(dir.file("USERS.DAT"), board);
-    PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
+    PipedProgram program(testing::builtRatiomon(), {}, dir.path());
     program.closeInput();
     // A machine fast enough may finish the walk before the test sees it; the stop then comes
     // after the end and the run is whole, which the check below accepts as well.
@@ -561,7 +565,7 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     TempDir::write(expected.file("RATIOMON.CFG"), kConfig);
     TempDir::write(expected.file("USERS.DAT"), board);
     TempDir::write(expected.file("keys"), std::string(last - 1, 'x') + "\x1b");
-    ProgramRun escaped{testing::ratiomonBinary(), {}, expected.path(), expected.file("keys")};
+    ProgramRun escaped{testing::builtRatiomon(), {}, expected.path(), expected.file("keys")};
     const auto reference = escaped.run();
     EXPECT_EQ(result.output, reference.output);
     EXPECT_EQ(after, TempDir::read(expected.file("USERS.DAT"))) << "stopped at " << last;

@@ -15,6 +15,7 @@
 
 #include "files/record_layout.h"
 #include "support/board_builder.h"
+#include "support/large_board.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_terminal.h"
@@ -26,11 +27,11 @@ using testing::TempDir;
 using testing::TmuxTerminal;
 
 // The program between two readings of the terminal's modes, after a pause in which the test
-// types its keys. They wait in the terminal's line buffer until the program takes the terminal,
-// so no key may be one the line discipline edits with (Backspace, Ctrl-U).
-std::string wrapped() {
+// types its `keys` keys. They wait in the terminal's line buffer until the program takes the
+// terminal, so no key may be one the line discipline edits with (Backspace, Ctrl-U).
+std::string wrapped(int keys = 0) {
   return "stty -g > stty.before; sleep 0.5; sh -c 'echo $$ > pid; exec " +
-         testing::ratiomonBinary() + "'; status=$?; stty -g > stty.after; (exit $status)";
+         testing::programAfterKeys(keys) + "'; status=$?; stty -g > stty.after; (exit $status)";
 }
 
 std::string screenText(TmuxTerminal& terminal) {
@@ -65,7 +66,7 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
     TempDir dir;
     testing::BoardBuilder::copyDemo(dir.path());
     const std::string before = TempDir::read(dir.file("USERS.DAT"));
-    TmuxTerminal terminal(wrapped(), dir.path());
+    TmuxTerminal terminal(wrapped(static_cast<int>(c.keys.size())), dir.path());
     terminal.sendKeys(c.keys);
     ASSERT_EQ(terminal.waitForExit(), 0);
     const std::string screen = screenText(terminal);
@@ -83,9 +84,9 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
 TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
   TempDir dir;
   const std::string board = dir.file("USERS.DAT");
-  const std::string before = testing::BoardBuilder::largeBoard(board, 20000, 3, 40, 40);
+  const std::string before = testing::largeBoard(board, 20000, 3, 40, 40);
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n50\r\n");
-  TmuxTerminal terminal(wrapped(), dir.path());
+  TmuxTerminal terminal(wrapped(1), dir.path());
   terminal.sendKeys({"Escape"});
   ASSERT_EQ(terminal.waitForExit(), 0);
   EXPECT_NE(screenText(terminal).find("RECORD #:    1 OF 20000"), std::string::npos);
@@ -103,7 +104,8 @@ TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
 }
 
 // SIGTERM in the middle of a long walk: a sparse board of the largest addressable size, whose
-// zero records no rule changes, so the file stays sparse.
+// zero records no rule changes, so the file stays sparse. Windows has no signals: its
+// console's Ctrl-C is the request to stop.
 TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
   TempDir dir;
   const std::string board = dir.file("USERS.DAT");
@@ -113,9 +115,13 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n20\r\n50\r\n");
   TmuxTerminal terminal(wrapped(), dir.path());
   ASSERT_TRUE(terminal.waitForText("RECORD #:"));
-  const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  if (testing::programIsWindows()) {
+    terminal.sendKeys({"C-c"});
+  } else {
+    const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+  }
   ASSERT_EQ(terminal.waitForExit(), 0);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;

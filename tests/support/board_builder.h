@@ -30,12 +30,6 @@ class BoardBuilder {
   // unleech, a leech already demoted, and one with too few downloads.
   static std::string exampleBoard();
 
-  // Writes a board of `records` generated records to `path` with tools/make_board (about
-  // `leechPercent` % leeches and `uploaderPercent` % uploaders, from `seed`) and returns its
-  // bytes.
-  static std::string largeBoard(const std::string& path, int records, int seed, int leechPercent,
-                                int uploaderPercent);
-
   // Copies the shipped demo board (USERS.DAT and RATIOMON.CFG) into a folder.
   static void copyDemo(const std::string& folder);
 

@@ -1,7 +1,9 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace ratiomon::testing {
 
@@ -22,8 +25,17 @@ ProgramRun::Result ProgramRun::run() const {
   if (outputThroughPipe && pipe2(outputPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const bool onTerminal = terminalColumns > 0;
+  if (onTerminal) {
+    winsize window{static_cast<unsigned short>(terminalRows),
+                   static_cast<unsigned short>(terminalColumns), 0, 0};
+    if (openpty(&outputPipe[0], &outputPipe[1], nullptr, nullptr, &window) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+  }
+  const bool drained = outputThroughPipe || onTerminal;
   // Created before the fork, so that they exist whatever becomes of the child.
-  const int out = outputThroughPipe ? outputPipe[1] : createCapture(outPath);
+  const int out = drained ? outputPipe[1] : createCapture(outPath);
   const int err = createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
@@ -35,16 +47,25 @@ ProgramRun::Result ProgramRun::run() const {
     if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
-    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (onTerminal && (setsid() < 0 || ioctl(outputPipe[1], TIOCSCTTY, 0) != 0)) {
+      _exit(126);
+    }
+    const int in = onTerminal ? outputPipe[1] : open(input.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
       _exit(126);
     }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execProgram(program, arguments);
+    if (drained) {
+      close(outputPipe[0]);
+      close(outputPipe[1]);
+    }
+    execProgram(program, arguments, unprivileged);
   }
-  close(out);
+  if (!drained) {
+    close(out);
+  }
   close(err);
   std::string piped;
   auto drain = [&] {
@@ -54,14 +75,15 @@ ProgramRun::Result ProgramRun::run() const {
       piped.append(buffer, static_cast<std::size_t>(got));
     }
   };
-  if (outputThroughPipe) {
+  if (drained) {
+    close(outputPipe[1]);
     fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
   }
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
-    if (outputThroughPipe) {
+    if (drained) {
       drain();
     }
     if (done == child) {
@@ -80,7 +102,7 @@ ProgramRun::Result ProgramRun::run() const {
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  if (outputThroughPipe) {
+  if (drained) {
     // The program is gone, so what is left in the pipe is all there is.
     drain();
     close(outputPipe[0]);
@@ -100,23 +122,22 @@ int createCapture(const std::string& path) {
   return fd;
 }
 
-void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
+void execProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 bool unprivileged) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  if (unprivileged) {
+    const int executable = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    becomeUnprivileged();
+    fexecve(executable, argv.data(), environ);
+    _exit(127);
+  }
   execv(program.c_str(), argv.data());
   _exit(127);
-}
-
-std::string ratiomonBinary() {
-  return RATIOMON_BINARY;
-}
-
-std::string sourcePath(const std::string& relative) {
-  return std::string(RATIOMON_SOURCE_DIR) + "/" + relative;
 }
 
 }  // namespace ratiomon::testing
