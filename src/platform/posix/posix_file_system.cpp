@@ -112,6 +112,11 @@ int openByPosition(const std::string& path, int flags) {
     const int error = errno;
     const bool device = isDevice(fd);
     ::close(fd);
+    if (error == ESPIPE) {
+      // The system's own words, "Illegal seek", would tell a sysop little.
+      throw Failure(failureFromErrno(error, device),
+                    "it is a pipe or a device, which cannot be read record by record");
+    }
     fail(error, device);
   }
   return fd;

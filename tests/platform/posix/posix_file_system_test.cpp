@@ -220,5 +220,19 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
   }
 }
 
+// The preview shows a failure's reason to the sysop; for a user file that is a FIFO, the
+// system's "Illegal seek" would not say what is wrong with it.
+TEST(PosixFileSystemTest, AUserFileThatIsAPipeSaysSo) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("USERS.DAT").c_str(), 0600), 0);
+  PosixFileSystem files;
+  try {
+    files.openReadOnly(dir.file("USERS.DAT"));
+    ADD_FAILURE() << "a FIFO was opened as the user file";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.reason(), "it is a pipe or a device, which cannot be read record by record");
+  }
+}
+
 }  // namespace
 }  // namespace ratiomon
