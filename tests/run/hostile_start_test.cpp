@@ -72,7 +72,7 @@ class Scene {
     TempDir::write(dir.file("RATIOMON.LOG"), kOlderLog);
   }
   ~Scene() {
-    for (int fd : {held, outputEnd}) {
+    for (int fd : {held, outputEnd, writeEnd}) {
       if (fd >= 0) {
         ::close(fd);
       }

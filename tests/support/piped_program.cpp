@@ -79,7 +79,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
 
 PipedProgram::PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& folder, const Start& start)
-    : program_(std::filesystem::canonical(program)) {
+    : program_(std::filesystem::weakly_canonical(program)) {
   // A program that has ended must not take the test down with it when the test writes on.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeEnds[2];

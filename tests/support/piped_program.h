@@ -61,7 +61,8 @@ class PipedProgram {
   void kill(int signal);
 
   // Waits until the program holds `path` open (it shows among its descriptors), or has ended.
-  // False when it has not opened it within the time allowed.
+  // False when it has not opened it within the time allowed. For a program that is a binary
+  // started without `background`: the process it looks at is the program itself.
   bool waitUntilOpened(const std::string& path, int secondsAllowed = 30);
 
   // Waits for the end (killing it after secondsAllowed) and collects what it wrote.
