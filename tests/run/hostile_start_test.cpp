@@ -14,11 +14,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -232,10 +232,13 @@ void justRun(Scene&, PipedProgram& program) {
   program.closeInput();
 }
 
-// Two keys: the program has done records 1 and 2 and waits for the key after record 3.
+// Two keys: the program has done records 1 and 2, and record 3, and waits for the key after
+// it. Having taken the second key is not enough: until the program is in the read for the third,
+// a stop may still find it checking for one after record 2, which ends the walk there.
 void atTheThirdKey(PipedProgram& program) {
   ASSERT_TRUE(program.send("xx"));
   program.waitUntilTaken();
+  ASSERT_TRUE(program.waitUntilReadingInput());
 }
 
 Act signalAtTheThirdKey(int signal) {
@@ -530,6 +533,17 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
   }
 }
 
+// The number of the record the final screen shows, 0 when it shows none.
+int shownRecord(const std::string& screen) {
+  const std::string label = "RECORD #:";
+  const std::size_t at = screen.find(label);
+  if (at == std::string::npos) {
+    return 0;
+  }
+  const std::size_t digits = screen.find_first_not_of(' ', at + label.size());
+  return digits == std::string::npos ? 0 : std::atoi(screen.c_str() + digits);
+}
+
 // A stop at a moment nobody chose, in the middle of a walk over a large board: the run ends
 // as Escape after the record its last screen shows would have ended it, byte for byte.
 TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
@@ -552,15 +566,12 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     const auto result = program.wait(kSecondsToEnd);
     ASSERT_EQ(result.exitStatus, 0);
 
-    std::smatch shown;
-    const bool walked =
-        std::regex_search(result.output, shown, std::regex("RECORD #: +([0-9]+) OF"));
+    const int last = shownRecord(result.output);
     const std::string after = TempDir::read(dir.file("USERS.DAT"));
-    if (!walked) {
+    if (last == 0) {
       EXPECT_EQ(after, board) << "stopped before the first record";
       continue;
     }
-    const int last = std::stoi(shown[1]);
     TempDir expected;
     TempDir::write(expected.file("RATIOMON.CFG"), kConfig);
     TempDir::write(expected.file("USERS.DAT"), board);

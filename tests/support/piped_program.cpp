@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -157,6 +159,23 @@ void PipedProgram::waitUntilTaken() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
+  const std::string syscall = "/proc/" + std::to_string(child_) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  while (running() && std::chrono::steady_clock::now() < deadline) {
+    // The number of the system call the process is in, then its arguments in hexadecimal;
+    // "running" while it is outside any.
+    std::ifstream state(syscall);
+    long number = -1;
+    std::string descriptor;
+    if (state >> number >> descriptor && number == SYS_read && descriptor == "0x0") {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 void PipedProgram::closeInput() {
