@@ -1,5 +1,6 @@
 #include "report/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,37 +32,64 @@ char* putZeros(char* out, int count) {
   return out;
 }
 
+// Whole numbers below 10^7 are their own digits: exact in a float, nothing to round, always in
+// fixed form. The test is made without std::trunc, which is a library call on plain x86-64.
+bool shortWhole(float magnitude) {
+  return magnitude < 1e7f && magnitude == static_cast<float>(static_cast<std::uint32_t>(magnitude));
+}
+
+// Of a number below 10^7.
+std::size_t digitCount(std::uint32_t n) {
+  return 1 + std::size_t{n >= 10} + std::size_t{n >= 100} + std::size_t{n >= 1000} +
+         std::size_t{n >= 10000} + std::size_t{n >= 100000} + std::size_t{n >= 1000000};
+}
+
+std::string_view copied(std::string_view text, NumberText::Buffer& buffer) {
+  std::copy(text.begin(), text.end(), buffer.begin());
+  return {buffer.data(), text.size()};
+}
+
 }  // namespace
 
 std::string NumberText::format(float value) {
+  Buffer buffer;
+  return std::string(format(value, buffer));
+}
+
+std::size_t NumberText::length(float value) {
+  const float magnitude = std::fabs(value);
+  if (shortWhole(magnitude)) {
+    return 1 + digitCount(static_cast<std::uint32_t>(magnitude));
+  }
+  Buffer buffer;
+  return format(value, buffer).size();
+}
+
+std::string_view NumberText::format(float value, Buffer& buffer) {
   if (value == 0.0f) {
-    return " 0";
+    return copied(" 0", buffer);
   }
   if (std::isnan(value)) {
-    return " NAN";
+    return copied(" NAN", buffer);
   }
   if (std::isinf(value)) {
-    return value < 0.0f ? "-INF" : " INF";
+    return copied(value < 0.0f ? "-INF" : " INF", buffer);
   }
 
-  // The longest text is "-1.234568E+07", 13 characters; it stays in the string's own buffer.
-  char text[16];
+  char* const text = buffer.data();
   char* out = text;
   *out++ = std::signbit(value) ? '-' : ' ';
 
-  // Whole numbers of up to seven digits, which is nearly every number the program shows, are
-  // their own digits: exact in a float, nothing to round, always in fixed form.
   const float whole = std::fabs(value);
-  if (whole < 1e7f && whole == std::trunc(whole)) {
-    char reversed[8];
-    int count = 0;
-    for (auto n = static_cast<std::uint32_t>(whole); n != 0; n /= 10) {
-      reversed[count++] = static_cast<char>('0' + n % 10);
-    }
-    while (count > 0) {
-      *out++ = reversed[--count];
-    }
-    return std::string(text, out);
+  if (shortWhole(whole)) {
+    auto n = static_cast<std::uint32_t>(whole);
+    out += digitCount(n);
+    char* digit = out;
+    do {
+      *--digit = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    return {text, static_cast<std::size_t>(out - text)};
   }
 
   char expansion[32];
@@ -127,7 +155,7 @@ std::string NumberText::format(float value) {
     *out++ = static_cast<char>('0' + shown / 10);
     *out++ = static_cast<char>('0' + shown % 10);
   }
-  return std::string(text, out);
+  return {text, static_cast<std::size_t>(out - text)};
 }
 
 }  // namespace ratiomon

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ratiomon {
 
@@ -13,7 +16,18 @@ namespace ratiomon {
 // " INF", "-INF" or " NAN" rather than as digits.
 class NumberText {
  public:
+  // The longest text is "-1.234568E+07".
+  static constexpr std::size_t kLongest = 13;
+  using Buffer = std::array<char, 16>;
+
   static std::string format(float value);
+
+  // The same text, formed at the start of `buffer` without allocating; the view points there.
+  static std::string_view format(float value, Buffer& buffer);
+
+  // How many characters format(value) has. A whole number of up to seven digits, which is
+  // nearly every number the program shows, is counted without forming its text.
+  static std::size_t length(float value);
 };
 
 }  // namespace ratiomon

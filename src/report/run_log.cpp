@@ -16,7 +16,8 @@ static_assert(kRule.size() == 65);
 
 // Number items carry their trailing blank, also at the end of a line.
 void appendNumber(std::string& line, float value) {
-  line += NumberText::format(value);
+  NumberText::Buffer buffer;
+  line += NumberText::format(value, buffer);
   line += ' ';
 }
 
@@ -40,7 +41,10 @@ void RunLog::open() {
 
 void RunLog::writeEntry(EntryKind kind, std::string_view username, float oldSecurity,
                         float newLevel, float downloads, float uploads) {
-  std::string line(username.substr(0, 16));
+  // One line for every changed record: built in the same string each time, so that writing
+  // it allocates nothing once the first has been written.
+  std::string& line = entry_;
+  line.assign(username.substr(0, 16));
   line += kind == EntryKind::leech ? "     LEECH OLDSEC:" : " * UNLEECH OLDSEC:";
   appendNumber(line, oldSecurity);
   line += " NEWSEC:";
