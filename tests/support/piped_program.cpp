@@ -23,6 +23,10 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
   }
   const std::string outPath = capture_.file("out");
   const std::string errPath = capture_.file("err");
+  // Made here, so that they are there to read even when the program is killed before it
+  // could open them.
+  TempDir::write(outPath, "");
+  TempDir::write(errPath, "");
   child_ = fork();
   if (child_ < 0) {
     throw std::runtime_error("fork failed");
