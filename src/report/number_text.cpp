@@ -35,13 +35,16 @@ char* putZeros(char* out, int count) {
 // Whole numbers below 10^7 are their own digits: exact in a float, nothing to round, always in
 // fixed form. The test is made without std::trunc, which is a library call on plain x86-64.
 bool shortWhole(float magnitude) {
-  return magnitude < 1e7f && magnitude == static_cast<float>(static_cast<std::uint32_t>(magnitude));
+  return magnitude < 1e7f && magnitude == static_cast<float>(static_cast<std::int32_t>(magnitude));
 }
 
-// Of a number below 10^7.
-std::size_t digitCount(std::uint32_t n) {
-  return 1 + std::size_t{n >= 10} + std::size_t{n >= 100} + std::size_t{n >= 1000} +
-         std::size_t{n >= 10000} + std::size_t{n >= 100000} + std::size_t{n >= 1000000};
+// Of a number below 10^7; most have only a few.
+std::size_t digitCount(std::int32_t n) {
+  std::size_t digits = 1;
+  for (std::int32_t next = 10; n >= next && digits < 7; next *= 10) {
+    ++digits;
+  }
+  return digits;
 }
 
 std::string_view copied(std::string_view text, NumberText::Buffer& buffer) {
@@ -59,30 +62,20 @@ std::string NumberText::format(float value) {
 std::size_t NumberText::length(float value) {
   const float magnitude = std::fabs(value);
   if (shortWhole(magnitude)) {
-    return 1 + digitCount(static_cast<std::uint32_t>(magnitude));
+    return 1 + digitCount(static_cast<std::int32_t>(magnitude));
   }
   Buffer buffer;
   return format(value, buffer).size();
 }
 
 std::string_view NumberText::format(float value, Buffer& buffer) {
-  if (value == 0.0f) {
-    return copied(" 0", buffer);
-  }
-  if (std::isnan(value)) {
-    return copied(" NAN", buffer);
-  }
-  if (std::isinf(value)) {
-    return copied(value < 0.0f ? "-INF" : " INF", buffer);
-  }
-
   char* const text = buffer.data();
   char* out = text;
-  *out++ = std::signbit(value) ? '-' : ' ';
-
   const float whole = std::fabs(value);
   if (shortWhole(whole)) {
-    auto n = static_cast<std::uint32_t>(whole);
+    // The sign position of 0 is a blank, also for a negative zero.
+    *out++ = value < 0.0f ? '-' : ' ';
+    auto n = static_cast<std::int32_t>(whole);
     out += digitCount(n);
     char* digit = out;
     do {
@@ -91,6 +84,13 @@ std::string_view NumberText::format(float value, Buffer& buffer) {
     } while (n != 0);
     return {text, static_cast<std::size_t>(out - text)};
   }
+  if (std::isnan(value)) {
+    return copied(" NAN", buffer);
+  }
+  if (std::isinf(value)) {
+    return copied(value < 0.0f ? "-INF" : " INF", buffer);
+  }
+  *out++ = std::signbit(value) ? '-' : ' ';
 
   char expansion[32];
   const double magnitude = std::fabs(static_cast<double>(value));

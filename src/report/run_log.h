@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -48,7 +47,6 @@ class RunLog {
   Clock& clock_;
   std::unique_ptr<OutputFile> file_;
   bool summaryGiven_ = false;
-  std::string entry_;
 };
 
 }  // namespace ratiomon
