@@ -480,9 +480,26 @@ void StatusScreen::draw(const UserRecord& record, const Numbers& numbers) {
 }
 
 std::size_t StatusScreen::LengthMemo::of(float number) {
-  if (number != value) {
+  if (number == value) {
+    return length;
+  }
+  const bool whole =
+      std::fabs(number) < 1e7f && number == static_cast<float>(static_cast<std::int32_t>(number));
+  if (whole && number >= from && number < to) {
     value = number;
-    length = NumberText::length(number);
+    return length;
+  }
+  value = number;
+  length = NumberText::length(number);
+  from = to = 0;
+  if (whole) {
+    // A sign position and the digits: the same for every whole number of as many digits and
+    // the same sign.
+    constexpr std::array<float, 8> kPowers{1, 10, 100, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const std::size_t digits = length - 1;
+    const float low = digits == 1 ? 0 : kPowers[digits - 1];
+    from = number < 0 ? 1 - kPowers[digits] : low;
+    to = number < 0 ? 1 - low : kPowers[digits];
   }
   return length;
 }

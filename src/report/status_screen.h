@@ -78,6 +78,10 @@ class StatusScreen {
   struct LengthMemo {
     float value = 0;
     std::size_t length = NumberText::length(0);
+    // Whole numbers from `from` up to below `to` have the same length: a count or a record
+    // number that moves on by one seldom changes it.
+    float from = 0;
+    float to = 10;
     std::size_t of(float number);
   };
   std::array<std::array<LengthMemo, 2>, kSizedSlots> lengths_{};

@@ -381,7 +381,7 @@ TEST(StatusScreenNotingTest, NotingRecordsChangesNoFrameThatIsRead) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const float values[] = {0,    5,     -1,   12345,  -32768,     32767,   99,
                           -250, 10.5f, 1e6f, 123456, 0.0001234f, -1.5e7f, -99999};
-  const float counts[] = {0, 1, 9, 10, 99, 100, 12345, 0.5f, 1e7f, 2.5e-9f};
+  const float counts[] = {0, 1, 9, 10, 99, 100, 12345, 0.5f, 1e7f, 2.5e-9f, -1, -9, -10, -100};
   for (int trial = 0; trial < 300; ++trial) {
     StatusScreen drawing;
     StatusScreen noting;
@@ -415,13 +415,13 @@ TEST(StatusScreenNotingTest, NotingRecordsChangesNoFrameThatIsRead) {
       for (float RunTotals::*count :
            {&RunTotals::leechCount, &RunTotals::newLeechCount, &RunTotals::unleechCount}) {
         if (pick(3) == 0) {
-          totals.*count = pick(4) == 0 ? counts[pick(10)] : totals.*count + 1;
+          totals.*count = pick(4) == 0 ? counts[pick(14)] : totals.*count + 1;
         }
       }
       if (pick(20) == 0) {
-        totals.userCount = counts[1 + pick(9)];
+        totals.userCount = counts[1 + pick(13)];
       }
-      recordNumber = pick(10) == 0 ? counts[pick(10)] : recordNumber + 1;
+      recordNumber = pick(10) == 0 ? counts[pick(14)] : recordNumber + 1;
       const bool updated = pick(2) == 0;
 
       drawing.showRecord(recordNumber, updated, record, shown, totals);
