@@ -32,21 +32,6 @@ char* putZeros(char* out, int count) {
   return out;
 }
 
-// Whole numbers below 10^7 are their own digits: exact in a float, nothing to round, always in
-// fixed form. The test is made without std::trunc, which is a library call on plain x86-64.
-bool shortWhole(float magnitude) {
-  return magnitude < 1e7f && magnitude == static_cast<float>(static_cast<std::int32_t>(magnitude));
-}
-
-// Of a number below 10^7; most have only a few.
-std::size_t digitCount(std::int32_t n) {
-  std::size_t digits = 1;
-  for (std::int32_t next = 10; n >= next && digits < 7; next *= 10) {
-    ++digits;
-  }
-  return digits;
-}
-
 std::string_view copied(std::string_view text, NumberText::Buffer& buffer) {
   std::copy(text.begin(), text.end(), buffer.begin());
   return {buffer.data(), text.size()};
@@ -59,31 +44,14 @@ std::string NumberText::format(float value) {
   return std::string(format(value, buffer));
 }
 
-std::size_t NumberText::length(float value) {
-  const float magnitude = std::fabs(value);
-  if (shortWhole(magnitude)) {
-    return 1 + digitCount(static_cast<std::int32_t>(magnitude));
-  }
+std::size_t NumberText::lengthOther(float value) {
   Buffer buffer;
-  return format(value, buffer).size();
+  return formatOther(value, buffer).size();
 }
 
-std::string_view NumberText::format(float value, Buffer& buffer) {
+std::string_view NumberText::formatOther(float value, Buffer& buffer) {
   char* const text = buffer.data();
   char* out = text;
-  const float whole = std::fabs(value);
-  if (shortWhole(whole)) {
-    // The sign position of 0 is a blank, also for a negative zero.
-    *out++ = value < 0.0f ? '-' : ' ';
-    auto n = static_cast<std::int32_t>(whole);
-    out += digitCount(n);
-    char* digit = out;
-    do {
-      *--digit = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    return {text, static_cast<std::size_t>(out - text)};
-  }
   if (std::isnan(value)) {
     return copied(" NAN", buffer);
   }

@@ -29,17 +29,23 @@ class LogText {
     return *this;
   }
 
-  // Number items carry their trailing blank, also at the end of a line.
+  // Number items carry their trailing blank, also at the end of a line. The whole buffer is
+  // copied, a few moves, and the text's length counted.
   LogText& number(float value) {
     NumberText::Buffer buffer;
-    *this << NumberText::format(value, buffer) << " ";
+    const std::size_t length = NumberText::format(value, buffer).size();
+    buffer[length] = ' ';
+    assert(buffer.size() <= bytes_.size() - size_);
+    std::memcpy(bytes_.data() + size_, buffer.data(), buffer.size());
+    size_ += length + 1;
     return *this;
   }
 
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:
-  std::array<char, Capacity> bytes_;
+  // Room behind the text for the last number's whole buffer.
+  std::array<char, Capacity + sizeof(NumberText::Buffer)> bytes_;
   std::size_t size_ = 0;
 };
 
