@@ -114,6 +114,8 @@ class WatchedFileSystem final : public ratiomon::FileSystem {
   std::unique_ptr<ratiomon::SharedFile> openReadOnly(const std::string& path) override {
     return files_.openReadOnly(path);
   }
+  void checkCreateOutput(const std::string& path) override { files_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { files_.checkOpenShared(path); }
 
  private:
   MemoryFileSystem& files_;

@@ -1,6 +1,7 @@
 #include "run/system_run.h"
 
-// The command line is not read: everything a run needs comes from RATIOMON.CFG.
-int main() {
-  return ratiomon::runOnSystem();
+// The command line is not read: everything a run needs comes from RATIOMON.CFG. Any argument
+// is refused, so that a `ratiomon --help` never starts a run.
+int main(int argc, char*[]) {
+  return ratiomon::runOnSystem(argc);
 }

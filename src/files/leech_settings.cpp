@@ -6,16 +6,26 @@
 
 namespace ratiomon {
 
-LeechSettings loadSettings(InputFile& file) {
+LeechSettings loadSettings(InputFile& file, SettingsTrace* trace) {
+  SettingsTrace untraced;
+  SettingsTrace& traced = trace != nullptr ? *trace : untraced;
+  traced = SettingsTrace{};
   ConfigLineReader reader(file);
+  auto nextLine = [&]() -> const std::string& {
+    return traced.lines[static_cast<std::size_t>(traced.taken)] = reader.readConfigLine();
+  };
+
   LeechSettings settings;
-  settings.userFilePath = reader.readConfigLine();
-  settings.leechNote = reader.readConfigLine();
+  settings.userFilePath = nextLine();
+  ++traced.taken;
+  settings.leechNote = nextLine();
+  ++traced.taken;
   // Each number is converted and stored before the next line is read, so a bad line stops the
   // load without touching the lines behind it.
   for (float* number : {&settings.minDownloads, &settings.leechLevel, &settings.restoreLevel,
                         &settings.exemptLevel}) {
-    *number = toSingle(parseNumber(reader.readConfigLine()));
+    *number = toSingle(parseNumber(nextLine()));
+    ++traced.taken;
   }
   return settings;
 }

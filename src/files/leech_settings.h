@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "files/settings_trace.h"
 #include "platform/input_file.h"
 
 namespace ratiomon {
@@ -17,7 +18,8 @@ struct LeechSettings {
 };
 
 // Reads the six settings from a configuration file positioned at its start, strictly in order,
-// and stops at the first fault with its Failure. Nothing after the sixth line is read.
-LeechSettings loadSettings(InputFile& file);
+// and stops at the first fault with its Failure. Nothing after the sixth line is read. When
+// `trace` is given, it follows the load line by line, up to the fault.
+LeechSettings loadSettings(InputFile& file, SettingsTrace* trace = nullptr);
 
 }  // namespace ratiomon

@@ -284,6 +284,8 @@ class DecimalCursor {
     skipBlanks();
   }
 
+  std::size_t position() const { return position_; }
+
  private:
   void skipBlanks() {
     while (position_ < window_.size() && isBlank(window_[position_])) {
@@ -295,7 +297,12 @@ class DecimalCursor {
   std::size_t position_ = 0;
 };
 
-double parseDecimal(std::string_view window) {
+// A suffix belongs to the number, so the reading ends behind it.
+std::size_t endAfter(std::size_t position, Suffix suffix) {
+  return suffix == Suffix::none ? position : position + 1;
+}
+
+NumberReading parseDecimal(std::string_view window) {
   DecimalCursor cursor(window);
   bool negative = false;
   if (cursor.atSign()) {
@@ -346,16 +353,17 @@ double parseDecimal(std::string_view window) {
   // A zero stays +0 whatever its sign, so no "-0" can come of it.
   const double value = negative && magnitude != 0.0 ? -magnitude : magnitude;
   checkSuffix(suffix, anyDigit && !point && !exponent, value);
-  return value;
+  return {value, anyDigit, endAfter(cursor.position(), suffix)};
 }
 
-// After "&": "H" hexadecimal, "O" octal, anything else octal digits right away.
-double parseRadix(std::string_view text) {
+// After "&": "H" hexadecimal, "O" octal, anything else octal digits right away. The reading's
+// end counts from the start of `text`.
+NumberReading parseRadix(std::string_view text) {
   int base = 8;
-  if (!text.empty() && upper(text.front()) == 'H') {
-    base = 16;
-    text.remove_prefix(1);
-  } else if (!text.empty() && upper(text.front()) == 'O') {
+  std::size_t prefix = 0;
+  if (!text.empty() && (upper(text.front()) == 'H' || upper(text.front()) == 'O')) {
+    base = upper(text.front()) == 'H' ? 16 : 8;
+    prefix = 1;
     text.remove_prefix(1);
   }
   text = text.substr(0, std::min(text.size(), kWindow));
@@ -403,21 +411,30 @@ double parseRadix(std::string_view text) {
     value = written >= k32 / 2 ? written - k32 : written;
   }
   checkSuffix(suffix, anyDigit, static_cast<double>(value));
-  return static_cast<double>(value);
+  return {static_cast<double>(value), anyDigit, prefix + endAfter(position, suffix)};
 }
 
 }  // namespace
 
-double parseNumber(std::string_view text) {
+NumberReading readNumber(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && isLeadingBlank(text[start])) {
     ++start;
   }
   text.remove_prefix(start);
+  NumberReading reading;
   if (!text.empty() && text.front() == '&') {
-    return parseRadix(text.substr(1));
+    reading = parseRadix(text.substr(1));
+    reading.end += 1;
+  } else {
+    reading = parseDecimal(text.substr(0, std::min(text.size(), kWindow)));
   }
-  return parseDecimal(text.substr(0, std::min(text.size(), kWindow)));
+  reading.end += start;
+  return reading;
+}
+
+double parseNumber(std::string_view text) {
+  return readNumber(text).value;
 }
 
 }  // namespace ratiomon

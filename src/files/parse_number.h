@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ratiomon {
@@ -11,5 +12,22 @@ namespace ratiomon {
 // number beyond 32 bits, Failure(typeMismatch) for a "%" or "&" suffix on a number not written
 // as a whole number, and Failure(overflow) for one outside the suffix's range.
 double parseNumber(std::string_view text);
+
+}  // namespace ratiomon
+
+namespace ratiomon {
+
+// How parseNumber read a text, for telling a sysop when a line reads other than it looks: the
+// value, whether the number held a digit at all (a text without one reads as 0), and where the
+// number ended: right behind its type suffix, or else behind the blanks that follow it.
+// Whatever stands from `end` on was ignored.
+struct NumberReading {
+  double value = 0;
+  bool anyDigit = false;
+  std::size_t end = 0;
+};
+
+// parseNumber, telling how it read the text; the same value and the same failures.
+NumberReading readNumber(std::string_view text);
 
 }  // namespace ratiomon

@@ -13,6 +13,14 @@ namespace ratiomon {
 class Cp437 {
  public:
   static std::string_view glyph(std::uint8_t byte);
+
+  // The same glyph as one UTF-16 code unit: every glyph lies in the Basic Multilingual Plane,
+  // which is what a console cell holds.
+  static char16_t unicode(std::uint8_t byte);
+
+  // The byte whose glyph is this code point, for characters typed on a keyboard; -1 when code
+  // page 437 has no such glyph. The blank is 32 (byte 0 shows as a blank too).
+  static int byteOf(char32_t codePoint);
 };
 
 }  // namespace ratiomon

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "report/screen_frame.h"
 
 namespace ratiomon {
@@ -25,6 +27,17 @@ class Display {
   // and hands the terminal back (colours, cursor, position below the display). Calling it
   // again, or update() after it, does no harm.
   virtual void release(const ScreenFrame& frame) = 0;
+
+  // A window in character cells.
+  struct Window {
+    int columns = kScreenColumns;
+    int rows = kScreenRows;
+  };
+
+  // The window the last frame was shown in, when it was too small for the whole screen, so
+  // that the operator can be told what was cut off; nothing when it fitted or when this
+  // display is no window.
+  virtual std::optional<Window> clippedWindow() const { return std::nullopt; }
 };
 
 }  // namespace ratiomon

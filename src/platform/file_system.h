@@ -28,6 +28,13 @@ class FileSystem {
   // Opens an existing file for reading by position only; a missing file is not created. A
   // write to it fails.
   virtual std::unique_ptr<SharedFile> openReadOnly(const std::string& path) = 0;
+
+  // Raise the Failure that createOutput(path) or openShared(path) would raise now, if any,
+  // with the system's reason, without opening, creating or changing anything: what a preview
+  // asks about the files a run will write. They judge by the access this process has to the
+  // file, or to its folder when the file is missing.
+  virtual void checkCreateOutput(const std::string& path) = 0;
+  virtual void checkOpenShared(const std::string& path) = 0;
 };
 
 }  // namespace ratiomon

@@ -18,8 +18,8 @@ int CheckerRun::run() {
   try {
     start();
     walk();
-  } catch (const Failure&) {
-    fire(armed_);
+  } catch (const Failure& failure) {
+    fire(armed_, failure);
   }
   finishThroughTraps();
   platform_.display.release(status_.frame());
@@ -33,7 +33,7 @@ void CheckerRun::start() {
   armed_ = Trap::run;
 
   step_ = RunStep::loadSettings;
-  settings_ = loadSettings(*config_);
+  settings_ = loadSettings(*config_, &settingsTrace_);
   step_ = RunStep::closeConfig;
   config_.reset();
 
@@ -118,13 +118,14 @@ void CheckerRun::finishThroughTraps() {
         failureReport(failure);
         return;
       }
-      fire(Trap::run);
+      fire(Trap::run, failure);
     }
   }
 }
 
-void CheckerRun::fire(Trap trap) {
+void CheckerRun::fire(Trap trap, const Failure& failure) {
   trapFired_ = true;
+  fault_ = RunDiagnosis::Fault{step_, failure.kind(), std::string(failure.reason())};
   // The message is cleared onto the screen in the colours the last record left.
   trapMessage_ = trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage;
   TextScreen& screen = status_.screen();
@@ -132,6 +133,15 @@ void CheckerRun::fire(Trap trap) {
   screen.writeText(trapMessage_);
   screen.lineEnd();
   platform_.display.flush(status_.frame());
+}
+
+RunDiagnosis CheckerRun::diagnosis() const {
+  RunDiagnosis diagnosis;
+  diagnosis.fault = fault_;
+  diagnosis.config = settingsTrace_;
+  diagnosis.settings = settings_;
+  diagnosis.recordNumber = recordNumber_;
+  return diagnosis;
 }
 
 void CheckerRun::failureReport(const Failure& failure) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "files/leech_settings.h"
@@ -11,6 +12,7 @@
 #include "report/status_screen.h"
 #include "rules/run_totals.h"
 #include "run/key_poll.h"
+#include "run/run_diagnosis.h"
 #include "run/run_platform.h"
 #include "runtime/failure.h"
 #include "runtime/run_step.h"
@@ -37,6 +39,9 @@ class CheckerRun {
   bool trapFired() const { return trapFired_; }
   std::string_view trapMessage() const { return trapMessage_; }
 
+  // After run(): what failed and what had been read by then, for naming the cause.
+  RunDiagnosis diagnosis() const;
+
  private:
   enum class Trap { configOpen, run };
 
@@ -44,7 +49,7 @@ class CheckerRun {
   void walk();
   void finish();
   void finishThroughTraps();
-  void fire(Trap trap);
+  void fire(Trap trap, const Failure& failure);
   void failureReport(const Failure& failure);
 
   RunPlatform& platform_;
@@ -63,6 +68,8 @@ class CheckerRun {
   bool trapFired_ = false;
   std::string_view trapMessage_;
   RunStep step_ = RunStep::openConfig;
+  std::optional<RunDiagnosis::Fault> fault_;
+  SettingsTrace settingsTrace_;
 };
 
 }  // namespace ratiomon

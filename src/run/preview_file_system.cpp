@@ -8,12 +8,17 @@ namespace ratiomon {
 namespace {
 
 // The user file, read where it lies; writes are accepted and dropped, so a changed record goes
-// nowhere while its image is still changed and checked as in a run.
+// nowhere while its image is still changed and checked as in a run. The length the run takes
+// is noted for the preview's own checks.
 class WritesDroppedFile final : public SharedFile {
  public:
-  explicit WritesDroppedFile(std::unique_ptr<SharedFile> file) : file_(std::move(file)) {}
+  WritesDroppedFile(std::unique_ptr<SharedFile> file, std::optional<std::int64_t>& length)
+      : file_(std::move(file)), length_(length) {}
 
-  std::int64_t length() override { return file_->length(); }
+  std::int64_t length() override {
+    length_ = file_->length();
+    return *length_;
+  }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     return file_->readAt(offset, buffer);
   }
@@ -23,6 +28,7 @@ class WritesDroppedFile final : public SharedFile {
 
  private:
   std::unique_ptr<SharedFile> file_;
+  std::optional<std::int64_t>& length_;
 };
 
 }  // namespace
@@ -35,11 +41,13 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
   if (path != RunLog::kFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
+  base_.checkCreateOutput(path);
   return logOutput_();
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {
-  return std::make_unique<WritesDroppedFile>(base_.openReadOnly(path));
+  base_.checkOpenShared(path);
+  return std::make_unique<WritesDroppedFile>(base_.openReadOnly(path), userFileLength_);
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openReadOnly(const std::string& path) {

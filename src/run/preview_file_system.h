@@ -1,24 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
 
 namespace ratiomon {
 
-// The files of a preview: a run over this file system reads everything a real run reads and
-// changes nothing on disk.
+// The files of a preview: a run over this file system reads everything a real run reads, meets
+// what a real run's opens would meet, and changes nothing on disk.
 //
 // - openInput passes through to the base, so RATIOMON.CFG is read exactly as a run reads it.
-// - createOutput of the run log (RunLog::kFileName) gives the output that `logOutput` makes
+// - createOutput of the run log (RunLog::kFileName) first asks the base whether a run could
+//   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
 //   file to be created is refused with Failure(permissionDenied): a preview writes no file.
-// - openShared opens the user file read-only (the base's openReadOnly), so a missing file fails
-//   and is never created, and records are read where they lie, one at a time, as in a run.
-//   writeAt stores nothing, so a changed record goes nowhere while the record image itself is
-//   still changed and checked in memory as in a run.
+// - openShared first asks the base whether a run could open the user file for reading and
+//   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
+//   so a missing file fails with fileNotFound and is never created, and records are read where
+//   they lie, one at a time, as in a run. writeAt stores nothing, so a changed record goes
+//   nowhere while the record image itself is still changed and checked in memory as in a run.
 class PreviewFileSystem final : public FileSystem {
  public:
   using LogOutput = std::function<std::unique_ptr<OutputFile>()>;
@@ -30,10 +34,16 @@ class PreviewFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { base_.checkOpenShared(path); }
+
+  // The length of the user file the last time the run asked for it; nothing before that.
+  std::optional<std::int64_t> userFileLength() const { return userFileLength_; }
 
  private:
   FileSystem& base_;
   LogOutput logOutput_;
+  std::optional<std::int64_t> userFileLength_;
 };
 
 }  // namespace ratiomon

@@ -1,8 +1,10 @@
 #include "run/preview_run.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/system_platform.h"
+#include "run/cause_text.h"
 #include "run/checker_run.h"
 
 namespace ratiomon {
@@ -54,13 +56,32 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   RunPlatform platform{previewFiles, display, keyboard, console, clock, stop};
   CheckerRun run(platform);
   run.run();
-  if (!run.trapFired()) {
-    return kPreviewDone;
+
+  RunDiagnosis diagnosis = run.diagnosis();
+  diagnosis.userFileLength = previewFiles.userFileLength();
+  constexpr std::string_view kName = "ratiomon-preview: ";
+  std::string message;
+  if (run.trapFired()) {
+    message += run.trapMessage();
+    message += '\n';
+    message += kName;
+    message += CauseText::failure(diagnosis, CauseText::Teller::preview);
+    message += '\n';
   }
-  std::string message(run.trapMessage());
-  message += '\n';
-  errors(message);
-  return kPreviewTrapFired;
+  const std::vector<std::string> warnings = CauseText::warnings(diagnosis);
+  for (const std::string& warning : warnings) {
+    message += kName;
+    message += "warning: ";
+    message += warning;
+    message += '\n';
+  }
+  if (!message.empty()) {
+    errors(message);
+  }
+  if (run.trapFired()) {
+    return kPreviewTrapFired;
+  }
+  return warnings.empty() ? kPreviewDone : kPreviewWarned;
 }
 
 int previewOnSystem(int argc) {

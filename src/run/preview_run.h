@@ -10,11 +10,13 @@
 namespace ratiomon {
 
 // ratiomon-preview: the checker's own run over a PreviewFileSystem, so the rules, the record
-// codec and the log are the run's and nothing is written but the log, to standard output.
-// Unlike ratiomon itself, a preview is a query and says how it went in its exit status.
+// codec and the log are the run's and nothing is written but the log, to standard output. It
+// also asks, without writing, whether a run could write the files it writes. Unlike ratiomon
+// itself, a preview is a query and says how it went in its exit status.
 inline constexpr int kPreviewDone = 0;       // the log of a run that would succeed
 inline constexpr int kPreviewTrapFired = 1;  // a run would show this trap's message
 inline constexpr int kPreviewUsage = 2;      // arguments were given; it takes none
+inline constexpr int kPreviewWarned = 3;     // a run would succeed, but something looks wrong
 
 inline constexpr std::string_view kPreviewUsageLine =
     "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
@@ -22,9 +24,11 @@ inline constexpr std::string_view kPreviewUsageLine =
 // Where a preview's messages go, a text at a time.
 using ErrorOutput = std::function<void(std::string_view)>;
 
-// One preview over `files`: the log goes to the output `logOutput` makes; the message of a
-// trap that fires, and the failure report should one follow it, go to `errors`, each ending
-// with "\n". No screen, no keys, no stop request. Returns kPreviewDone or kPreviewTrapFired.
+// One preview over `files`: the log goes to the output `logOutput` makes. To `errors` go, each
+// line ending with "\n": the failure report, should one follow a trap; the message of a trap
+// that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each
+// warning ("ratiomon-preview: warning: " and the text). No screen, no keys, no stop request.
+// Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
                const ErrorOutput& errors);
 

@@ -1,18 +1,41 @@
 #include "run/system_run.h"
 
+#include <string>
+
 #include "platform/operator_session.h"
 #include "platform/system_platform.h"
+#include "run/cause_text.h"
 #include "run/checker_run.h"
 
 namespace ratiomon {
 
-int runOnSystem() {
+int runOnSystem(int argc) {
   SystemPlatform system;
+  if (argc > 1) {
+    system.writeError(kRunUsageLine);
+    return kRunUsage;
+  }
   OperatorSession session(system.clock());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
                        session.console(), system.clock(),    session.stop()};
   CheckerRun run(platform);
-  return run.run();
+  const int status = run.run();
+
+  // The display has handed the terminal back, so these lines come below the final screen;
+  // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
+  // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
+  // sees the screen, and the mail of a scheduled run should say what to mend.
+  std::string notes;
+  if (run.trapFired() && !system.errorIsTerminal()) {
+    notes += "ratiomon: " + CauseText::failure(run.diagnosis(), CauseText::Teller::run) + "\n";
+  }
+  if (const auto window = session.display().clippedWindow()) {
+    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows) + "\n";
+  }
+  if (!notes.empty()) {
+    system.writeError(notes);
+  }
+  return status;
 }
 
 }  // namespace ratiomon

@@ -10,18 +10,28 @@ namespace ratiomon {
 namespace {
 
 // nearbyint follows the current rounding mode, which this program never changes from the
-// default round-half-to-even.
+// default round-half-to-even. False, and `whole` untouched, when the value does not fit.
+template <typename Whole>
+bool roundInto(double value, Whole& whole) {
+  if (!std::isfinite(value)) {
+    return false;
+  }
+  const double rounded = std::nearbyint(value);
+  if (rounded < static_cast<double>(std::numeric_limits<Whole>::min()) ||
+      rounded > static_cast<double>(std::numeric_limits<Whole>::max())) {
+    return false;
+  }
+  whole = static_cast<Whole>(rounded);
+  return true;
+}
+
 template <typename Whole>
 Whole toWhole(double value) {
-  if (!std::isfinite(value)) {
+  Whole whole{};
+  if (!roundInto(value, whole)) {
     throw Failure(FailureKind::overflow);
   }
-  const double whole = std::nearbyint(value);
-  if (whole < static_cast<double>(std::numeric_limits<Whole>::min()) ||
-      whole > static_cast<double>(std::numeric_limits<Whole>::max())) {
-    throw Failure(FailureKind::overflow);
-  }
-  return static_cast<Whole>(whole);
+  return whole;
 }
 
 }  // namespace
@@ -40,6 +50,11 @@ std::int16_t toInt16(double value) {
 
 std::int32_t toInt32(double value) {
   return toWhole<std::int32_t>(value);
+}
+
+bool fitsInt16(double value) {
+  std::int16_t whole{};
+  return roundInto(value, whole);
 }
 
 double divide(double a, double b) {

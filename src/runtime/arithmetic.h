@@ -18,6 +18,9 @@ float toSingle(double value);
 std::int16_t toInt16(double value);
 std::int32_t toInt32(double value);
 
+// Whether toInt16 would take the value, without failing.
+bool fitsInt16(double value);
+
 // a / b in double. Division by zero for a non-zero a over 0, Overflow for 0 / 0 and for a
 // quotient that is not finite.
 double divide(double a, double b);

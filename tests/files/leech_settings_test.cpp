@@ -115,6 +115,44 @@ TEST(LeechSettingsTest, LoadsTheSixLines) {
   }
 }
 
+// The trace names the line a load stopped at and keeps the lines as read, the one that could
+// not be converted included: what a sysop is told about a configuration comes from it.
+TEST(LeechSettingsTest, TheTraceFollowsTheLoadUpToItsFault) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int taken;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"all six", joined(kExampleLines, "\r\n"), 6, kExampleLines},
+      {"LF alone: line 1 is the whole file",
+       joined(kExampleLines, "\n"),
+       1,
+       {joined(kExampleLines, "\n")}},
+      {"five lines", joined({"P", "N", "1", "2", "3"}, "\r\n"), 5, {"P", "N", "1", "2", "3"}},
+      {"line 5 beyond double precision",
+       withNumbers("10", "10", "1E400", "50"),
+       4,
+       {kExampleLines[0], kExampleLines[1], "10", "10", "1E400"}},
+      {"line 1 too long", std::string(32767, 'P'), 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryInputFile file(c.bytes);
+    SettingsTrace trace;
+    trace.taken = 99;  // whatever it held before, the load starts it afresh
+    try {
+      loadSettings(file, &trace);
+    } catch (const Failure&) {
+    }
+    EXPECT_EQ(trace.taken, c.taken);
+    for (std::size_t line = 0; line < trace.lines.size(); ++line) {
+      EXPECT_EQ(trace.lines[line], line < c.lines.size() ? c.lines[line] : "") << line + 1;
+    }
+  }
+}
+
 // Reading stops at line 6, or at the first line that fails, whatever follows.
 TEST(LeechSettingsTest, ReadsNoFurtherThanItMust) {
   const std::string lines1To6 = joined(kExampleLines, "\r\n");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/failure.h"
@@ -44,6 +45,15 @@ void expectFailures(const std::vector<FailureCase>& cases) {
       EXPECT_EQ(failure.kind(), c.kind) << failure.text();
     }
   }
+}
+
+// `head`, `count` times `fill`, then `tail`. Built by appending: GCC 12 at -O2 takes a literal
+// added in front of a temporary string for an overlapping copy and warns (-Wrestrict).
+std::string padded(std::string_view head, std::size_t count, char fill, std::string_view tail) {
+  std::string text(head);
+  text.append(count, fill);
+  text.append(tail);
+  return text;
 }
 
 std::string blanks(std::size_t count) {
@@ -147,7 +157,7 @@ TEST(ParseNumberTest, OnlyEighteenSignificantDigitsCount) {
       {"1152921504606847105", 0x1p60},
       // Leading zeros are not significant, so all 18 digits after them are kept.
       {std::string(21, '0') + "1.00000000000003475", 0x1.000000000009cp+0},
-      {"0." + std::string(22, '0') + "100000000000003475E23", 0x1.000000000009cp+0},
+      {padded("0.", 22, '0', "100000000000003475E23"), 0x1.000000000009cp+0},
   });
   // Dropped digits still count towards the size of the number.
   EXPECT_EQ(parseNumber("12345678901234567899"), parseNumber("123456789012345678E2"));
@@ -157,14 +167,50 @@ TEST(ParseNumberTest, OnlyEighteenSignificantDigitsCount) {
 
 TEST(ParseNumberTest, OnlyTheFirst255CharactersCount) {
   expectValues({
-      {"1" + blanks(253) + "2", 12},
-      {"1" + blanks(254) + "2", 1},
-      {blanks(300) + "1" + blanks(253) + "2", 12},  // leading blanks are not counted
-      {"1.5" + blanks(252) + "%", 1.5},             // a suffix outside the window is not seen
-      {"&H" + std::string(254, '0') + "1", 1},
-      {"&H" + std::string(255, '0') + "1", 0},
+      {padded("1", 253, ' ', "2"), 12},
+      {padded("1", 254, ' ', "2"), 1},
+      {blanks(300) + padded("1", 253, ' ', "2"), 12},  // leading blanks are not counted
+      {padded("1.5", 252, ' ', "%"), 1.5},             // a suffix outside the window is not seen
+      {padded("&H", 254, '0', "1"), 1},
+      {padded("&H", 255, '0', "1"), 0},
   });
-  expectFailures({{"1.5" + blanks(251) + "%", FailureKind::typeMismatch}});
+  expectFailures({{padded("1.5", 251, ' ', "%"), FailureKind::typeMismatch}});
+}
+
+// How a text was read, for telling a sysop when a line reads other than it looks: whether it
+// held a digit, and where the number ended (suffix and the blanks behind it included).
+TEST(ParseNumberTest, ReadingTellsWhetherThereWasADigitAndWhereTheNumberEnded) {
+  struct Case {
+    std::string text;
+    double value;
+    bool anyDigit;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {"10", 10, true, 2},
+      {"  25  ", 25, true, 6},
+      {"1,000", 1, true, 1},
+      {"1.000.000", 1, true, 5},
+      {"1 000", 1000, true, 5},
+      {"25 DOWNLOADS", 25, true, 4},  // the D starts an exponent without digits
+      {"12% more", 12, true, 3},      // a suffix ends the number
+      {"ten", 0, false, 0},
+      {"", 0, false, 0},
+      {"   ", 0, false, 3},
+      {"-", 0, false, 1},
+      {"  &H10,5", 16, true, 6},
+      {"&H", 0, false, 2},
+      {"&17 x", 15, true, 4},
+      {"&HFFFF& left", 65535, true, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text: \"" + c.text + "\"");
+    const NumberReading reading = readNumber(c.text);
+    EXPECT_EQ(reading.value, c.value);
+    EXPECT_EQ(reading.value, parseNumber(c.text)) << "the same value as parseNumber";
+    EXPECT_EQ(reading.anyDigit, c.anyDigit);
+    EXPECT_EQ(reading.end, c.end);
+  }
 }
 
 // The exact product rounded to 64 bits and then to double differs from a single rounding

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/system_platform.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
 #include "support/memory_file_system.h"
@@ -136,8 +136,8 @@ TEST(UserFileTest, RecordNumbersOutsideTheAddressableRangeFail) {
 
 TEST(UserFileTest, OnDiskAMissingFileIsCreatedEmptyAndRecordsRoundTrip) {
   testing::TempDir dir;
-  PosixFileSystem files;
-  UserFile users(files);
+  SystemPlatform system;
+  UserFile users(system.files());
   const std::string path = dir.path() + "/USERS.DAT";
   users.open(path);
   EXPECT_EQ(users.length(), 0);
@@ -159,8 +159,8 @@ TEST(UserFileTest, OnDiskAMissingFileIsCreatedEmptyAndRecordsRoundTrip) {
 
 TEST(UserFileTest, OnDiskAFolderInPlaceOfTheFileFailsToOpen) {
   testing::TempDir dir;
-  PosixFileSystem files;
-  UserFile users(files);
+  SystemPlatform system;
+  UserFile users(system.files());
   EXPECT_THROW(users.open(dir.path()), Failure);
   EXPECT_THROW(users.open(dir.path() + "/missing/USERS.DAT"), Failure);
   EXPECT_FALSE(users.isOpen());

@@ -1,5 +1,5 @@
-// `cmake --install` into a scratch prefix: both programs in bin/, runnable, and both manual
-// pages in share/man/man1/ as they are in doc/.
+// `cmake --install` into a scratch prefix: both programs in bin/, runnable, both manual pages in
+// share/man/man1/ and the changelog and copyright in share/doc/ratiomon/.
 
 #include <sys/stat.h>
 
@@ -34,13 +34,26 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
     SCOPED_TRACE(program);
     EXPECT_TRUE(executable(prefix.file(program)));
   }
-  for (const char* page : {"ratiomon.1", "ratiomon-preview.1"}) {
-    SCOPED_TRACE(page);
-    const std::string installed = prefix.file(std::string("share/man/man1/") + page);
+  // Compressed as Debian wants them, and exactly the sources once unpacked.
+  struct Document {
+    const char* installed;
+    const char* source;
+  };
+  const Document documents[] = {
+      {"share/man/man1/ratiomon.1.gz", "doc/ratiomon.1"},
+      {"share/man/man1/ratiomon-preview.1.gz", "doc/ratiomon-preview.1"},
+      {"share/doc/ratiomon/changelog.gz", "packaging/debian/changelog"},
+  };
+  for (const Document& document : documents) {
+    SCOPED_TRACE(document.installed);
+    const std::string installed = prefix.file(document.installed);
     ASSERT_TRUE(TempDir::exists(installed));
-    EXPECT_EQ(TempDir::read(installed),
-              TempDir::read(testing::sourcePath(std::string("doc/") + page)));
+    const auto unpacked = ProgramRun{RATIOMON_GZIP, {"-dc", installed}, prefix.path()}.run();
+    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.errors;
+    EXPECT_EQ(unpacked.output, TempDir::read(testing::sourcePath(document.source)));
   }
+  EXPECT_EQ(TempDir::read(prefix.file("share/doc/ratiomon/copyright")),
+            TempDir::read(testing::sourcePath("packaging/debian/copyright")));
 
   // The installed preview is the real one: it refuses an argument with its usage status.
   TempDir work;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define RATIOMON_HAVE_ICONV 1
+#endif
 
 #include <string>
 
@@ -45,6 +48,21 @@ TEST(Cp437Test, EveryGlyphIsOnePrintableCodePoint) {
   }
 }
 
+// A console cell holds the glyph as one UTF-16 code unit; keys typed as Unicode characters
+// come back to their byte.
+TEST(Cp437Test, UnicodeIsTheGlyphsCodePointAndLeadsBackToItsByte) {
+  for (int byte = 0; byte <= 255; ++byte) {
+    const auto value = static_cast<std::uint8_t>(byte);
+    const auto decoded = decodeUtf8(Cp437::glyph(value));
+    ASSERT_TRUE(decoded.has_value() && decoded->size() == 1u) << "byte " << byte;
+    EXPECT_EQ(static_cast<char32_t>(Cp437::unicode(value)), decoded->front()) << "byte " << byte;
+    EXPECT_EQ(Cp437::byteOf(Cp437::unicode(value)), byte == 0 ? 0x20 : byte) << "byte " << byte;
+  }
+  EXPECT_EQ(Cp437::byteOf(U'\u20ac'), -1) << "the euro sign has no glyph in code page 437";
+  EXPECT_EQ(Cp437::byteOf(U'\U0001F600'), -1);
+}
+
+#ifdef RATIOMON_HAVE_ICONV
 // The high half against the C library's own CP437 converter, where it has one.
 TEST(Cp437Test, HighHalfMatchesIconv) {
   const iconv_t converter = iconv_open("UTF-8", "CP437");
@@ -64,6 +82,7 @@ TEST(Cp437Test, HighHalfMatchesIconv) {
   }
   iconv_close(converter);
 }
+#endif
 
 }  // namespace
 }  // namespace ratiomon

@@ -67,7 +67,9 @@ TEST(NumberTextTest, WorkedExamples) {
 
 TEST(NumberTextTest, SixteenBitValuesAreWholeNumbersWithTheirSignPosition) {
   for (int i = -32768; i <= 32767; ++i) {
-    const std::string expected = (i < 0 ? "" : " ") + std::to_string(i);
+    // Appended rather than added to a literal, which GCC 12 takes for an overlapping copy.
+    std::string expected(i < 0 ? 0 : 1, ' ');
+    expected += std::to_string(i);
     ASSERT_EQ(NumberText::format(static_cast<float>(i)), expected);
     ASSERT_EQ(NumberText::length(static_cast<float>(i)), expected.size());
   }

@@ -226,6 +226,8 @@ class EmptyWhenCounted final : public FileSystem {
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openReadOnly(path));
   }
+  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
 
  private:
   class Grown final : public SharedFile {

@@ -1,5 +1,5 @@
 // What a finished run tells its caller about its traps: whether one fired and which message it
-// showed, the same message the screen got.
+// showed, the same message the screen got, and what failed where, for naming the cause.
 
 #include <gtest/gtest.h>
 
@@ -35,36 +35,42 @@ TEST(CheckerRunTrapTest, TheRunReportsWhichTrapFired) {
     std::function<void(RunHarness&)> setUp;
     bool fired;
     std::string_view message;
+    RunStep step;
+    FailureKind kind;
+    std::string_view reason;
+    int taken;  // configuration lines loaded
   };
   const Case cases[] = {
-      {"no configuration", [](RunHarness&) {}, true, kConfigMissingMessage},
+      {"no configuration", [](RunHarness&) {}, true, kConfigMissingMessage, RunStep::openConfig,
+       FailureKind::fileNotFound, "", 0},
       {"five lines only",
        [](RunHarness& h) {
          h.files.put("RATIOMON.CFG", "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
        },
-       true, kRunFailedMessage},
+       true, kRunFailedMessage, RunStep::loadSettings, FailureKind::inputPastEnd, "", 5},
       {"a log that cannot be created",
        [](RunHarness& h) {
          goodSetup(h);
          h.files.refuse("RATIOMON.LOG");
        },
-       true, kRunFailedMessage},
+       true, kRunFailedMessage, RunStep::openLog, FailureKind::permissionDenied,
+       "Permission denied", 6},
       {"a leech level beyond 16 bits",
        [](RunHarness& h) {
          goodSetup(h);
          h.files.put("RATIOMON.CFG",
                      BoardBuilder::config("USERS.DAT", "NOTE", "10", "40000", "20", "50"));
        },
-       true, kRunFailedMessage},
+       true, kRunFailedMessage, RunStep::writeBack, FailureKind::overflow, "", 6},
       // The summary fails twice: the first failure fires the run trap, the second goes to the
-      // failure report; the message stays the one the trap showed.
+      // failure report; the message and the cause stay the trap's.
       {"a full disk under the log",
        [](RunHarness& h) {
          goodSetup(h);
          h.files.fillDisk("RATIOMON.LOG");
        },
-       true, kRunFailedMessage},
-      {"a clean run", goodSetup, false, ""},
+       true, kRunFailedMessage, RunStep::closeLog, FailureKind::diskFull, "", 6},
+      {"a clean run", goodSetup, false, "", RunStep::openConfig, FailureKind::overflow, "", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,6 +86,15 @@ TEST(CheckerRunTrapTest, TheRunReportsWhichTrapFired) {
     if (c.fired) {
       EXPECT_EQ(rowOne(harness), c.message) << "the screen showed the same message";
     }
+    const RunDiagnosis diagnosis = run.diagnosis();
+    ASSERT_EQ(diagnosis.fault.has_value(), c.fired);
+    if (c.fired) {
+      EXPECT_EQ(diagnosis.fault->step, c.step);
+      EXPECT_EQ(diagnosis.fault->kind, c.kind);
+      EXPECT_EQ(diagnosis.fault->reason, c.reason);
+    }
+    EXPECT_EQ(diagnosis.config.taken, c.taken);
+    EXPECT_EQ(diagnosis.settingsLoaded(), c.taken == 6);
   }
 }
 

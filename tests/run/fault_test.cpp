@@ -37,8 +37,9 @@ const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE 
 const std::string kConfig = "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n";
 const std::string kOlderLog = "an older log\r\n";
 
+// The first line of what the program wrote, without its line end.
 std::string firstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
+  return text.substr(0, text.find(testing::programText("\n")));
 }
 
 ProgramRun::Result runIn(const TempDir& dir, std::vector<std::string> shellLine = {}) {
@@ -104,19 +105,21 @@ int changedAmongFirst(const std::string& before, const std::string& complete, st
 
 // Whether the output holds the failure report of a full disk, with its location.
 bool hasDiskFullReport(const std::string& output) {
-  const std::string head = "\nDisk full in line No line number in module RATIOMON at address ";
+  const std::string lineEnd = testing::programText("\n");
+  const std::string head =
+      lineEnd + "Disk full in line No line number in module RATIOMON at address ";
   const std::size_t at = output.find(head);
-  if (at == std::string::npos || output.size() < at + head.size() + 10) {
+  if (at == std::string::npos || output.size() < at + head.size() + 9 + lineEnd.size()) {
     return false;
   }
-  const std::string location = output.substr(at + head.size(), 10);
+  const std::string location = output.substr(at + head.size(), 9 + lineEnd.size());
   for (std::size_t i = 0; i < 9; ++i) {
     const char c = location[i];
     if (i == 4 ? c != ':' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
       return false;
     }
   }
-  return location[9] == '\n';
+  return location.substr(9) == lineEnd;
 }
 
 // All the bytes of a literal, zero bytes included.
@@ -361,6 +364,11 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.shellLine.empty() && testing::programIsWindows()) {
+      // A file-size limit is POSIX's; under it wine's own server cannot start. The Windows
+      // program's full disk is the device that takes nothing, below and in its own tests.
+      continue;
+    }
     TempDir dir;
     setUpBoard(dir, c.users);
     TempDir::write(dir.file("RATIOMON.LOG"), kOlderLog);
@@ -383,8 +391,8 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
 
 // Text that a terminal would act on: every field holds arbitrary bytes, and the usernames are
 // escape sequences. The file comes back with only the owned fields changed, and standard
-// output off a terminal holds no control byte but the line feed, as valid UTF-8 without C1
-// controls.
+// output off a terminal holds no control byte but the line end (CR LF from the Windows
+// program), as valid UTF-8 without C1 controls.
 TEST(FaultTest, BytesMeantForATerminalNeverReachIt) {
   const std::string names[] = {
       bytesOf("\x1b[2J\x1b]0;owned\x07\x1b[6n\x9b"
@@ -437,7 +445,9 @@ TEST(FaultTest, BytesMeantForATerminalNeverReachIt) {
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   for (std::size_t i = 0; i < out.size();) {
     const auto byte = static_cast<unsigned char>(out[i]);
-    ASSERT_TRUE(byte >= 0x20 || byte == '\n') << "control byte " << int(byte) << " at " << i;
+    const bool lineEnd = byte == '\n' || (testing::programIsWindows() && byte == '\r' &&
+                                          i + 1 < out.size() && out[i + 1] == '\n');
+    ASSERT_TRUE(byte >= 0x20 || lineEnd) << "control byte " << int(byte) << " at " << i;
     ASSERT_NE(byte, 0x7F) << "at " << i;
     std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
     ASSERT_TRUE(byte < 0x80 || byte >= 0xC2) << "not UTF-8 at " << i;

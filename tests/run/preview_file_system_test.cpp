@@ -111,6 +111,53 @@ TEST(PreviewFileSystemTest, AFailedWriteOfTheLogIsAFailure) {
   ::close(full);
 }
 
+// What a run will write is asked of the base first: a log or a user file that a run could not
+// write fails the preview's open too, with the same failure, though the preview writes neither.
+TEST(PreviewFileSystemTest, FilesARunCouldNotWriteFailAsInARun) {
+  struct Case {
+    const char* what;
+    const char* forbidden;
+    std::function<void(PreviewFileSystem&)> open;
+  };
+  const Case cases[] = {
+      {"the log", "RATIOMON.LOG",
+       [](PreviewFileSystem& files) { files.createOutput("RATIOMON.LOG"); }},
+      {"the user file", "USERS.DAT",
+       [](PreviewFileSystem& files) { files.openShared("USERS.DAT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem base;
+    base.put("USERS.DAT", std::string(1170, 'U'));
+    base.forbidWrites(c.forbidden);
+    TempDir dir;
+    ScratchDescriptor out(dir.file("out"));
+    bool made = false;
+    PreviewFileSystem files(base, [&] {
+      made = true;
+      return outputOnDescriptor(out.fd());
+    });
+    const Failure failure = failureOf([&] { c.open(files); });
+    EXPECT_EQ(failure.kind(), FailureKind::permissionDenied);
+    EXPECT_EQ(failure.reason(), "Permission denied");
+    EXPECT_FALSE(made) << "no log output is begun";
+    EXPECT_EQ(base.get("USERS.DAT"), std::string(1170, 'U'));
+    EXPECT_EQ(base.counts("USERS.DAT").opens, 0) << "the user file is not even opened";
+  }
+}
+
+TEST(PreviewFileSystemTest, TheUserFilesLengthIsNotedWhenTheRunTakesIt) {
+  MemoryFileSystem base;
+  base.put("USERS.DAT", std::string(2500, 'U'));
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
+  auto file = files.openShared("USERS.DAT");
+  EXPECT_EQ(files.userFileLength(), std::nullopt);
+  EXPECT_EQ(file->length(), 2500);
+  EXPECT_EQ(files.userFileLength(), 2500);
+}
+
 TEST(PreviewFileSystemTest, AMissingUserFileFailsAndIsNotCreated) {
   MemoryFileSystem base;
   TempDir dir;

@@ -33,6 +33,8 @@ using Files = std::map<std::string, std::string>;
 
 const std::string kConfigMissing = std::string(kConfigMissingMessage) + "\n";
 const std::string kRunFailed = std::string(kRunFailedMessage) + "\n";
+const std::string kName = "ratiomon-preview: ";
+const std::string kWarning = kName + "warning: ";
 
 struct Preview {
   int status;
@@ -97,29 +99,51 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
        Log::likeRun},
       {"a board with a short tail, so a fractional count",
        {{"RATIOMON.CFG", config()}, {"USERS.DAT", example + std::string(585, 'T')}},
-       kPreviewDone,
-       "",
+       kPreviewWarned,
+       kWarning + "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is 6435 bytes, not a whole "
+                  "number of 1170-byte records: its last 585 bytes are counted but never judged\n",
        Log::likeRun},
       {"an empty user file",
        {{"RATIOMON.CFG", config()}, {"USERS.DAT", ""}},
-       kPreviewDone,
-       "",
+       kPreviewWarned,
+       kWarning +
+           "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
+           "users\n",
        Log::likeRun},
       {"a leech level a record cannot hold: the first leech is logged, then the trap",
        {{"RATIOMON.CFG", config("40000")}, {"USERS.DAT", example}},
        kPreviewTrapFired,
-       kRunFailed,
+       kRunFailed + kName +
+           "the leech level 40000 (line 4 of RATIOMON.CFG) does not fit a record's 16-bit "
+           "security fields (-32768 to 32767); record 2 was the first a rule changed\n" +
+           kWarning +
+           "the restore level (20) is at or below the leech level (40000), so a leech who "
+           "uploads is never restored\n" +
+           kWarning +
+           "the exempt level (50) is at or below the leech level (40000), so a demoted leech is "
+           "exempt and no later run restores it\n",
        Log::likeRun},
-      {"no configuration", {{"USERS.DAT", example}}, kPreviewTrapFired, kConfigMissing, Log::none},
+      {"no configuration",
+       {{"USERS.DAT", example}},
+       kPreviewTrapFired,
+       kConfigMissing + kName +
+           "RATIOMON.CFG cannot be opened: File not found; run it in the folder that holds "
+           "RATIOMON.CFG\n",
+       Log::none},
       {"a configuration with LF line ends",
        {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", example}},
        kPreviewTrapFired,
-       kRunFailed,
+       kRunFailed + kName +
+           "RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not "
+           "end a line, so it runs on into the lines after it; end every line with CR LF, for "
+           "example with unix2dos RATIOMON.CFG (from the package dos2unix)\n",
        Log::none},
       {"a missing user file, which a run would create",
        {{"RATIOMON.CFG", config()}},
        kPreviewTrapFired,
-       kRunFailed,
+       kRunFailed + kName +
+           "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run would "
+           "create it empty and find no users\n",
        Log::none},
   };
   for (const Case& c : cases) {
@@ -150,7 +174,7 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
 }
 
 // When even the summary cannot be written, the failure report goes to the error output too,
-// ahead of the trap's message, and never into the log.
+// ahead of the trap's message and its cause, and never into the log.
 TEST(PreviewRunTest, AFailureAfterTheTrapIsReportedOnTheErrorOutput) {
   if (::access("/dev/full", W_OK) != 0) {
     GTEST_SKIP() << "no /dev/full here";
@@ -163,10 +187,11 @@ TEST(PreviewRunTest, AFailureAfterTheTrapIsReportedOnTheErrorOutput) {
   const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
   ASSERT_EQ(result.errors.substr(0, report.size()), report) << result.errors;
   const std::string rest = result.errors.substr(report.size());
-  EXPECT_EQ(rest.size(), 10 + kRunFailed.size()) << rest;
+  const std::string cause = kName + "RATIOMON.LOG cannot be written: No space left on device\n";
+  EXPECT_EQ(rest.size(), 10 + kRunFailed.size() + cause.size()) << rest;
   EXPECT_EQ(rest.substr(4, 1), ":");
   EXPECT_EQ(rest.substr(9, 1), "\n");
-  EXPECT_EQ(rest.substr(10), kRunFailed);
+  EXPECT_EQ(rest.substr(10), kRunFailed + cause);
 }
 
 }  // namespace

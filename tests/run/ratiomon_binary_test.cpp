@@ -37,8 +37,9 @@ ProgramRun::Result runIn(const TempDir& dir, const std::string& input = "/dev/nu
   return program.run();
 }
 
+// The first line of what the program wrote, without its line end.
 std::string firstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
+  return text.substr(0, text.find(testing::programText("\n")));
 }
 
 // The example board with its text fields blanked, so the final screen shows every label.
@@ -259,13 +260,17 @@ TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   const auto result = runIn(dir);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
-  const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
+  const std::string lineEnd = testing::programText("\n");
+  const std::string report =
+      lineEnd + "Disk full in line No line number in module RATIOMON at address ";
   const std::size_t at = result.output.find(report);
   ASSERT_NE(at, std::string::npos) << result.output;
   const std::string location = result.output.substr(at + report.size());
-  EXPECT_EQ(location.size(), 10u) << location;
+  EXPECT_EQ(location.size(), 9 + lineEnd.size()) << location;
   EXPECT_EQ(location[4], ':');
-  EXPECT_EQ(location.find_first_not_of("0123456789ABCDEF:\n"), std::string::npos) << location;
+  EXPECT_EQ(location.substr(0, 9).find_first_not_of("0123456789ABCDEF:"), std::string::npos)
+      << location;
+  EXPECT_EQ(location.substr(9), lineEnd);
   EXPECT_EQ(result.output.find("Hit any key"), std::string::npos) << "not on a console";
   // The records were written back before the log failed.
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), before.size());

@@ -23,9 +23,10 @@ const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIR
 const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...\n";
 const std::string kUsage =
     "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+const std::string kName = "ratiomon-preview: ";
 
 ProgramRun::Result preview(const TempDir& dir, std::vector<std::string> arguments = {}) {
-  return ProgramRun{RATIOMON_PREVIEW_BINARY, std::move(arguments), dir.path()}.run();
+  return ProgramRun{testing::previewBinary(), std::move(arguments), dir.path()}.run();
 }
 
 ProgramRun::Result realRun(const TempDir& dir) {
@@ -61,7 +62,7 @@ void expectPreviewMatchesRun(const Folder& files, int status, const std::string&
   const auto run = realRun(ran);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(result.exitStatus, status);
-  EXPECT_EQ(result.errors, errors);
+  EXPECT_EQ(result.errors, testing::programText(errors));
   ASSERT_TRUE(TempDir::exists(ran.file("RATIOMON.LOG")));
   EXPECT_EQ(result.output, TempDir::read(ran.file("RATIOMON.LOG")));
 
@@ -100,12 +101,17 @@ TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
     const char* what;
     const char* minDownloads;
     const char* restoreLevel;
+    int status = 0;
+    std::string errors;
   };
   const Settings settings[] = {
-      {"the usual settings", "10", "20"},
-      {"the leech rule off", "-1", "20"},
-      {"no downloads needed", "0", "20"},
-      {"a restore level above the exempt level", "10", "60"},
+      {"the usual settings", "10", "20", 0, ""},
+      {"the leech rule off", "-1", "20", 0, ""},
+      {"no downloads needed", "0", "20", 0, ""},
+      // The run is as it would be, but the order of the levels is worth a word.
+      {"a restore level above the exempt level", "10", "60", 3,
+       kName + "warning: the exempt level (50) is at or below the restore level (60), so a "
+               "restored user is exempt and no later run demotes it again\n"},
   };
   for (const Settings& s : settings) {
     SCOPED_TRACE(s.what);
@@ -113,7 +119,7 @@ TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
         {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS",
                                                s.minDownloads, "10", s.restoreLevel, "50")},
          {"USERS.DAT", board}},
-        0, "");
+        s.status, s.errors);
   }
 }
 
@@ -126,23 +132,43 @@ TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
   expectPreviewMatchesRun(
       {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "40000", "20", "50")},
        {"USERS.DAT", board}},
-      1, kRunFailed);
+      1,
+      kRunFailed + kName +
+          "the leech level 40000 (line 4 of RATIOMON.CFG) does not fit a record's 16-bit "
+          "security fields (-32768 to 32767); record 2 was the first a rule changed\n" +
+          kName +
+          "warning: the restore level (20) is at or below the leech level (40000), so a leech "
+          "who uploads is never restored\n" +
+          kName +
+          "warning: the exempt level (50) is at or below the leech level (40000), so a demoted "
+          "leech is exempt and no later run restores it\n");
 }
 
 TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
+  // The system's own words for a missing file: the C library's, or wine's for Windows.
+  const std::string kNoSuchFile =
+      testing::programIsWindows() ? "File not found" : "No such file or directory";
   struct Case {
     const char* what;
     Folder files;
     std::string errors;
   };
   const Case cases[] = {
-      {"no configuration", {}, kConfigMissing},
+      {"no configuration",
+       {},
+       kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
+           "; run it in the folder that holds RATIOMON.CFG\n"},
       {"a missing user file",
        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
-       kRunFailed},
+       kRunFailed + kName +
+           "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run would "
+           "create it empty and find no users\n"},
       {"a configuration with LF line ends",
        {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", ""}},
-       kRunFailed},
+       kRunFailed + kName +
+           "RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not "
+           "end a line, so it runs on into the lines after it; end every line with CR LF, for "
+           "example with unix2dos RATIOMON.CFG (from the package dos2unix)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,7 +176,7 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
     fill(dir, c.files);
     const auto result = preview(dir);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.errors, testing::programText(c.errors));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
   }
@@ -165,7 +191,7 @@ TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
          {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}});
     const auto result = preview(dir, arguments);
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.errors, kUsage);
+    EXPECT_EQ(result.errors, testing::programText(kUsage));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), 1u) << "nothing is created";
   }

@@ -27,11 +27,11 @@ using testing::TempDir;
 using testing::TmuxTerminal;
 
 // The program between two readings of the terminal's modes, after a pause in which the test
-// types its keys. They wait in the terminal's line buffer until the program takes the terminal,
-// so no key may be one the line discipline edits with (Backspace, Ctrl-U).
-std::string wrapped() {
+// types its `keys` keys. They wait in the terminal's line buffer until the program takes the
+// terminal, so no key may be one the line discipline edits with (Backspace, Ctrl-U).
+std::string wrapped(int keys = 0) {
   return "stty -g > stty.before; sleep 0.5; sh -c 'echo $$ > pid; exec " +
-         testing::ratiomonBinary() + "'; status=$?; stty -g > stty.after; (exit $status)";
+         testing::programAfterKeys(keys) + "'; status=$?; stty -g > stty.after; (exit $status)";
 }
 
 std::string screenText(TmuxTerminal& terminal) {
@@ -66,7 +66,7 @@ TEST_F(TerminalKeysTest, KeysAreTakenOnePerRecordAndOnlyEscapeStops) {
     TempDir dir;
     testing::BoardBuilder::copyDemo(dir.path());
     const std::string before = TempDir::read(dir.file("USERS.DAT"));
-    TmuxTerminal terminal(wrapped(), dir.path());
+    TmuxTerminal terminal(wrapped(static_cast<int>(c.keys.size())), dir.path());
     terminal.sendKeys(c.keys);
     ASSERT_EQ(terminal.waitForExit(), 0);
     const std::string screen = screenText(terminal);
@@ -88,7 +88,7 @@ TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
   ASSERT_EQ(generator.run().exitStatus, 0);
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n50\r\n");
   const std::string before = TempDir::read(board);
-  TmuxTerminal terminal(wrapped(), dir.path());
+  TmuxTerminal terminal(wrapped(1), dir.path());
   terminal.sendKeys({"Escape"});
   ASSERT_EQ(terminal.waitForExit(), 0);
   EXPECT_NE(screenText(terminal).find("RECORD #:    1 OF 20000"), std::string::npos);
@@ -134,15 +134,20 @@ TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
 }
 
-// SIGTERM in the middle of a long walk.
+// SIGTERM in the middle of a long walk. Windows has no signals: its console's Ctrl-C is the
+// request to stop.
 TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
   TempDir dir;
   writeLongBoard(dir);
   TmuxTerminal terminal(wrapped(), dir.path());
   ASSERT_TRUE(terminal.waitForText("RECORD #:"));
-  const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  if (testing::programIsWindows()) {
+    terminal.sendKeys({"C-c"});
+  } else {
+    const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+  }
   ASSERT_EQ(terminal.waitForExit(), 0);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;

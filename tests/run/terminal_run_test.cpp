@@ -25,6 +25,13 @@ int ansiColour(int pc) {
   return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
 }
 
+// Whether a cell shows a PC colour. Wine's console shows the console's default pair, light grey
+// on black, in the terminal's default colours rather than naming them.
+bool sameColour(int shown, int pc, int consoleDefault) {
+  return shown == ansiColour(pc) ||
+         (testing::programIsWindows() && shown == -1 && pc == consoleDefault);
+}
+
 // The final frame of the same run, done in memory.
 ScreenFrame modelOf(const TempDir& dir) {
   RunHarness harness;
@@ -48,7 +55,7 @@ std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "0\n")
       << "nothing scrolled away";
   for (int column = 0; column < 6; ++column) {
-    rows[promptRow - 1][column].glyph = " ";
+    rows[promptRow - 1][column].glyph.assign(1, ' ');  // GCC 12 warns wrongly on = " " here
   }
   return rows;
 }
@@ -61,8 +68,8 @@ void expectScreenEquals(const std::vector<std::vector<TmuxTerminal::Cell>>& show
       const ScreenCell& cell = model.at(row, column);
       const TmuxTerminal::Cell& seen = shown[row - 1][column - 1];
       const std::string glyph(Cp437::glyph(cell.byte));
-      if (seen.glyph != glyph || seen.foreground != ansiColour(cell.foreground) ||
-          seen.background != ansiColour(cell.background)) {
+      if (seen.glyph != glyph || !sameColour(seen.foreground, cell.foreground, 7) ||
+          !sameColour(seen.background, cell.background, 0)) {
         if (++mismatches <= 5) {
           ADD_FAILURE() << "row " << row << " column " << column << ": shown '" << seen.glyph
                         << "' " << seen.foreground << "/" << seen.background << ", model '" << glyph

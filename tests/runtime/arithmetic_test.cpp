@@ -43,6 +43,7 @@ TEST(ArithmeticTest, WholeNumbersRoundHalfToEvenAndCheckTheirRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
+    EXPECT_EQ(fitsInt16(c.value), c.int16.has_value()) << "says beforehand what toInt16 takes";
     if (c.int16) {
       EXPECT_EQ(toInt16(c.value), *c.int16);
     } else {

@@ -54,6 +54,9 @@ class FaultyFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  // Asked of the inner files; the checks are not counted among the operations.
+  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
 
   // Every call made, the failing ones included, in order.
   const std::vector<Call>& calls() const { return calls_; }

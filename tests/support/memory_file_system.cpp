@@ -72,6 +72,13 @@ bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();
 }
 
+void MemoryFileSystem::checkWritable(const std::string& path) const {
+  if (refusedPath(path) ||
+      std::find(writesForbidden_.begin(), writesForbidden_.end(), path) != writesForbidden_.end()) {
+    throw Failure(FailureKind::permissionDenied, "Permission denied");
+  }
+}
+
 std::string& MemoryFileSystem::existing(const std::string& path) {
   if (refusedPath(path)) {
     throw Failure(FailureKind::permissionDenied);
@@ -89,9 +96,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) 
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
-  if (refusedPath(path)) {
-    throw Failure(FailureKind::permissionDenied);
-  }
+  checkWritable(path);
   ++counts_[path].opens;
   files_[path].clear();
   const auto full = full_.find(path);
@@ -100,9 +105,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
 }
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
-  if (refusedPath(path)) {
-    throw Failure(FailureKind::permissionDenied);
-  }
+  checkWritable(path);
   ++counts_[path].opens;
   return std::make_unique<MemorySharedFile>(files_[path], counts_[path]);
 }

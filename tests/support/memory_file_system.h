@@ -46,6 +46,9 @@ class MemoryFileSystem final : public FileSystem {
   // Makes every open of this path fail.
   void refuse(const std::string& path) { refused_.push_back(path); }
 
+  // Makes every open of this path for writing fail, as for a file this user may only read.
+  void forbidWrites(const std::string& path) { writesForbidden_.push_back(path); }
+
   // Makes closes of an output file at this path fail as a full disk would, keeping what was
   // written buffered: every close, or only the first `failingCloses` of them.
   void fillDisk(const std::string& path, int failingCloses = std::numeric_limits<int>::max()) {
@@ -56,15 +59,20 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  void checkCreateOutput(const std::string& path) override { checkWritable(path); }
+  void checkOpenShared(const std::string& path) override { checkWritable(path); }
 
  private:
   bool refusedPath(const std::string& path) const;
+  // Raises what an open of this path for writing meets.
+  void checkWritable(const std::string& path) const;
   // The bytes of a file that must exist, counting the open; refused and missing paths fail.
   std::string& existing(const std::string& path);
 
   std::map<std::string, std::string> files_;
   std::map<std::string, Counts> counts_;
   std::vector<std::string> refused_;
+  std::vector<std::string> writesForbidden_;
   std::map<std::string, int> full_;  // closes still to fail, by path
 };
 

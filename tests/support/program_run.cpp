@@ -1,7 +1,9 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace ratiomon::testing {
 
@@ -22,6 +25,15 @@ ProgramRun::Result ProgramRun::run() const {
   if (outputThroughPipe && pipe(outputPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const bool onTerminal = terminalColumns > 0;
+  if (onTerminal) {
+    winsize window{static_cast<unsigned short>(terminalRows),
+                   static_cast<unsigned short>(terminalColumns), 0, 0};
+    if (openpty(&outputPipe[0], &outputPipe[1], nullptr, nullptr, &window) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+  }
+  const bool drained = outputThroughPipe || onTerminal;
   const pid_t child = fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
@@ -32,9 +44,12 @@ ProgramRun::Result ProgramRun::run() const {
     if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
-    const int in = open(input.c_str(), O_RDONLY);
-    const int out = outputThroughPipe ? outputPipe[1]
-                                      : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (onTerminal && (setsid() < 0 || ioctl(outputPipe[1], TIOCSCTTY, 0) != 0)) {
+      _exit(126);
+    }
+    const int in = onTerminal ? outputPipe[1] : open(input.c_str(), O_RDONLY);
+    const int out =
+        drained ? outputPipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) {
       _exit(126);
@@ -42,11 +57,11 @@ ProgramRun::Result ProgramRun::run() const {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (outputThroughPipe) {
+    if (drained) {
       close(outputPipe[0]);
       close(outputPipe[1]);
     }
-    execProgram(program, arguments);
+    execProgram(program, arguments, unprivileged);
   }
   std::string piped;
   auto drain = [&] {
@@ -56,7 +71,7 @@ ProgramRun::Result ProgramRun::run() const {
       piped.append(buffer, static_cast<std::size_t>(got));
     }
   };
-  if (outputThroughPipe) {
+  if (drained) {
     close(outputPipe[1]);
     fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
   }
@@ -64,7 +79,7 @@ ProgramRun::Result ProgramRun::run() const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
-    if (outputThroughPipe) {
+    if (drained) {
       drain();
     }
     if (done == child) {
@@ -83,7 +98,7 @@ ProgramRun::Result ProgramRun::run() const {
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  if (outputThroughPipe) {
+  if (drained) {
     // The program is gone, so what is left in the pipe is all there is.
     drain();
     close(outputPipe[0]);
@@ -95,23 +110,22 @@ ProgramRun::Result ProgramRun::run() const {
   return result;
 }
 
-void execProgram(const std::string& program, const std::vector<std::string>& arguments) {
+void execProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 bool unprivileged) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  if (unprivileged) {
+    const int executable = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    becomeUnprivileged();
+    fexecve(executable, argv.data(), environ);
+    _exit(127);
+  }
   execv(program.c_str(), argv.data());
   _exit(127);
-}
-
-std::string ratiomonBinary() {
-  return RATIOMON_BINARY;
-}
-
-std::string sourcePath(const std::string& relative) {
-  return std::string(RATIOMON_SOURCE_DIR) + "/" + relative;
 }
 
 }  // namespace ratiomon::testing

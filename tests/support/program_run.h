@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/built_programs.h"
+
 namespace ratiomon::testing {
 
 // Runs a program to its end in a folder, with standard input from a file (default /dev/null)
@@ -17,6 +19,12 @@ struct ProgramRun {
   // Standard output on a pipe instead of a file, for a program run under a file-size limit
   // that would otherwise cut its captured output too.
   bool outputThroughPipe = false;
+  // Run as a user without root's rights (see unprivileged.h).
+  bool unprivileged = false;
+  // When set, standard input and output are a fresh pseudo-terminal of this many columns and
+  // rows, the program's controlling terminal; what it writes there is the captured output.
+  int terminalColumns = 0;
+  int terminalRows = 0;
 
   struct Result {
     int exitStatus = -1;  // -1 when it did not exit normally
@@ -28,14 +36,10 @@ struct ProgramRun {
   Result run() const;
 };
 
-// In a child after fork: replaces it with the program, or ends it with status 127.
-[[noreturn]] void execProgram(const std::string& program,
-                              const std::vector<std::string>& arguments);
-
-// The built ratiomon.
-std::string ratiomonBinary();
-
-// A file of the source tree, by its path from the top.
-std::string sourcePath(const std::string& relative);
+// In a child after fork: replaces it with the program, or ends it with status 127. When
+// `unprivileged`, it first becomes the user of unprivileged.h; the program is opened before,
+// so folders on its path that this user may not search do not matter.
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              bool unprivileged = false);
 
 }  // namespace ratiomon::testing

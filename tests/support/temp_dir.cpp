@@ -1,18 +1,28 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace ratiomon::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ratiomon-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot make a temporary folder");
+  // A random name that nobody else has: create_directory() says false when it exists already.
+  // (mkdtemp would do, but Windows lacks it.)
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ratiomon-test-%08x%08x", random(), random());
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = (base / name).string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {

@@ -82,7 +82,8 @@ std::string TmuxTerminal::tmux(const std::string& arguments) {
 void TmuxTerminal::sendKeys(const std::vector<std::string>& keys) {
   std::string arguments = "send-keys -t run";
   for (const std::string& key : keys) {
-    arguments += " " + quote(key);
+    arguments += ' ';
+    arguments += quote(key);
   }
   tmux(arguments);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,14 @@ FailureKind failureFromErrno(int error, bool device) {
 
 namespace {
 
+// The failure for a system error, with the system's own words for it.
 [[noreturn]] void fail(int error, bool device) {
-  throw Failure(failureFromErrno(error, device));
+  throw Failure(failureFromErrno(error, device), std::strerror(error));
+}
+
+// An open refused. A folder in place of the file is not a missing file.
+[[noreturn]] void failOpen(int error) {
+  throw Failure(failureFromErrno(error == EISDIR ? EIO : error, false), std::strerror(error));
 }
 
 bool isDevice(int fd) {
@@ -79,10 +86,53 @@ int openOrFail(const std::string& path, int flags) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    // A folder in place of the file is not a missing file.
-    fail(errno == EISDIR ? EIO : errno, false);
+    failOpen(errno);
   }
   return fd;
+}
+
+// The folder a missing file would be created in.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Asked with the effective user and groups, as open() judges; the system's answer also covers
+// read-only file systems and immutable files.
+void checkAccess(const std::string& path, int mode) {
+  if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) {
+    failOpen(errno);
+  }
+}
+
+// What an open with O_CREAT would meet, asked without opening: an open for writing alone would
+// already wake whoever watches the file and break a read lease the board may hold on it. An
+// existing file needs `mode` access; a missing one, write and search access to its folder.
+void checkOpenOrCreate(const std::string& path, int mode) {
+  struct stat status {};
+  if (path.empty()) {
+    failOpen(ENOENT);
+  }
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      failOpen(EISDIR);
+    }
+    checkAccess(path, mode);
+    return;
+  }
+  if (errno != ENOENT) {
+    failOpen(errno);
+  }
+  const std::string folder = folderOf(path);
+  if (::stat(folder.c_str(), &status) != 0) {
+    const int error = errno;
+    throw Failure(error == ENOENT ? FailureKind::pathNotFound : failureFromErrno(error, false),
+                  std::strerror(error));
+  }
+  checkAccess(folder, W_OK | X_OK);
 }
 
 // Makes what was written durable: the data and the length, which is all a reader needs, so
@@ -243,6 +293,14 @@ std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path)
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<PosixSharedFile>(openOrFail(path, O_RDONLY));
+}
+
+void PosixFileSystem::checkCreateOutput(const std::string& path) {
+  checkOpenOrCreate(path, W_OK);
+}
+
+void PosixFileSystem::checkOpenShared(const std::string& path) {
+  checkOpenOrCreate(path, R_OK | W_OK);
 }
 
 std::unique_ptr<OutputFile> outputOnDescriptor(int fd) {

@@ -13,6 +13,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  void checkCreateOutput(const std::string& path) override;
+  void checkOpenShared(const std::string& path) override;
 };
 
 // An OutputFile on a descriptor the caller keeps open, such as standard output: buffered like

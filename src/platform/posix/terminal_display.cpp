@@ -69,6 +69,13 @@ void TerminalDisplay::release(const ScreenFrame& frame) {
   writeBuffer();
 }
 
+std::optional<Display::Window> TerminalDisplay::clippedWindow() const {
+  if (!hasSent_ || (size_.columns >= kScreenColumns && size_.rows >= kScreenRows)) {
+    return std::nullopt;
+  }
+  return Window{size_.columns, size_.rows};
+}
+
 void TerminalDisplay::encodeFrame(const ScreenFrame& frame) {
   // Take the flag first so a request that arrives while this frame is written is not lost.
   const bool repaint = TerminalEvents::takeRepaint() || !hasSent_;

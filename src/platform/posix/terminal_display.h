@@ -32,6 +32,7 @@ class TerminalDisplay final : public Display {
   bool wantsFrame() override;
   void flush(const ScreenFrame& frame) override;
   void release(const ScreenFrame& frame) override;
+  std::optional<Window> clippedWindow() const override;
 
  private:
   // Appends the frame's bytes to the buffer and records it as sent.

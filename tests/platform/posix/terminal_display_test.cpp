@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -271,6 +272,43 @@ TEST_F(TerminalDisplayTest, RepaintsAtTheNewSizeWhenAsked) {
 }
 
 // A terminal that hangs up or a reader that goes away ends the showing, not the run.
+// The window the last frame went to is what the operator is told about at the end: a screen
+// clipped then, not one clipped only for a while before the window grew.
+TEST_F(TerminalDisplayTest, TellsWhetherTheLastFrameWasClipped) {
+  struct Case {
+    const char* what;
+    TerminalSize first;
+    TerminalSize last;
+    std::optional<Display::Window> clipped;
+  };
+  const Case cases[] = {
+      {"80x25", {25, 80}, {25, 80}, std::nullopt},
+      {"larger", {50, 132}, {50, 132}, std::nullopt},
+      {"too few columns", {25, 79}, {25, 79}, Display::Window{79, 25}},
+      {"too few rows", {24, 80}, {24, 80}, Display::Window{80, 24}},
+      {"grown to fit before the end", {20, 60}, {25, 80}, std::nullopt},
+      {"shrunk before the end", {25, 80}, {20, 60}, Display::Window{60, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock;
+    Pty pty(c.first);
+    TerminalDisplay display(pty.slave(), clock);
+    EXPECT_FALSE(display.clippedWindow().has_value()) << "nothing shown yet";
+    display.update(numberedFrame(1));
+    pty.resize(c.last);
+    TerminalEvents::requestRepaint();
+    display.release(numberedFrame(2));
+    pty.take();
+    const auto clipped = display.clippedWindow();
+    ASSERT_EQ(clipped.has_value(), c.clipped.has_value());
+    if (clipped) {
+      EXPECT_EQ(clipped->columns, c.clipped->columns);
+      EXPECT_EQ(clipped->rows, c.clipped->rows);
+    }
+  }
+}
+
 TEST_F(TerminalDisplayTest, StopsWritingAfterAWriteError) {
   const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
   for (const bool usePty : {true, false}) {

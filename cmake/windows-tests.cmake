@@ -1,0 +1,126 @@
+# The test suite of the Windows build, run under wine (the cross build's emulator).
+#
+# - The suite's platform-independent tests and the tests of the Windows layer
+#   (tests/platform/windows/) are built from their folders, one test program per folder, and
+#   each program is one CTest test: every test program start is a start of wine, so one per
+#   test case would cost more than the tests themselves.
+# - Whole runs of ratiomon.exe are the Linux suite's own whole-run tests, run by the Linux
+#   build's test program (RATIOMON_LINUX_BUILD) with ratiomon.exe under wine as the program
+#   under test, and compared with the Linux ratiomon on the same boards.
+#
+# GoogleTest is built from its sources, as Debian's googletest package installs them.
+set(RATIOMON_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+  "GoogleTest sources to build for the cross build (Debian: the googletest package)")
+if(NOT EXISTS ${RATIOMON_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "No GoogleTest sources in ${RATIOMON_GTEST_SOURCE_DIR}: install Debian's "
+                      "googletest package or set RATIOMON_GTEST_SOURCE_DIR")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${RATIOMON_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Paths as the programs under wine see them: wine's drive Z: is the root of the file system.
+if(CMAKE_CROSSCOMPILING)
+  set(RATIOMON_WINDOWS_ROOT "Z:")
+else()
+  set(RATIOMON_WINDOWS_ROOT "")
+endif()
+
+# Tests that need POSIX itself: processes started with fork, pseudo-terminals, tmux, signals,
+# file descriptors. The whole-run tests among them run against ratiomon.exe below.
+set(RATIOMON_POSIX_ONLY_TESTS
+  tests/doc/manual_page_test.cpp
+  tests/install/install_test.cpp
+  tests/run/cross_run_test.cpp
+  tests/run/fault_test.cpp
+  tests/run/preview_file_system_test.cpp
+  tests/run/preview_run_test.cpp
+  tests/run/ratiomon_binary_test.cpp
+  tests/run/ratiomon_preview_binary_test.cpp
+  tests/run/sysop_mistakes_test.cpp
+  tests/run/terminal_keys_test.cpp
+  tests/run/terminal_run_test.cpp)
+set(RATIOMON_POSIX_ONLY_SUPPORT
+  tests/support/piped_program.cpp
+  tests/support/program_run.cpp
+  tests/support/pseudo_terminal.cpp
+  tests/support/tmux_terminal.cpp
+  tests/support/unprivileged.cpp
+  tests/support/write_faults.cpp)
+
+file(GLOB RATIOMON_TEST_SUPPORT CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+  tests/support/*.cpp)
+list(REMOVE_ITEM RATIOMON_TEST_SUPPORT ${RATIOMON_POSIX_ONLY_SUPPORT})
+list(FILTER RATIOMON_TEST_SUPPORT EXCLUDE REGEX "_test\\.cpp$")
+add_library(ratiomon_test_support STATIC ${RATIOMON_TEST_SUPPORT})
+target_include_directories(ratiomon_test_support PUBLIC tests)
+target_link_libraries(ratiomon_test_support PUBLIC ratiomon_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(ratiomon_test_support PUBLIC
+  RATIOMON_SOURCE_DIR="${RATIOMON_WINDOWS_ROOT}${CMAKE_SOURCE_DIR}"
+  RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
+  RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>")
+
+# The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
+# cannot start a 32-bit program.
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wine_prefix
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-wine-prefix ${RATIOMON_WINE_PREFIX}
+            $<TARGET_FILE:ratiomon-preview>)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix
+    PASS_REGULAR_EXPRESSION "wine prefix ready")
+endif()
+
+function(ratiomon_windows_test name)
+  add_test(NAME ${name} ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+endfunction()
+
+foreach(folder files platform platform/windows report rules run runtime support)
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${folder}/*_test.cpp)
+  list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS})
+  if(NOT sources)
+    continue()
+  endif()
+  string(REPLACE "/" "_" name ${folder})
+  add_executable(ratiomon_${name}_tests ${sources})
+  target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
+  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview)
+  ratiomon_windows_test(windows_${name} COMMAND ratiomon_${name}_tests)
+endforeach()
+
+# The demo target runs the demo board to its end under wine.
+ratiomon_windows_test(windows_demo_target
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
+set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
+
+# Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
+# ratiomon-preview.exe under wine as the programs under test. The Linux build is made first
+# (the README's commands make it in build/, where the windows preset looks for it).
+set(RATIOMON_LINUX_BUILD "" CACHE PATH
+  "A Linux build of this source tree whose whole-run tests are run against ratiomon.exe")
+set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
+set(RATIOMON_WHOLE_RUN_SUITES
+  CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
+  TerminalKeysTest)
+if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
+  # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
+  add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)
+  target_link_libraries(wait_for_keys PRIVATE shell32)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/ratiomon-after-keys
+    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+  foreach(program ratiomon ratiomon-preview)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
+      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                       WORLD_EXECUTE)
+  endforeach()
+  foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
+    ratiomon_windows_test(windows_whole_runs_${suite}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_TESTS}
+              ${CMAKE_BINARY_DIR}/under-wine ${suite})
+    # Without the Linux build the test is skipped, not passed.
+    set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

@@ -1,0 +1,67 @@
+# Builds the Windows release ZIP of a build folder and checks what it holds: both programs as
+# 32-bit console programs, the texts with CR LF line ends only, and the demo board as shipped.
+# Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -P check-zip.cmake`.
+set(out ${BUILD_DIR}/zip-check)
+file(REMOVE_RECURSE ${out})
+execute_process(COMMAND ${CPACK} -G ZIP -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
+  RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
+if(NOT built EQUAL 0)
+  message(FATAL_ERROR "cpack failed:\n${cpackOutput}")
+endif()
+set(zip ${out}/${NAME}.zip)
+if(NOT EXISTS ${zip})
+  message(FATAL_ERROR "no ${NAME}.zip in ${out}")
+endif()
+file(MAKE_DIRECTORY ${out}/unpacked)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${out}/unpacked
+  RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${zip}")
+endif()
+set(top ${out}/unpacked/${NAME})
+file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
+list(SORT entries)
+set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-preview.exe
+             ratiomon-preview.txt ratiomon.exe ratiomon.txt)
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
+endif()
+
+foreach(program ratiomon.exe ratiomon-preview.exe)
+  # The PE header: "PE\0\0" at the offset stored at 0x3C, then the machine (0x014C, i386) and,
+  # 20 bytes on, the optional header's magic (0x010B, PE32) and later the subsystem (3, console).
+  file(READ ${top}/${program} header LIMIT 1024 HEX)
+  string(SUBSTRING "${header}" 120 8 peOffset)  # 4 bytes at 0x3C, little-endian
+  string(SUBSTRING "${peOffset}" 0 2 low)
+  string(SUBSTRING "${peOffset}" 2 2 high)
+  math(EXPR pe "0x${high}${low}")
+  math(EXPR at "${pe} * 2")
+  string(SUBSTRING "${header}" ${at} 12 signature)
+  math(EXPR magicAt "(${pe} + 24) * 2")
+  string(SUBSTRING "${header}" ${magicAt} 4 magic)
+  math(EXPR subsystemAt "(${pe} + 24 + 68) * 2")
+  string(SUBSTRING "${header}" ${subsystemAt} 4 subsystem)
+  if(NOT signature STREQUAL "504500004c01" OR NOT magic STREQUAL "0b01" OR
+     NOT subsystem STREQUAL "0300")
+    message(FATAL_ERROR "${program} is no 32-bit x86 console program (${signature} ${magic} "
+                        "${subsystem})")
+  endif()
+endforeach()
+
+foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG)
+  file(READ ${top}/${text} bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " pairs "${bytes}")
+  string(REPLACE "0d 0a " "" rest "${pairs}")
+  if(rest MATCHES "0a |0d " OR NOT pairs MATCHES "0d 0a ")
+    message(FATAL_ERROR "${text} has line ends other than CR LF")
+  endif()
+  if(text MATCHES "\\.txt$" AND pairs MATCHES "08 |1b ")
+    message(FATAL_ERROR "${text} holds backspaces or escape sequences")
+  endif()
+endforeach()
+file(READ ${top}/demo/USERS.DAT board HEX)
+file(READ ${SOURCE_DIR}/demo/USERS.DAT shipped HEX)
+if(NOT board STREQUAL shipped)
+  message(FATAL_ERROR "demo/USERS.DAT differs from the shipped demo board")
+endif()
+message("${NAME}.zip holds ${entries}")

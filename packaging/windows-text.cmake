@@ -1,0 +1,16 @@
+# Writes a text file the way a Windows user opens it: CR LF line ends.
+#   cmake -DINPUT=FILE -DOUTPUT=FILE [-DGROFF=PATH] -P windows-text.cmake
+# With GROFF, INPUT is a manual page, rendered as plain ASCII text: no escape sequences and no
+# overstrikes for bold or underline, which Notepad would show as stray characters.
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${INPUT}
+    OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR errors)
+    message(FATAL_ERROR "groff could not render ${INPUT}: ${errors}")
+  endif()
+else()
+  file(READ ${INPUT} text)
+endif()
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUTPUT} "${text}")

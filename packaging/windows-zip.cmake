@@ -1,0 +1,47 @@
+# The Windows release, ratiomon-VERSION-win32.zip (`cpack` in the windows build folder): both
+# programs, README.txt, LICENSE.txt, the manual pages as plain text, and the demo board, every
+# text file with CR LF line ends so that Notepad shows it as it should.
+find_program(RATIOMON_GROFF groff REQUIRED)
+set(RATIOMON_ZIP_TEXTS ${CMAKE_BINARY_DIR}/zip-texts)
+set(RATIOMON_ZIP_FILES)
+foreach(pair README.md:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
+             doc/ratiomon-preview.1:ratiomon-preview.txt)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  set(groff)
+  if(source MATCHES "\\.1$")
+    set(groff -DGROFF=${RATIOMON_GROFF})
+  endif()
+  add_custom_command(OUTPUT ${RATIOMON_ZIP_TEXTS}/${target}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/${source}
+            -DOUTPUT=${RATIOMON_ZIP_TEXTS}/${target} ${groff}
+            -P ${CMAKE_SOURCE_DIR}/packaging/windows-text.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source} ${CMAKE_SOURCE_DIR}/packaging/windows-text.cmake
+    VERBATIM)
+  list(APPEND RATIOMON_ZIP_FILES ${RATIOMON_ZIP_TEXTS}/${target})
+endforeach()
+add_custom_target(zip_texts ALL DEPENDS ${RATIOMON_ZIP_FILES})
+
+install(TARGETS ratiomon ratiomon-preview RUNTIME DESTINATION .)
+install(FILES ${RATIOMON_ZIP_FILES} DESTINATION .)
+# The demo board's configuration already has the CR LF line ends it must have.
+install(FILES demo/RATIOMON.CFG demo/USERS.DAT DESTINATION demo)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME ratiomon)
+set(CPACK_PACKAGE_VENDOR ratiomon)
+set(RATIOMON_ZIP_NAME ratiomon-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_FILE_NAME ${RATIOMON_ZIP_NAME})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(RATIOMON_TESTS)
+  add_test(NAME windows_release_zip
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND}
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${RATIOMON_ZIP_NAME}
+            -P ${CMAKE_SOURCE_DIR}/packaging/check-zip.cmake)
+  set_tests_properties(windows_release_zip PROPERTIES
+    PASS_REGULAR_EXPRESSION "${RATIOMON_ZIP_NAME}.zip holds")
+endif()

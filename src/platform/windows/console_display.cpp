@@ -1,0 +1,181 @@
+#include "platform/windows/console_display.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace ratiomon {
+
+namespace {
+
+bool sameWindow(const SMALL_RECT& a, const SMALL_RECT& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+int visibleRows(const SMALL_RECT& window) {
+  return std::clamp(window.Bottom - window.Top + 1, 0, kScreenRows);
+}
+
+int visibleColumns(const SMALL_RECT& window) {
+  return std::clamp(window.Right - window.Left + 1, 0, kScreenColumns);
+}
+
+}  // namespace
+
+ConsoleDisplay::ConsoleDisplay(HANDLE output, Clock& clock, CONSOLE_CURSOR_INFO cursor)
+    : output_(output), clock_(clock), cursor_(cursor) {
+  cells_.reserve(kScreenColumns);
+}
+
+ConsoleDisplay::~ConsoleDisplay() {
+  if (released_ || broken_ || !hasSent_) {
+    return;
+  }
+  if (pending_) {
+    show(latest_);
+  }
+  handBack(sent_);
+}
+
+void ConsoleDisplay::update(const ScreenFrame& frame) {
+  if (released_ || broken_) {
+    return;
+  }
+  if (hasSent_ && clock_.milliseconds() - lastSentAt_ < kFrameIntervalMilliseconds) {
+    latest_ = frame;
+    pending_ = true;
+    return;
+  }
+  show(frame);
+}
+
+bool ConsoleDisplay::wantsFrame() {
+  if (released_ || broken_) {
+    return false;
+  }
+  // A frame held back is no reason to want the next one: it is superseded by whatever is
+  // shown when the interval has passed, and release() always shows the last.
+  return !hasSent_ || clock_.milliseconds() - lastSentAt_ >= kFrameIntervalMilliseconds;
+}
+
+void ConsoleDisplay::flush(const ScreenFrame& frame) {
+  if (released_ || broken_) {
+    return;
+  }
+  show(frame);
+}
+
+void ConsoleDisplay::release(const ScreenFrame& frame) {
+  if (released_) {
+    return;
+  }
+  released_ = true;
+  if (broken_) {
+    return;
+  }
+  show(frame);
+  handBack(frame);
+}
+
+std::optional<Display::Window> ConsoleDisplay::clippedWindow() const {
+  const int columns = window_.Right - window_.Left + 1;
+  const int rows = window_.Bottom - window_.Top + 1;
+  if (!hasSent_ || (columns >= kScreenColumns && rows >= kScreenRows)) {
+    return std::nullopt;
+  }
+  return Window{std::max(columns, 0), std::max(rows, 0)};
+}
+
+void ConsoleDisplay::show(const ScreenFrame& frame) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output_, &info)) {
+    broken_ = true;
+    return;
+  }
+  // A window that moved or changed size shows whatever the console had there: write it all.
+  const bool full = !hasSent_ || !sameWindow(info.srWindow, window_);
+  if (!hasSent_) {
+    CONSOLE_CURSOR_INFO hidden = cursor_;
+    hidden.bVisible = FALSE;
+    ::SetConsoleCursorInfo(output_, &hidden);
+  }
+  window_ = info.srWindow;
+  const int rows = visibleRows(window_);
+  const int columns = visibleColumns(window_);
+  for (int row = 1; row <= rows && !broken_; ++row) {
+    int first = 1;
+    int last = columns;
+    if (!full) {
+      while (first <= columns && frame.at(row, first) == sent_.at(row, first)) {
+        ++first;
+      }
+      while (last >= first && frame.at(row, last) == sent_.at(row, last)) {
+        --last;
+      }
+    }
+    if (first <= last) {
+      writeCells(frame, row, first, last);
+    }
+  }
+  // The console rings its bell for BEL written as text, and writes nothing for it.
+  const std::uint64_t bellsShown = hasSent_ ? sent_.bells : 0;
+  if (frame.bells > bellsShown && !broken_) {
+    DWORD written = 0;
+    ::WriteConsoleW(output_, L"\a", 1, &written, nullptr);
+  }
+  sent_ = frame;
+  hasSent_ = true;
+  pending_ = false;
+  lastSentAt_ = clock_.milliseconds();
+}
+
+// One call for the cells `first` to `last` of a row: the changed span of the row, unchanged
+// cells inside it written again, which costs less than a call for each run of changes.
+void ConsoleDisplay::writeCells(const ScreenFrame& frame, int row, int first, int last) {
+  cells_.clear();
+  for (int column = first; column <= last; ++column) {
+    const ScreenCell& cell = frame.at(row, column);
+    CHAR_INFO out{};
+    out.Char.UnicodeChar = static_cast<WCHAR>(Cp437::unicode(cell.byte));
+    out.Attributes = static_cast<WORD>((cell.foreground & 15) | ((cell.background & 7) << 4));
+    cells_.push_back(out);
+  }
+  const auto width = static_cast<SHORT>(last - first + 1);
+  const auto top = static_cast<SHORT>(window_.Top + row - 1);
+  const auto left = static_cast<SHORT>(window_.Left + first - 1);
+  SMALL_RECT region{left, top, static_cast<SHORT>(left + width - 1), top};
+  if (!::WriteConsoleOutputW(output_, cells_.data(), COORD{width, 1}, COORD{0, 0}, &region)) {
+    broken_ = true;
+  }
+}
+
+void ConsoleDisplay::handBack(const ScreenFrame& frame) {
+  ::SetConsoleCursorInfo(output_, &cursor_);
+  const int rows = std::max(visibleRows(window_), 1);
+  const int columns = std::max(visibleColumns(window_), 1);
+  int lastShown = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const std::uint8_t byte = frame.at(row, column).byte;
+      if (byte != ' ' && byte != 0) {
+        lastShown = row;
+        break;
+      }
+    }
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output_, &info)) {
+    return;
+  }
+  const int below = window_.Top + lastShown;  // the 0-based buffer row under the last row shown
+  if (below < info.dwSize.Y) {
+    ::SetConsoleCursorPosition(output_, COORD{window_.Left, static_cast<SHORT>(below)});
+    return;
+  }
+  // The last row shown is the buffer's last row: a line end there scrolls the buffer by one.
+  ::SetConsoleCursorPosition(output_, COORD{window_.Left, static_cast<SHORT>(below - 1)});
+  DWORD written = 0;
+  ::WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
+}
+
+}  // namespace ratiomon

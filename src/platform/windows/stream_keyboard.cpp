@@ -1,0 +1,32 @@
+#include "platform/windows/stream_keyboard.h"
+
+#include "platform/windows/console_events.h"
+#include "platform/windows/write_all.h"
+
+namespace ratiomon {
+
+std::string StreamKeyboard::readKey() {
+  if (exhausted_ || missingHandle(input_)) {
+    exhausted_ = true;
+    return {};
+  }
+  if (ConsoleEvents::stopRequested()) {
+    return {};
+  }
+  char byte;
+  DWORD got = 0;
+  const BOOL read = ::ReadFile(input_, &byte, 1, &got, nullptr);
+  if (read && got == 1) {
+    return std::string(1, byte);
+  }
+  // The console control handler cancels the read so that the walk can stop; the input is still
+  // there for whoever reads it next.
+  if (!read && ::GetLastError() == ERROR_OPERATION_ABORTED) {
+    return {};
+  }
+  // End of input, or an input that cannot be read: no more keys will come.
+  exhausted_ = true;
+  return {};
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,17 @@
+#include "platform/windows/system_clock.h"
+
+#include <windows.h>
+
+namespace ratiomon {
+
+CalendarDate SystemClock::today() {
+  SYSTEMTIME local{};
+  ::GetLocalTime(&local);
+  return CalendarDate{local.wMonth, local.wDay, local.wYear};
+}
+
+std::int64_t SystemClock::milliseconds() {
+  return static_cast<std::int64_t>(::GetTickCount64());
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/console.h"
+
+namespace ratiomon {
+
+// Standard input and output of the process as the console, for the failure report. Text goes
+// out with CR LF line ends; a missing standard output is never written.
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole(HANDLE input, HANDLE output, bool inputIsConsole, bool outputIsConsole)
+      : input_(input),
+        output_(output),
+        inputIsConsole_(inputIsConsole),
+        outputIsConsole_(outputIsConsole) {}
+
+  bool interactive() override { return inputIsConsole_ && outputIsConsole_; }
+  void write(std::string_view text) override;
+  void waitForKey() override;
+
+ private:
+  HANDLE input_;
+  HANDLE output_;
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+};
+
+}  // namespace ratiomon

@@ -1,0 +1,338 @@
+#include "platform/windows/windows_file_system.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/windows/write_all.h"
+#include "runtime/failure.h"
+
+namespace ratiomon {
+
+FailureKind failureFromWindowsError(DWORD error, bool device) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailureKind::diskFull;
+    // A region locked by another program, a file another program opened without sharing, or
+    // a file the system does not let us have.
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FailureKind::permissionDenied;
+    case ERROR_FILE_NOT_FOUND:
+      return FailureKind::fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return FailureKind::pathNotFound;
+    default:
+      return device ? FailureKind::deviceIo : FailureKind::pathFileAccess;
+  }
+}
+
+namespace {
+
+// The system's own words for an error ("Access is denied"), without the line end.
+std::string systemText(DWORD error) {
+  char text[256] = {};
+  DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+    --length;
+  }
+  return std::string(text, length);
+}
+
+// The failure for a Windows error, with the system's words for it.
+[[noreturn]] void fail(DWORD error, bool device) {
+  throw Failure(failureFromWindowsError(error, device), systemText(error));
+}
+
+// An open refused. A folder in place of the file is refused as access denied; it is no more a
+// permission matter than it is a missing file.
+[[noreturn]] void failOpen(const std::string& path, DWORD error) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw Failure(FailureKind::pathFileAccess, systemText(ERROR_DIRECTORY));
+  }
+  fail(error, false);
+}
+
+// The folder a missing file would be created in.
+std::string folderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  if (separator == std::string::npos) {
+    return ".";
+  }
+  if (path[separator] == ':' || separator == 0 || path[separator - 1] == ':') {
+    return path.substr(0, separator + 1);  // a drive's root: "D:", "D:\\", "\\"
+  }
+  return path.substr(0, separator);
+}
+
+// What an open for writing that may create the file would meet, asked without opening
+// anything (the log and the user file are both opened for writing).
+void checkOpenOrCreate(const std::string& path) {
+  if (path.empty()) {
+    fail(ERROR_PATH_NOT_FOUND, false);
+  }
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      failOpen(path, ERROR_ACCESS_DENIED);
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      fail(ERROR_ACCESS_DENIED, false);
+    }
+    return;
+  }
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) {
+    fail(error, false);
+  }
+  const DWORD folder = ::GetFileAttributesA(folderOf(path).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    fail(ERROR_PATH_NOT_FOUND, false);
+  }
+}
+
+bool isDevice(HANDLE handle) {
+  const DWORD type = ::GetFileType(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+// A handle that is closed exactly once, errors on close ignored: by then every byte that
+// matters has been written and flushed.
+class Handle {
+ public:
+  // A handle that is not `owned` is left open when this one closes.
+  explicit Handle(HANDLE handle, bool owned = true)
+      : handle_(handle), device_(!missingHandle(handle) && isDevice(handle)), owned_(owned) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { close(); }
+
+  HANDLE get() const { return handle_; }
+  bool device() const { return device_; }
+  bool open() const { return open_; }
+  bool owned() const { return owned_; }
+  void close() {
+    if (open_ && owned_) {
+      ::CloseHandle(handle_);
+    }
+    open_ = false;
+  }
+
+ private:
+  HANDLE handle_;
+  bool device_;
+  bool owned_;
+  bool open_ = true;
+};
+
+HANDLE openOrFail(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    failOpen(path, ::GetLastError());
+  }
+  return handle;
+}
+
+// Makes what was written durable. Consoles, pipes and the NUL device refuse it; there is
+// nothing to make durable then.
+void flushOrFail(const Handle& handle) {
+  if (::FlushFileBuffers(handle.get())) {
+    return;
+  }
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION &&
+      error != ERROR_NOT_SUPPORTED) {
+    fail(error, handle.device());
+  }
+}
+
+OVERLAPPED at(std::int64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  position.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return position;
+}
+
+class WindowsInputFile final : public InputFile {
+ public:
+  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+
+  int readByte() override {
+    if (next_ == filled_) {
+      DWORD got = 0;
+      if (!::ReadFile(handle_.get(), buffer_, sizeof buffer_, &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+          fail(error, handle_.device());
+        }
+        got = 0;
+      }
+      next_ = 0;
+      filled_ = got;
+      if (got == 0) {
+        return -1;
+      }
+    }
+    return buffer_[next_++];
+  }
+
+ private:
+  Handle handle_;
+  unsigned char buffer_[4096];
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+};
+
+class WindowsOutputFile final : public OutputFile {
+ public:
+  explicit WindowsOutputFile(HANDLE handle, bool owned = true) : handle_(handle, owned) {
+    pending_.reserve(kBufferSize);
+  }
+  WindowsOutputFile(const WindowsOutputFile&) = delete;
+  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
+
+  // A log dropped without close() still keeps whatever the file system takes of it.
+  ~WindowsOutputFile() override {
+    if (handle_.open() && !pending_.empty()) {
+      static_cast<void>(writeAll(handle_.get(), {pending_.data(), pending_.size()}));
+    }
+  }
+
+  void write(std::string_view bytes) override {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (pending_.size() >= kBufferSize) {
+      flush();
+    }
+  }
+
+  void close() override {
+    if (!handle_.open()) {
+      return;
+    }
+    flush();
+    if (handle_.owned()) {
+      flushOrFail(handle_);
+    }
+    handle_.close();
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // Sends the buffer; what could not be sent stays in it.
+  void flush() {
+    const WriteOutcome outcome = writeAll(handle_.get(), {pending_.data(), pending_.size()});
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(outcome.sent));
+    if (!outcome.complete()) {
+      fail(outcome.error, handle_.device());
+    }
+  }
+
+  Handle handle_;
+  std::vector<char> pending_;
+};
+
+// Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
+// names its own offset, so nothing depends on the file pointer, which other handles on the
+// same file do not share anyway.
+class WindowsSharedFile final : public SharedFile {
+ public:
+  explicit WindowsSharedFile(HANDLE handle) : handle_(handle) {}
+
+  std::int64_t length() override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_.get(), &size)) {
+      fail(::GetLastError(), handle_.device());
+    }
+    return static_cast<std::int64_t>(size.QuadPart);
+  }
+
+  std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+      OVERLAPPED position = at(offset + static_cast<std::int64_t>(got));
+      DWORD read = 0;
+      if (!::ReadFile(handle_.get(), buffer.data() + got, static_cast<DWORD>(buffer.size() - got),
+                      &read, &position)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) {
+          break;
+        }
+        fail(error, handle_.device());
+      }
+      if (read == 0) {
+        break;
+      }
+      got += read;
+    }
+    return got;
+  }
+
+  void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    std::size_t put = 0;
+    while (put < bytes.size()) {
+      OVERLAPPED position = at(offset + static_cast<std::int64_t>(put));
+      DWORD written = 0;
+      if (!::WriteFile(handle_.get(), bytes.data() + put, static_cast<DWORD>(bytes.size() - put),
+                       &written, &position)) {
+        fail(::GetLastError(), handle_.device());
+      }
+      if (written == 0) {
+        fail(ERROR_DISK_FULL, handle_.device());
+      }
+      put += written;
+    }
+  }
+
+  void sync() override { flushOrFail(handle_); }
+
+  void close() override { handle_.close(); }
+
+ private:
+  Handle handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
+  return std::make_unique<WindowsInputFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
+  return std::make_unique<WindowsOutputFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS));
+}
+
+std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
+  return std::make_unique<WindowsSharedFile>(
+      openOrFail(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+}
+
+std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& path) {
+  return std::make_unique<WindowsSharedFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+void WindowsFileSystem::checkCreateOutput(const std::string& path) {
+  checkOpenOrCreate(path);
+}
+
+void WindowsFileSystem::checkOpenShared(const std::string& path) {
+  checkOpenOrCreate(path);
+}
+
+std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle) {
+  return std::make_unique<WindowsOutputFile>(handle, false);
+}
+
+}  // namespace ratiomon

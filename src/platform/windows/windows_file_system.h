@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "runtime/failure_kind.h"
+
+namespace ratiomon {
+
+// FileSystem over Win32 file handles. Paths go to CreateFileA exactly as written, so a DOS
+// path such as D:\BOARD\USERS.DAT works as it stands. Every file is opened with sharing for
+// reading and writing and never locked; handles are not inherited by child processes.
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  // Judged by the file's attributes, or its folder's when it is missing, without opening
+  // anything: a folder or a read-only file is refused, and so is a missing folder. Access that
+  // only the file's security settings deny is found by the run's own open.
+  void checkCreateOutput(const std::string& path) override;
+  void checkOpenShared(const std::string& path) override;
+};
+
+// An OutputFile on a handle the caller keeps open, such as standard output: buffered like a
+// file's, but close() only sends what is buffered; it neither flushes the file's buffers nor
+// closes the handle. A missing handle fails every send without being written.
+std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle);
+
+// The failure a Windows error stands for; `device` tells a character device or pipe from a
+// disk file, since their read and write errors are reported differently.
+FailureKind failureFromWindowsError(DWORD error, bool device);
+
+}  // namespace ratiomon

@@ -1,0 +1,53 @@
+#include "platform/windows/write_all.h"
+
+#include <algorithm>
+
+namespace ratiomon {
+
+namespace {
+
+// Windows 7's console refuses single writes much above 64 KiB; files and pipes do not mind
+// being written in pieces.
+constexpr std::size_t kLargestWrite = 16 * 1024;
+
+}  // namespace
+
+std::string withCrLf(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  return lines;
+}
+
+bool missingHandle(HANDLE handle) {
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+WriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
+  WriteOutcome outcome;
+  if (missingHandle(handle)) {
+    outcome.error = ERROR_INVALID_HANDLE;
+    return outcome;
+  }
+  while (outcome.sent < bytes.size()) {
+    const auto piece = static_cast<DWORD>(std::min(bytes.size() - outcome.sent, kLargestWrite));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + outcome.sent, piece, &written, nullptr)) {
+      outcome.error = ::GetLastError();
+      return outcome;
+    }
+    if (written == 0) {
+      outcome.error = ERROR_DISK_FULL;
+      return outcome;
+    }
+    outcome.sent += written;
+  }
+  return outcome;
+}
+
+}  // namespace ratiomon

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ratiomon {
+
+// How a writeAll ended: how many bytes went out, and the Windows error that stopped it (0 when
+// every byte went out; ERROR_DISK_FULL for a handle that took nothing without saying why).
+struct WriteOutcome {
+  std::size_t sent = 0;
+  DWORD error = 0;
+  bool complete() const { return error == 0; }
+};
+
+// Writes all the bytes to a file, pipe or console handle, going on after partial writes. A
+// missing handle (null or INVALID_HANDLE_VALUE, as GetStdHandle gives for a closed standard
+// handle) is never written: it ends at once with ERROR_INVALID_HANDLE. Never throws. Every
+// writer of the Windows layer uses it.
+WriteOutcome writeAll(HANDLE handle, std::string_view bytes);
+
+// Text with "\n" line ends as Windows writes text: each line ended by CR LF.
+std::string withCrLf(std::string_view text);
+
+// True for a handle that GetStdHandle gives when the process has no such standard handle.
+bool missingHandle(HANDLE handle);
+
+}  // namespace ratiomon

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/run_diagnosis.h"
+
+namespace ratiomon {
+
+// The words a sysop reads on standard error, where the screen's two fixed messages say too
+// little: the cause of the failure that fired a run's trap, named by the file or the line it
+// came from, with the system's reason and what to do about it; a preview's warnings about
+// settings and files that a run takes as they are but that look like mistakes; and the note
+// that the status screen did not fit its window. Each is one line, without the line end and
+// without the program's name. Pure: the one place that knows how these are phrased.
+//
+// Text from the files (configuration lines, the user file's path) is shown in double quotes
+// with every byte outside printable ASCII written as \xNN, so none of it can act on a terminal.
+class CauseText {
+ public:
+  // Who is telling: a preview speaks of what a run would do.
+  enum class Teller { run, preview };
+
+  // The cause of diagnosis.fault; empty when no trap fired.
+  static std::string failure(const RunDiagnosis& diagnosis, Teller teller);
+
+  // What looks wrong in what the run read: number lines that hold no digit or a thousands
+  // separator, levels in an order that defeats the rules, a level no record can hold, an empty
+  // user file or one that is not a whole number of records. Only what was read is judged.
+  static std::vector<std::string> warnings(const RunDiagnosis& diagnosis);
+
+  // The status screen was shown in a window of this many columns and rows, smaller than it.
+  static std::string smallWindow(int columns, int rows);
+};
+
+}  // namespace ratiomon

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "files/leech_settings.h"
+#include "files/settings_trace.h"
+#include "runtime/failure_kind.h"
+#include "runtime/run_step.h"
+
+namespace ratiomon {
+
+// What a finished run knows about how it went, beyond what its screen and log say: the failure
+// that fired its trap, where it came, and what had been read by then. CauseText turns it into
+// words for a sysop who sees no screen.
+struct RunDiagnosis {
+  // The failure that fired the trap: the step it came in, its kind, and the system's words
+  // for it when the system refused something.
+  struct Fault {
+    RunStep step = RunStep::openConfig;
+    FailureKind kind = FailureKind::illegalFunctionCall;
+    std::string reason;
+  };
+
+  std::optional<Fault> fault;  // nothing when no trap fired
+  SettingsTrace config;        // the configuration as far as it was read
+  LeechSettings settings;      // in force only once config.taken is SettingsTrace::kLines
+  float recordNumber = 0;      // the record in progress, or the last one; 0 before the walk
+  // The user file's length, when the caller knows it (a preview learns it); the run does not
+  // keep it.
+  std::optional<std::int64_t> userFileLength;
+
+  bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
+};
+
+}  // namespace ratiomon

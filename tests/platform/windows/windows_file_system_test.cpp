@@ -1,0 +1,240 @@
+#include "platform/windows/windows_file_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "runtime/failure.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::TempDir;
+
+Failure failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure was raised";
+  return Failure(FailureKind::illegalFunctionCall);
+}
+
+// Another program's handle on the same file, as the board has it open during a run.
+class OtherHandle {
+ public:
+  explicit OtherHandle(const std::string& path)
+      : handle_(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~OtherHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(WindowsFileSystemTest, TheFailureOfEachWindowsError) {
+  const struct {
+    DWORD error;
+    bool device;
+    FailureKind kind;
+  } cases[] = {
+      {ERROR_DISK_FULL, false, FailureKind::diskFull},
+      {ERROR_HANDLE_DISK_FULL, false, FailureKind::diskFull},
+      {ERROR_LOCK_VIOLATION, false, FailureKind::permissionDenied},
+      {ERROR_SHARING_VIOLATION, false, FailureKind::permissionDenied},
+      {ERROR_ACCESS_DENIED, false, FailureKind::permissionDenied},
+      {ERROR_WRITE_PROTECT, false, FailureKind::permissionDenied},
+      {ERROR_FILE_NOT_FOUND, false, FailureKind::fileNotFound},
+      {ERROR_PATH_NOT_FOUND, false, FailureKind::pathNotFound},
+      {ERROR_INVALID_DRIVE, false, FailureKind::pathNotFound},
+      {ERROR_CRC, false, FailureKind::pathFileAccess},
+      {ERROR_INVALID_HANDLE, false, FailureKind::pathFileAccess},
+      {ERROR_CRC, true, FailureKind::deviceIo},
+      {ERROR_BROKEN_PIPE, true, FailureKind::deviceIo},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureFromWindowsError(c.error, c.device), c.kind)
+        << "error " << c.error << (c.device ? " on a device" : "");
+  }
+}
+
+// The user file stays open to other programs for reading and writing all the time, and each
+// side sees what the other wrote at once.
+TEST(WindowsFileSystemTest, TheUserFileIsSharedForReadingAndWriting) {
+  TempDir dir;
+  const std::string path = dir.file("USERS.DAT");
+  WindowsFileSystem files;
+  auto file = files.openShared(path);
+  EXPECT_EQ(file->length(), 0) << "created empty";
+  OtherHandle board(path);
+  ASSERT_NE(board.get(), INVALID_HANDLE_VALUE) << "the board can open it while the run has it";
+
+  const std::string record(1170, 'R');
+  file->writeAt(1170, {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
+  EXPECT_EQ(file->length(), 2340);
+  char seen[1170] = {};
+  DWORD got = 0;
+  OVERLAPPED at{};
+  at.Offset = 1170;
+  ASSERT_TRUE(::ReadFile(board.get(), seen, sizeof seen, &got, &at));
+  EXPECT_EQ(std::string(seen, got), record);
+
+  const std::string appended(100, 'B');
+  at.Offset = 2340;
+  DWORD put = 0;
+  ASSERT_TRUE(::WriteFile(board.get(), appended.data(), 100, &put, &at));
+  std::array<std::uint8_t, 1170> buffer{};
+  EXPECT_EQ(file->readAt(2340, buffer), 100u) << "a short read at the new end";
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 100), appended);
+  EXPECT_EQ(file->readAt(5000, buffer), 0u) << "nothing beyond the end";
+  file->sync();
+  file->close();
+  file->close();
+}
+
+// A region another handle has locked cannot be read or written through ours: the read of a
+// record there fails as "Permission denied", not as the end of the file. Windows enforces
+// such locks; wine keeps them only among the programs that ask for locks.
+TEST(WindowsFileSystemTest, ALockedRegionIsPermissionDenied) {
+  TempDir dir;
+  const std::string path = dir.file("USERS.DAT");
+  TempDir::write(path, std::string(3 * 1170, 'x'));
+  WindowsFileSystem files;
+  auto file = files.openShared(path);
+  OtherHandle board(path);
+  OVERLAPPED region{};
+  region.Offset = 1170;
+  ASSERT_TRUE(::LockFileEx(board.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                           1170, 0, &region));
+  std::array<std::uint8_t, 1170> buffer{};
+  EXPECT_EQ(file->readAt(0, buffer), 1170u) << "outside the lock";
+  try {
+    file->readAt(1170, buffer);
+    ::UnlockFileEx(board.get(), 0, 1170, 0, &region);
+    GTEST_SKIP() << "this system does not enforce byte-range locks on reads (wine does not)";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::permissionDenied);
+  }
+  EXPECT_EQ(failureOf([&] { file->writeAt(1170, buffer); }).kind(), FailureKind::permissionDenied);
+  ASSERT_TRUE(::UnlockFileEx(board.get(), 0, 1170, 0, &region));
+  EXPECT_EQ(file->readAt(1170, buffer), 1170u);
+}
+
+// Offsets and lengths beyond 4 GiB go through OVERLAPPED's high half.
+TEST(WindowsFileSystemTest, OffsetsAndLengthsBeyondFourGigabytes) {
+  TempDir dir;
+  const std::string path = dir.file("USERS.DAT");
+  WindowsFileSystem files;
+  auto file = files.openShared(path);
+  const std::int64_t beyond = (std::int64_t{5} << 30) + 7;
+  const std::array<std::uint8_t, 3> bytes{1, 2, 3};
+  file->writeAt(beyond, bytes);
+  EXPECT_EQ(file->length(), beyond + 3);
+  std::array<std::uint8_t, 8> back{};
+  EXPECT_EQ(file->readAt(beyond, back), 3u);
+  EXPECT_EQ(back[0], 1);
+  EXPECT_EQ(back[2], 3);
+  file->close();
+}
+
+TEST(WindowsFileSystemTest, WhatCannotBeOpened) {
+  TempDir dir;
+  WindowsFileSystem files;
+  EXPECT_EQ(failureOf([&] { files.openInput(dir.file("RATIOMON.CFG")); }).kind(),
+            FailureKind::fileNotFound);
+  EXPECT_EQ(failureOf([&] { files.openShared(dir.file("MISSING/USERS.DAT")); }).kind(),
+            FailureKind::pathNotFound);
+  EXPECT_EQ(failureOf([&] { files.openReadOnly(dir.file("USERS.DAT")); }).kind(),
+            FailureKind::fileNotFound)
+      << "read-only opens create nothing";
+  EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+  EXPECT_EQ(failureOf([&] { files.openShared(dir.path()); }).kind(), FailureKind::pathFileAccess)
+      << "a folder is neither missing nor a permission matter";
+}
+
+TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  TempDir::write(path, "an older and longer log\r\n");
+  WindowsFileSystem files;
+  auto log = files.createOutput(path);
+  log->write("HEAD\r\n");
+  log->write(std::string(70000, 'L'));  // past the buffer: part of it goes out before close
+  log->close();
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\n" + std::string(70000, 'L'));
+
+  auto input = files.openInput(path);
+  EXPECT_EQ(input->readByte(), 'H');
+}
+
+// On a device that takes nothing (wine's view of Linux's /dev/full) a write fails as a full
+// disk: for the user file at once, for the log when its buffer goes out, and again on retry.
+TEST(WindowsFileSystemTest, AFullDisk) {
+  WindowsFileSystem files;
+  std::unique_ptr<SharedFile> full;
+  try {
+    full = files.openShared("Z:/dev/full");
+  } catch (const Failure&) {
+    GTEST_SKIP() << "no device that is always full here (wine maps Z: to the Linux root)";
+  }
+  const std::array<std::uint8_t, 1170> record{};
+  EXPECT_EQ(failureOf([&] { full->writeAt(0, record); }).kind(), FailureKind::diskFull);
+  auto log = files.createOutput("Z:/dev/full");
+  log->write("HEAD\r\n");
+  EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
+  EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
+}
+
+// What a preview asks before a run: the answer an open would give, with nothing opened,
+// created or changed.
+TEST(WindowsFileSystemTest, ChecksAnswerAsTheOpensWouldWithoutOpening) {
+  TempDir dir;
+  WindowsFileSystem files;
+  TempDir::write(dir.file("USERS.DAT"), "board");
+  TempDir::write(dir.file("READONLY.DAT"), "board");
+  ASSERT_TRUE(::SetFileAttributesA(dir.file("READONLY.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto kindOf = [&](const std::string& path) -> std::optional<FailureKind> {
+    try {
+      files.checkOpenShared(path);
+      files.checkCreateOutput(path);
+    } catch (const Failure& failure) {
+      return failure.kind();
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(kindOf(dir.file("USERS.DAT")), std::nullopt);
+  EXPECT_EQ(kindOf(dir.file("NEW.DAT")), std::nullopt) << "a missing file in a folder there";
+  EXPECT_EQ(kindOf(dir.file("READONLY.DAT")), FailureKind::permissionDenied);
+  EXPECT_EQ(kindOf(dir.path()), FailureKind::pathFileAccess);
+  EXPECT_EQ(kindOf(dir.file("MISSING/USERS.DAT")), FailureKind::pathNotFound);
+  EXPECT_EQ(kindOf(""), FailureKind::pathNotFound);
+  EXPECT_FALSE(TempDir::exists(dir.file("NEW.DAT")));
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "board");
+  ::SetFileAttributesA(dir.file("READONLY.DAT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
+  for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+    auto out = outputOnHandle(missing);
+    out->write("the log");
+    EXPECT_EQ(failureOf([&] { out->close(); }).kind(), FailureKind::pathFileAccess);
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
