@@ -286,6 +286,19 @@ void copyShownBytes(const UserRecord& from, UserRecord& to, std::index_sequence<
    ...);
 }
 
+// Calls `each` for the sized slots in turn, with the slot's index as its template argument,
+// until it returns false; whether all returned true. Unrolled, so that each call is made with
+// the constants of its slot.
+template <typename Each, std::size_t... I>
+bool whileTrueForSized(Each&& each, std::index_sequence<I...>) {
+  return (each.template operator()<I>() && ...);
+}
+
+template <typename Each>
+bool whileTrueForSized(Each&& each) {
+  return whileTrueForSized(each, std::make_index_sequence<StatusScreen::kSizedSlots>());
+}
+
 // Hands each item of a slot to `number` or `text`, in the order they are written. The leech
 // percentage is asked for only when its item is reached, as drawing reaches it.
 template <typename Numbers, typename Percent, typename NumberItem, typename TextItem>
@@ -383,7 +396,7 @@ bool StatusScreen::note(const UserRecord& record, const Numbers& numbers) {
   screen_.setColours(kValueForeground, kValueBackground);
   Widths widths{};
   std::array<float, kSizedSlots> magnitudes{};
-  // One sized value; unrolled over the slots, so that each is worked out with its constants.
+  // One sized value, worked out with the constants of its slot.
   const auto measure = [&]<std::size_t I>() {
     constexpr SizedSlot sized = kSized[I];
     constexpr ValueSlot slot = kSlots[sized.index];
@@ -412,18 +425,16 @@ bool StatusScreen::note(const UserRecord& record, const Numbers& numbers) {
              width + sized.filler >= widest_[I];
     }
   };
-  const bool fits = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return (measure.template operator()<I>() && ...);
-  }
-  (std::make_index_sequence<kSizedSlots>());
-  if (!fits) {
+  if (!whileTrueForSized(measure)) {
     return false;
   }
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((widest_[I] = std::max(widest_[I], widths[I])), ...);
-    ((kSized[I].value ? largest_[I] = std::max(largest_[I], magnitudes[I]) : 0.0f), ...);
-  }
-  (std::make_index_sequence<kSizedSlots>());
+  whileTrueForSized([&]<std::size_t I>() {
+    widest_[I] = std::max(widest_[I], widths[I]);
+    if constexpr (kSized[I].value) {
+      largest_[I] = std::max(largest_[I], magnitudes[I]);
+    }
+    return true;
+  });
   copyShownBytes(record, notedRecord_, std::make_index_sequence<kShownRuns.count>());
   notedNumbers_ = numbers;
   noted_ = true;
