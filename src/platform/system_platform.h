@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/host_conventions.h"
 #include "platform/output_file.h"
 
 namespace ratiomon {
@@ -33,6 +34,9 @@ class SystemPlatform {
 
   // True when standard error is the operator's terminal or console.
   bool errorIsTerminal();
+
+  // How paths and text files go on this system, for advice to a sysop.
+  static HostConventions conventions();
 
  private:
   struct Parts;

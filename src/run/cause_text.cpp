@@ -25,9 +25,11 @@ constexpr std::string_view kLog = RunLog::kFileName;
 constexpr std::size_t kLongestShown = 60;
 constexpr std::string_view kSixLines =
     "it needs six lines: the user file's path, the leech note and four numbers";
-constexpr std::string_view kCrLf =
-    "end every line with CR LF, for example with unix2dos RATIOMON.CFG (from the package "
-    "dos2unix)";
+
+// How to mend line ends on the system the run was on.
+std::string crLf(const RunDiagnosis& diagnosis) {
+  return "end every line with CR LF, for example " + std::string(diagnosis.host.crLfHowTo);
+}
 
 constexpr std::string_view kSettingNames[SettingsTrace::kLines] = {
     "the user file's path", "the leech note",    "the download threshold",
@@ -78,13 +80,15 @@ bool looksLikeDosPath(std::string_view path) {
 }
 
 // What a sysop may have meant by a path that names no file, or an empty one.
-std::string pathHints(std::string_view path) {
+std::string pathHints(const RunDiagnosis& diagnosis) {
+  const std::string_view path = diagnosis.settings.userFilePath;
   std::string hints;
-  if (looksLikeDosPath(path)) {
+  if (!diagnosis.host.dosPaths && looksLikeDosPath(path)) {
     hints +=
         "; it is written as a DOS path, with a drive letter or backslashes, which Linux and "
         "other Unix systems take as part of a file name: write it as this system names the "
-        "file, such as /srv/bbs/USERS.DAT";
+        "file, such as " +
+        std::string(diagnosis.host.examplePath);
   }
   const std::size_t kept = path.find_last_not_of(" \t");
   const std::size_t blanks = kept == std::string_view::npos ? path.size() : path.size() - kept - 1;
@@ -148,7 +152,7 @@ std::string configCause(const RunDiagnosis& diagnosis, const Fault& fault) {
       return std::string(kConfig) + " has Unix line ends: line " + std::to_string(read) +
              " ends in a line feed alone, which does not end a line, so it runs on into the "
              "lines after it; " +
-             std::string(kCrLf);
+             crLf(diagnosis);
     }
   }
   // A failure while loading always leaves a line to go: line is at most the last.
@@ -160,7 +164,7 @@ std::string configCause(const RunDiagnosis& diagnosis, const Fault& fault) {
              std::string(kSixLines);
     case FailureKind::lineTooLong:
       return configLine(line) + " is longer than 32766 bytes; if the file has Unix line ends " +
-             std::string(kCrLf);
+             crLf(diagnosis);
     case FailureKind::overflow:
       if (text.find('%') != std::string::npos) {
         return configLine(line) + ", " + shown(text) +
@@ -189,13 +193,14 @@ std::string userFileOpenCause(const RunDiagnosis& diagnosis, const Fault& fault,
     case FailureKind::fileNotFound:
       if (teller == CauseText::Teller::preview) {
         return userFile(diagnosis) +
-               " does not exist; a run would create it empty and find no users" + pathHints(path);
+               " does not exist; a run would create it empty and find no users" +
+               pathHints(diagnosis);
       }
       // A run creates a missing file, so here a folder on the way is missing.
       [[fallthrough]];
     case FailureKind::pathNotFound:
       return userFile(diagnosis) + " cannot be created: " + why(fault) +
-             "; a folder on its path does not exist" + pathHints(path);
+             "; a folder on its path does not exist" + pathHints(diagnosis);
     case FailureKind::permissionDenied:
       return userFile(diagnosis) + " cannot be opened for reading and writing: " + why(fault) +
              "; the user who runs ratiomon must be able to write it";
@@ -285,7 +290,7 @@ void userFileWarnings(const RunDiagnosis& diagnosis, std::int64_t length,
                       std::vector<std::string>& warnings) {
   if (length == 0) {
     warnings.push_back(userFile(diagnosis) + " is empty, so a run finds no users" +
-                       pathHints(diagnosis.settings.userFilePath));
+                       pathHints(diagnosis));
     return;
   }
   const std::int64_t tail = length % static_cast<std::int64_t>(RecordLength);

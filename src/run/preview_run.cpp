@@ -47,7 +47,7 @@ class ErrorConsole final : public Console {
 }  // namespace
 
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
-               const ErrorOutput& errors) {
+               const ErrorOutput& errors, const HostConventions& host) {
   PreviewFileSystem previewFiles(files, std::move(logOutput));
   NoDisplay display;
   NoKeyboard keyboard;
@@ -59,6 +59,7 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 
   RunDiagnosis diagnosis = run.diagnosis();
   diagnosis.userFileLength = previewFiles.userFileLength();
+  diagnosis.host = host;
   constexpr std::string_view kName = "ratiomon-preview: ";
   std::string message;
   if (run.trapFired()) {
@@ -92,7 +93,8 @@ int previewOnSystem(int argc) {
     return kPreviewUsage;
   }
   return runPreview(
-      system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors);
+      system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
+      SystemPlatform::conventions());
 }
 
 }  // namespace ratiomon

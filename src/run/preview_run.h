@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/host_conventions.h"
 #include "run/preview_file_system.h"
 
 namespace ratiomon {
@@ -27,10 +28,10 @@ using ErrorOutput = std::function<void(std::string_view)>;
 // One preview over `files`: the log goes to the output `logOutput` makes. To `errors` go, each
 // line ending with "\n": the failure report, should one follow a trap; the message of a trap
 // that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each
-// warning ("ratiomon-preview: warning: " and the text). No screen, no keys, no stop request.
-// Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
+// warning ("ratiomon-preview: warning: " and the text), with advice as `host` has it. No
+// screen, no keys, no stop request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
-               const ErrorOutput& errors);
+               const ErrorOutput& errors, const HostConventions& host);
 
 // The program, given main's argc: any argument at all gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output

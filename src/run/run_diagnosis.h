@@ -6,6 +6,7 @@
 
 #include "files/leech_settings.h"
 #include "files/settings_trace.h"
+#include "platform/host_conventions.h"
 #include "runtime/failure_kind.h"
 #include "runtime/run_step.h"
 
@@ -30,6 +31,8 @@ struct RunDiagnosis {
   // The user file's length, when the caller knows it (a preview learns it); the run does not
   // keep it.
   std::optional<std::int64_t> userFileLength;
+  // The system it ran on, for advice that differs between systems; the caller sets it.
+  HostConventions host = HostConventions::unix();
 
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
 };

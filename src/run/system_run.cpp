@@ -27,7 +27,9 @@ int runOnSystem(int argc) {
   // sees the screen, and the mail of a scheduled run should say what to mend.
   std::string notes;
   if (run.trapFired() && !system.errorIsTerminal()) {
-    notes += "ratiomon: " + CauseText::failure(run.diagnosis(), CauseText::Teller::run) + "\n";
+    RunDiagnosis diagnosis = run.diagnosis();
+    diagnosis.host = SystemPlatform::conventions();
+    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run) + "\n";
   }
   if (const auto window = session.display().clippedWindow()) {
     notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows) + "\n";

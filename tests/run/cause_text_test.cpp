@@ -48,6 +48,12 @@ RunDiagnosis withPath(RunDiagnosis diagnosis, const std::string& path) {
   return diagnosis;
 }
 
+// The same diagnosis of a run on Windows.
+RunDiagnosis onWindows(RunDiagnosis diagnosis) {
+  diagnosis.host = HostConventions::windows();
+  return diagnosis;
+}
+
 RunDiagnosis withLevels(RunDiagnosis diagnosis, float leech, float restore, float exempt) {
   diagnosis.settings.leechLevel = leech;
   diagnosis.settings.restoreLevel = restore;
@@ -133,6 +139,18 @@ TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLine) {
        "would create it empty and find no users; it is written as a DOS path, with a drive "
        "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
        "write it as this system names the file, such as /srv/bbs/USERS.DAT"},
+      {"a DOS path on Windows, where it names the file as written",
+       onWindows(withPath(failedAt(RunStep::openUserFile, FailureKind::fileNotFound, "x"),
+                          "D:\\BBS\\USERS.DAT")),
+       Teller::preview,
+       "the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+       "would create it empty and find no users"},
+      {"Unix line ends on Windows",
+       onWindows(loadFailed(FailureKind::inputPastEnd, {"USERS.DAT\nNOTE\n10\n10\n20\n50\n"})),
+       Teller::run,
+       "RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not end a "
+       "line, so it runs on into the lines after it; end every line with CR LF, for example in "
+       "PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG"},
       {"a path with trailing blanks",
        withPath(failedAt(RunStep::openUserFile, FailureKind::fileNotFound, "x"), "USERS.DAT \t"),
        Teller::preview,

@@ -51,7 +51,8 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   RunHarness::FixedClock clock;
   const int status = runPreview(
       base, clock, [log] { return outputOnDescriptor(log); },
-      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text).complete()); });
+      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text).complete()); },
+      HostConventions::unix());
   ::close(log);
   ::close(errors);
   return {status, logPath.empty() ? TempDir::read(logFile) : "", TempDir::read(dir.file("errors"))};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -148,6 +149,10 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
   // The system's own words for a missing file: the C library's, or wine's for Windows.
   const std::string kNoSuchFile =
       testing::programIsWindows() ? "File not found" : "No such file or directory";
+  // How to give a file CR LF line ends, on the system of the program under test.
+  const std::string kCrLfHowTo =
+      std::string(testing::programIsWindows() ? HostConventions::windows().crLfHowTo
+                                              : HostConventions::unix().crLfHowTo);
   struct Case {
     const char* what;
     Folder files;
@@ -168,7 +173,8 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
        kRunFailed + kName +
            "RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not "
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
-           "example with unix2dos RATIOMON.CFG (from the package dos2unix)\n"},
+           "example " +
+           kCrLfHowTo + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,4 +37,8 @@ bool SystemPlatform::errorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
+HostConventions SystemPlatform::conventions() {
+  return HostConventions::unix();
+}
+
 }  // namespace ratiomon

@@ -39,4 +39,8 @@ bool SystemPlatform::errorIsTerminal() {
   return !missingHandle(error) && ::GetConsoleMode(error, &mode) != 0;
 }
 
+HostConventions SystemPlatform::conventions() {
+  return HostConventions::windows();
+}
+
 }  // namespace ratiomon
