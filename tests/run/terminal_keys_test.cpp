@@ -116,14 +116,9 @@ void writeLongBoard(const TempDir& dir) {
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n20\r\n50\r\n");
 }
 
-// Escape typed while the walk is under way, not ahead of it: the terminal tells the program
-// that a key came, and the walk stops with the summary and the modes back.
-TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
-  TempDir dir;
-  writeLongBoard(dir);
-  TmuxTerminal terminal(wrapped(), dir.path());
-  ASSERT_TRUE(terminal.waitForText("RECORD #:"));
-  terminal.sendKeys({"x", "Escape"});
+// A long walk stopped in its middle: stopped before its end, with the summary written, the
+// status screen left and the modes back.
+void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal) {
   ASSERT_EQ(terminal.waitForExit(), 0);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
@@ -132,6 +127,17 @@ TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
   EXPECT_EQ(screen.find("RECORD #:    1835457 OF"), std::string::npos)
       << "the walk was stopped before its end";
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+}
+
+// Escape typed while the walk is under way, not ahead of it: the terminal tells the program
+// that a key came.
+TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
+  TempDir dir;
+  writeLongBoard(dir);
+  TmuxTerminal terminal(wrapped(), dir.path());
+  ASSERT_TRUE(terminal.waitForText("RECORD #:"));
+  terminal.sendKeys({"x", "Escape"});
+  expectStoppedInTheWalk(dir, terminal);
 }
 
 // SIGTERM in the middle of a long walk. Windows has no signals: its console's Ctrl-C is the
@@ -148,14 +154,7 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
   }
-  ASSERT_EQ(terminal.waitForExit(), 0);
-  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
-  const std::string screen = screenText(terminal);
-  EXPECT_NE(screen.find("RECORD #:"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("RECORD #:    1835457 OF"), std::string::npos)
-      << "the walk was stopped before its end";
-  EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+  expectStoppedInTheWalk(dir, terminal);
 }
 
 }  // namespace
