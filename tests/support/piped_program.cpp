@@ -18,15 +18,13 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
   // A program that has ended must not take the test down with it when the test writes on.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const std::string outPath = capture_.file("out");
-  const std::string errPath = capture_.file("err");
-  // Made here, so that they are there to read even when the program is killed before it
-  // could open them.
-  TempDir::write(outPath, "");
-  TempDir::write(errPath, "");
+  // Created here, not in the child: a child killed before it got to them would leave no file
+  // for wait() to read.
+  const int out = createCapture(capture_.file("out"));
+  const int err = createCapture(capture_.file("err"));
   child_ = fork();
   if (child_ < 0) {
     throw std::runtime_error("fork failed");
@@ -35,21 +33,18 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
     // Ignored signals stay ignored across exec; the program must set up its own.
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (chdir(folder.c_str()) != 0 || out < 0 || err < 0) {
+    if (chdir(folder.c_str()) != 0) {
       _exit(126);
     }
     dup2(pipeEnds[0], 0);
     dup2(out, 1);
     dup2(err, 2);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
     execProgram(program, arguments);
   }
+  close(out);
+  close(err);
   close(pipeEnds[0]);
   input_ = pipeEnds[1];
-  fcntl(input_, F_SETFD, FD_CLOEXEC);
 }
 
 PipedProgram::~PipedProgram() {

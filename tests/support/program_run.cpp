@@ -22,7 +22,7 @@ ProgramRun::Result ProgramRun::run() const {
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
   int outputPipe[2] = {-1, -1};
-  if (outputThroughPipe && pipe(outputPipe) != 0) {
+  if (outputThroughPipe && pipe2(outputPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const bool onTerminal = terminalColumns > 0;
@@ -34,6 +34,9 @@ ProgramRun::Result ProgramRun::run() const {
     }
   }
   const bool drained = outputThroughPipe || onTerminal;
+  // Created before the fork, so that they exist whatever becomes of the child.
+  const int out = drained ? outputPipe[1] : createCapture(outPath);
+  const int err = createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
@@ -47,11 +50,8 @@ ProgramRun::Result ProgramRun::run() const {
     if (onTerminal && (setsid() < 0 || ioctl(outputPipe[1], TIOCSCTTY, 0) != 0)) {
       _exit(126);
     }
-    const int in = onTerminal ? outputPipe[1] : open(input.c_str(), O_RDONLY);
-    const int out =
-        drained ? outputPipe[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) {
+    const int in = onTerminal ? outputPipe[1] : open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
       _exit(126);
     }
     dup2(in, 0);
@@ -63,6 +63,10 @@ ProgramRun::Result ProgramRun::run() const {
     }
     execProgram(program, arguments, unprivileged);
   }
+  if (!drained) {
+    close(out);
+  }
+  close(err);
   std::string piped;
   auto drain = [&] {
     char buffer[4096];
@@ -108,6 +112,14 @@ ProgramRun::Result ProgramRun::run() const {
   }
   result.errors = TempDir::read(errPath);
   return result;
+}
+
+int createCapture(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("cannot create " + path);
+  }
+  return fd;
 }
 
 void execProgram(const std::string& program, const std::vector<std::string>& arguments,

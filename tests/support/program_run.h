@@ -36,6 +36,10 @@ struct ProgramRun {
   Result run() const;
 };
 
+// Creates (or empties) a file for a child's standard output or error, closed on exec, before
+// the fork: it then exists however early the child ends.
+int createCapture(const std::string& path);
+
 // In a child after fork: replaces it with the program, or ends it with status 127. When
 // `unprivileged`, it first becomes the user of unprivileged.h; the program is opened before,
 // so folders on its path that this user may not search do not matter.
