@@ -7,11 +7,11 @@ namespace ratiomon {
 // (VMIN 0, VTIME 0), and installs the signal handlers (INT, TERM and HUP ask the walk to stop;
 // TSTP hands the terminal back before stopping and CONT takes it again and asks for a repaint;
 // WINCH asks for a repaint; PIPE and XFSZ are ignored so failed writes come back as errors;
-// fatal signals restore the terminal before the default action). When standard input is a
-// terminal it also has the terminal signal arriving input (O_ASYNC, SIGIO to this process),
-// so that the keyboard need not ask the system after every record whether a key is waiting;
-// TerminalEvents carries the news. A signal that was ignored
+// fatal signals restore the terminal before the default action). A signal that was ignored
 // when the session began (nohup, a background job of a non-interactive shell) stays ignored.
+// When standard input is a terminal the session also has it signal arriving input (O_ASYNC,
+// SIGIO to this process; TerminalEvents carries the news), so that the keyboard need not ask
+// the system after every record whether a key is waiting.
 //
 // Every exit path restores what was changed: the destructor, an atexit handler for exit()
 // without unwinding, and the fatal signal handlers; Ctrl-Z restores before stopping. Restoring puts
