@@ -1,10 +1,15 @@
 // Whole-program benchmark: records per second and peak resident memory of ratiomon over large
-// generated boards, beside two floors measured over the same file in the same run: a loop that
-// does nothing but the one positioned read per record the design allows, and `cat FILE`.
+// generated boards, beside the floors its design allows, measured over the same file in the
+// same run: a loop that does nothing but one positioned read per record; for a walk that
+// changes every record, a loop of one positioned read and one positioned write of the same
+// bytes per record with fdatasync at the end, as the run does; and `cat FILE`.
 //
 //   walk_benchmark RATIOMON MAKE_BOARD WORK_FOLDER [RECORDS...]
 //
-// Prints a Markdown table. Not a test: nothing here passes or fails on time.
+// The runs that are compared are interleaved, one of each in turn, and each figure is the
+// median of its runs, so that a machine busy with other work disturbs them alike. Prints a
+// Markdown table, then the three ratios the design is held to. Not a test: nothing here passes
+// or fails on time.
 
 #include <fcntl.h>
 #include <pty.h>
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +47,8 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 // Runs a program to its end in `folder` with standard input from /dev/null and standard output
-// either to /dev/null or to a pseudo-terminal whose other side is drained as a terminal would.
+// either to /dev/null or to a pseudo-terminal whose other side is drained as a terminal would;
+// on the pseudo-terminal standard input is the terminal as well.
 Measure runProgram(const std::vector<std::string>& argv, const std::string& folder, bool onPty) {
   int master = -1;
   int slave = -1;
@@ -109,20 +116,27 @@ Measure runProgram(const std::vector<std::string>& argv, const std::string& fold
   return {seconds, usage.ru_maxrss};
 }
 
-// The floor the design allows: one positioned read per record and nothing else.
-Measure readLoop(const std::string& path) {
+// The floors the design allows: one positioned read per record and nothing else, and, when
+// every record is written back, one positioned write of the same bytes after each read and
+// the file made durable at the end.
+Measure recordLoop(const std::string& path, bool writeBack) {
   const double start = now();
-  const int fd = open(path.c_str(), O_RDONLY);
+  const int fd = open(path.c_str(), writeBack ? O_RDWR : O_RDONLY);
   char record[kRecordLength];
-  long records = 0;
   for (off_t at = 0;; at += static_cast<off_t>(kRecordLength)) {
     if (pread(fd, record, sizeof record, at) != static_cast<ssize_t>(sizeof record)) {
       break;
     }
-    ++records;
+    if (writeBack && pwrite(fd, record, sizeof record, at) != static_cast<ssize_t>(sizeof record)) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+  }
+  if (writeBack) {
+    fdatasync(fd);
   }
   close(fd);
-  return {now() - start, records};
+  return {now() - start, 0};
 }
 
 double median(std::vector<double> values) {
@@ -130,16 +144,45 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-template <typename Run>
-Measure best(Run run, int times = 5) {
-  std::vector<double> seconds;
-  long peak = 0;
-  for (int i = 0; i < times; ++i) {
-    const Measure m = run();
-    seconds.push_back(m.seconds);
-    peak = std::max(peak, m.peakKib);
+// Runs each contender once in turn, `times` rounds after one round that is not counted (it
+// brings the file into the page cache and, for a walk that changes records, leaves the file
+// as every counted run will find it). The medians, and the highest peak memory, come back in
+// the order given.
+std::vector<Measure> interleaved(const std::vector<std::function<Measure()>>& contenders,
+                                 int times) {
+  std::vector<std::vector<double>> seconds(contenders.size());
+  std::vector<Measure> result(contenders.size());
+  for (int round = 0; round <= times; ++round) {
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+      const Measure m = contenders[i]();
+      if (round > 0) {
+        seconds[i].push_back(m.seconds);
+        result[i].peakKib = std::max(result[i].peakKib, m.peakKib);
+      }
+    }
   }
-  return {median(seconds), peak};
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    result[i].seconds = median(seconds[i]);
+  }
+  return result;
+}
+
+std::string mib(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
+  return text;
+}
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", seconds);
+  return text;
+}
+
+std::string ratio(double a, double b) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", a / b);
+  return text;
 }
 
 }  // namespace
@@ -168,51 +211,87 @@ int main(int argc, char** argv) {
     sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) {
-    sizes = {1000, 100000, 1000000};
+    sizes = {1000, 100000, 300000, 1000000};
   }
 
   struct Mix {
     const char* name;
     const char* config;
+    // make_board's leech and uploader shares of the board the mix runs over.
+    const char* board;
+    bool changesEveryRecord;
   };
-  // The same board under three rule sets: nothing fires, everything fires, the usual settings.
+  // Rules that change nothing, rules that change every record in every run (a board of
+  // leeches only, all put to the leech level each time), and the usual settings over a board
+  // of 10 % leeches and 30 % uploaders.
   const Mix mixes[] = {
-      {"(a) no record changed", "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n-32768\r\n50\r\n"},
-      {"(b) every record changed", "USERS.DAT\r\nNOTE\r\n0\r\n10\r\n32767\r\n99999\r\n"},
-      {"(c) realistic mix", "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n"},
+      {"(a) no record changed", "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n-32768\r\n50\r\n", "10 30",
+       false},
+      {"(b) every record changed", "USERS.DAT\r\nNOTE\r\n0\r\n10\r\n32767\r\n99999\r\n", "100 0",
+       true},
+      {"(c) realistic mix", "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n",
+       "10 30", false},
   };
 
   std::printf(
       "| records | case | ratiomon, no terminal | records/s | peak RSS | on a pty | pty / no "
-      "terminal | read loop | walk / read loop | cat | walk / cat |\n");
+      "terminal | floor | walk / floor | cat | walk / cat |\n");
   std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  struct Goal {
+    std::string what;
+    std::string figure;
+  };
+  std::vector<Goal> goals;
   for (long records : sizes) {
-    const std::string board = folder + "/USERS.DAT";
-    const std::string make =
-        makeBoard + " large " + board + " " + std::to_string(records) + " 7 10 30";
-    if (std::system(make.c_str()) != 0) {
-      return 1;
-    }
     const int times = records >= 1000000 ? 3 : 5;
-    const Measure floor = best([&] { return readLoop(board); }, times);
-    const Measure cat = best(
-        [&] {
-          return runProgram({"/bin/sh", "-c", "cat USERS.DAT > /dev/null"}, folder, false);
-        },
-        times);
     for (const Mix& mix : mixes) {
+      const std::string board = folder + "/USERS.DAT";
+      const std::string make =
+          makeBoard + " large " + board + " " + std::to_string(records) + " 7 " + mix.board;
+      if (std::system(make.c_str()) != 0) {
+        return 1;
+      }
       writeText(folder + "/RATIOMON.CFG", mix.config);
-      const Measure plain = best([&] { return runProgram({ratiomon}, folder, false); }, times);
-      const Measure pty = best([&] { return runProgram({ratiomon}, folder, true); }, times);
+      const std::vector<Measure> m = interleaved(
+          {
+              [&] { return recordLoop(board, mix.changesEveryRecord); },
+              [&] { return runProgram({ratiomon}, folder, false); },
+              [&] { return runProgram({ratiomon}, folder, true); },
+              [&] {
+                return runProgram({"/bin/sh", "-c", "cat USERS.DAT > /dev/null"}, folder, false);
+              },
+          },
+          times);
+      const Measure& floor = m[0];
+      const Measure& plain = m[1];
+      const Measure& pty = m[2];
+      const Measure& cat = m[3];
       std::printf(
-          "| %ld | %s | %.3f s | %.0f | %.1f MiB | %.3f s | %.2fx | %.3f s | %.2fx | %.3f s | "
-          "%.2fx |\n",
-          records, mix.name, plain.seconds, static_cast<double>(records) / plain.seconds,
-          static_cast<double>(std::max(plain.peakKib, pty.peakKib)) / 1024.0, pty.seconds,
-          pty.seconds / plain.seconds, floor.seconds, plain.seconds / floor.seconds, cat.seconds,
-          plain.seconds / cat.seconds);
+          "| %ld | %s | %s | %.0f | %s | %s | %s | %s%s | %s | %s | %s |\n", records, mix.name,
+          secondsText(plain.seconds).c_str(), static_cast<double>(records) / plain.seconds,
+          mib(std::max(plain.peakKib, pty.peakKib)).c_str(), secondsText(pty.seconds).c_str(),
+          ratio(pty.seconds, plain.seconds).c_str(), secondsText(floor.seconds).c_str(),
+          mix.changesEveryRecord ? " (read+write)" : " (read)",
+          ratio(plain.seconds, floor.seconds).c_str(), secondsText(cat.seconds).c_str(),
+          ratio(plain.seconds, cat.seconds).c_str());
       std::fflush(stdout);
+      const std::string at = std::to_string(records) + " records";
+      if (mix.changesEveryRecord) {
+        goals.push_back({"every record changed, against a pread + pwrite loop, " + at,
+                         ratio(plain.seconds, floor.seconds)});
+      } else if (&mix == &mixes[0]) {
+        goals.push_back(
+            {"unchanged walk, against a pread loop, " + at, ratio(plain.seconds, floor.seconds)});
+        goals.push_back({"unchanged walk on a pty, against the walk off a terminal, " + at,
+                         ratio(pty.seconds, plain.seconds)});
+      }
     }
+  }
+  std::printf(
+      "\nGoals: unchanged walk <= 1.20x its floor, on a pty <= 1.15x the walk off a "
+      "terminal, every record changed <= 1.20x its floor.\n\n");
+  for (const Goal& goal : goals) {
+    std::printf("- %s: %s\n", goal.what.c_str(), goal.figure.c_str());
   }
   return 0;
 }

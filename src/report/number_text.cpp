@@ -1,5 +1,6 @@
 #include "report/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,38 +32,33 @@ char* putZeros(char* out, int count) {
   return out;
 }
 
+std::string_view copied(std::string_view text, NumberText::Buffer& buffer) {
+  std::copy(text.begin(), text.end(), buffer.begin());
+  return {buffer.data(), text.size()};
+}
+
 }  // namespace
 
 std::string NumberText::format(float value) {
-  if (value == 0.0f) {
-    return " 0";
-  }
+  Buffer buffer;
+  return std::string(format(value, buffer));
+}
+
+std::size_t NumberText::lengthOther(float value) {
+  Buffer buffer;
+  return formatOther(value, buffer).size();
+}
+
+std::string_view NumberText::formatOther(float value, Buffer& buffer) {
+  char* const text = buffer.data();
+  char* out = text;
   if (std::isnan(value)) {
-    return " NAN";
+    return copied(" NAN", buffer);
   }
   if (std::isinf(value)) {
-    return value < 0.0f ? "-INF" : " INF";
+    return copied(value < 0.0f ? "-INF" : " INF", buffer);
   }
-
-  // The longest text is "-1.234568E+07", 13 characters; it stays in the string's own buffer.
-  char text[16];
-  char* out = text;
   *out++ = std::signbit(value) ? '-' : ' ';
-
-  // Whole numbers of up to seven digits, which is nearly every number the program shows, are
-  // their own digits: exact in a float, nothing to round, always in fixed form.
-  const float whole = std::fabs(value);
-  if (whole < 1e7f && whole == std::trunc(whole)) {
-    char reversed[8];
-    int count = 0;
-    for (auto n = static_cast<std::uint32_t>(whole); n != 0; n /= 10) {
-      reversed[count++] = static_cast<char>('0' + n % 10);
-    }
-    while (count > 0) {
-      *out++ = reversed[--count];
-    }
-    return std::string(text, out);
-  }
 
   char expansion[32];
   const double magnitude = std::fabs(static_cast<double>(value));
@@ -127,7 +123,7 @@ std::string NumberText::format(float value) {
     *out++ = static_cast<char>('0' + shown / 10);
     *out++ = static_cast<char>('0' + shown % 10);
   }
-  return std::string(text, out);
+  return {text, static_cast<std::size_t>(out - text)};
 }
 
 }  // namespace ratiomon

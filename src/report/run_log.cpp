@@ -1,6 +1,9 @@
 #include "report/run_log.h"
 
+#include <array>
+#include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "report/number_text.h"
@@ -14,11 +17,41 @@ constexpr std::string_view kRule =
     "-----------------------------------------------------------------";
 static_assert(kRule.size() == 65);
 
-// Number items carry their trailing blank, also at the end of a line.
-void appendNumber(std::string& line, float value) {
-  line += NumberText::format(value);
-  line += ' ';
-}
+// Text for the log, built in a buffer of its own: an entry line is made for every record the
+// walk changes, so making one must cost no allocation and little else.
+template <std::size_t Capacity>
+class LogText {
+ public:
+  LogText& operator<<(std::string_view text) {
+    assert(text.size() <= Capacity - size_);
+    std::memcpy(bytes_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+    return *this;
+  }
+
+  // Number items carry their trailing blank, also at the end of a line. The whole buffer is
+  // copied, a few moves, and the text's length counted.
+  LogText& number(float value) {
+    NumberText::Buffer buffer;
+    const std::size_t length = NumberText::format(value, buffer).size();
+    buffer[length] = ' ';
+    assert(buffer.size() <= bytes_.size() - size_);
+    std::memcpy(bytes_.data() + size_, buffer.data(), buffer.size());
+    size_ += length + 1;
+    return *this;
+  }
+
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  // Room behind the text for the last number's whole buffer.
+  std::array<char, Capacity + sizeof(NumberText::Buffer)> bytes_;
+  std::size_t size_ = 0;
+};
+
+// 16 bytes of name, 18 of kind, four numbers of at most 13 characters and a blank each, the
+// three labels and the line end.
+constexpr std::size_t kLongestEntry = 16 + 18 + 4 * (NumberText::kLongest + 1) + 8 + 5 + 5 + 2;
 
 }  // namespace
 
@@ -40,17 +73,15 @@ void RunLog::open() {
 
 void RunLog::writeEntry(EntryKind kind, std::string_view username, float oldSecurity,
                         float newLevel, float downloads, float uploads) {
-  std::string line(username.substr(0, 16));
-  line += kind == EntryKind::leech ? "     LEECH OLDSEC:" : " * UNLEECH OLDSEC:";
-  appendNumber(line, oldSecurity);
-  line += " NEWSEC:";
-  appendNumber(line, newLevel);
-  line += " #DL:";
-  appendNumber(line, downloads);
-  line += " #UL:";
-  appendNumber(line, uploads);
-  line += kLineEnd;
-  file_->write(line);
+  LogText<kLongestEntry> line;
+  constexpr std::string_view kLeech = "     LEECH OLDSEC:";
+  constexpr std::string_view kUnleech = " * UNLEECH OLDSEC:";
+  line << username.substr(0, 16) << (kind == EntryKind::leech ? kLeech : kUnleech);
+  line.number(oldSecurity) << " NEWSEC:";
+  line.number(newLevel) << " #DL:";
+  line.number(downloads) << " #UL:";
+  line.number(uploads) << kLineEnd;
+  file_->write(line.view());
 }
 
 void RunLog::writeSummary(const RunTotals& totals) {
@@ -59,30 +90,16 @@ void RunLog::writeSummary(const RunTotals& totals) {
   }
   // The percentage is worked out first, so a failure there leaves no half-written summary.
   const float percent = totals.leechPercent();
-  std::string text(kRule);
-  text += kLineEnd;
-  text += kLineEnd;
-  text += "TOTAL # OF USERS --------->";
-  appendNumber(text, totals.userCount);
-  text += kLineEnd;
-  text += kLineEnd;
-  text += "TOTAL # OF LEECHES ------->";
-  appendNumber(text, totals.leechCount);
-  text += "(";
-  appendNumber(text, percent);
-  text += "%)";
-  text += kLineEnd;
-  text += kLineEnd;
-  text += "TOTAL # OF NEW LEECHES --->";
-  appendNumber(text, totals.newLeechCount);
-  text += kLineEnd;
-  text += kLineEnd;
-  text += "TOTAL # OF UNLEECHES ----->";
-  appendNumber(text, totals.unleechCount);
-  text += kLineEnd;
+  LogText<512> text;
+  text << kRule << kLineEnd << kLineEnd << "TOTAL # OF USERS --------->";
+  text.number(totals.userCount) << kLineEnd << kLineEnd << "TOTAL # OF LEECHES ------->";
+  text.number(totals.leechCount) << "(";
+  text.number(percent) << "%)" << kLineEnd << kLineEnd << "TOTAL # OF NEW LEECHES --->";
+  text.number(totals.newLeechCount) << kLineEnd << kLineEnd << "TOTAL # OF UNLEECHES ----->";
+  text.number(totals.unleechCount) << kLineEnd;
   // A write that fails keeps the bytes buffered, so from here on the summary is in the log.
   summaryGiven_ = true;
-  file_->write(text);
+  file_->write(text.view());
 }
 
 void RunLog::close() {

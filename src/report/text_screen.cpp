@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "report/number_text.h"
@@ -36,12 +38,36 @@ bool onTabStop(int column) {
 TextScreen::TextScreen() = default;
 
 bool TextScreen::plainText(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (kActsOnDisplay[static_cast<unsigned char>(c)]) {
-      return false;
+  const std::size_t size = bytes.size();
+  const char* const data = bytes.data();
+  const auto wordAt = [data](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    return word;
+  };
+  if (size < sizeof(std::uint64_t)) {
+    for (const char c : bytes) {
+      if (kActsOnDisplay[static_cast<unsigned char>(c)]) {
+        return false;
+      }
     }
+    return true;
   }
-  return true;
+  // Eight bytes at a time, the last word reaching back to end at the last byte. Most text has
+  // no byte below 32 at all; only when some word has one are the words looked at closely.
+  const std::size_t last = size - sizeof(std::uint64_t);
+  std::uint64_t low = belowBlank(wordAt(last));
+  for (std::size_t at = 0; at < last; at += sizeof(std::uint64_t)) {
+    low |= belowBlank(wordAt(at));
+  }
+  if (low == 0) {
+    return true;
+  }
+  std::uint64_t acting = actingBytes(wordAt(last));
+  for (std::size_t at = 0; at < last; at += sizeof(std::uint64_t)) {
+    acting |= actingBytes(wordAt(at));
+  }
+  return acting == 0;
 }
 
 void TextScreen::setColours(int foreground, int background) {
@@ -102,7 +128,10 @@ void TextScreen::paint(int row, int column, int count, ScreenCell cell) {
 
 void TextScreen::writeNumber(float value) {
   // The trailing blank belongs to the item, so it counts when deciding whether the item fits.
-  writeText(NumberText::format(value) + ' ');
+  NumberText::Buffer buffer;
+  const std::size_t length = NumberText::format(value, buffer).size();
+  buffer[length] = ' ';
+  writeText({buffer.data(), length + 1});
 }
 
 void TextScreen::lineEnd() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "report/screen_frame.h"
@@ -19,6 +21,14 @@ class TextScreen {
 
   // True when no byte of the text acts on the display.
   static bool plainText(std::string_view bytes);
+
+  // For checking much text quickly, eight bytes at a time: nonzero exactly when one of the
+  // eight bytes of `word` is below 32, the only bytes that can act on the display. A word of
+  // text without such a byte is plain; one with them needs plainText().
+  static constexpr std::uint64_t belowBlank(std::uint64_t word) {
+    // A borrow in the subtraction can only start at such a byte.
+    return (word - 32 * kEveryByte) & ~word & kHighBits;
+  }
 
   // Blank cells in the platform's default colours (7 on 0), cursor at row 1, column 1.
   TextScreen();
@@ -62,6 +72,20 @@ class TextScreen {
   void putPrintable(unsigned char byte);
   void blankRows(int first, int last);
   ScreenCell currentCell(unsigned char byte) const;
+
+  static constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+  // The high bit of each byte that acts on the display. Each byte's low seven bits are compared
+  // with the bounds of 7, 9 to 13 and 28 to 31 in its own lane: with its high bit set first, no
+  // subtraction borrows into the next byte.
+  static constexpr std::uint64_t actingBytes(std::uint64_t word) {
+    const std::uint64_t lanes = word | kHighBits;
+    const auto atLeast = [lanes](std::uint64_t bound) { return lanes - bound * kEveryByte; };
+    const std::uint64_t acting =
+        (atLeast(7) & ~atLeast(8)) | (atLeast(9) & ~atLeast(14)) | (atLeast(28) & ~atLeast(32));
+    return acting & ~word & kHighBits;
+  }
 
   ScreenFrame frame_;
   int foreground_ = 7;

@@ -30,8 +30,7 @@ int CheckerRun::run() {
   finishThroughTraps();
   // A run stopped before its log was open had shown nothing yet, and shows nothing now.
   if (!stoppedEarly_) {
-    status_.showSkipped();
-    platform_.display.release(screen_.frame());
+    platform_.display.release(status_.frame());
   }
   return 0;
 }
@@ -62,7 +61,7 @@ bool CheckerRun::start() {
   log_.open();
   step_ = RunStep::drawTemplate;
   status_.drawTemplate();
-  platform_.display.update(screen_.frame());
+  platform_.display.update(status_.frame());
 
   recordNumber_ = 1;
   step_ = RunStep::countUsers;
@@ -102,13 +101,13 @@ void CheckerRun::walk() {
       users_.writeRecord(n);
     }
 
-    // A record whose frame nobody will see is only remembered; the screen catches up before
-    // anything looks at it.
+    // A record whose frame nobody will see may be only noted; the screen catches up when it
+    // is next read.
     step_ = RunStep::showRecord;
-    if (platform_.display.wantsFrame() ||
-        !status_.skipRecord(recordNumber_, updated_, record, values_, totals_)) {
-      status_.showRecord(recordNumber_, updated_, record, values_, totals_);
-      platform_.display.update(screen_.frame());
+    const StatusScreen::Frame frame =
+        platform_.display.wantsFrame() ? StatusScreen::Frame::seen : StatusScreen::Frame::unseen;
+    if (status_.showRecord(recordNumber_, updated_, record, values_, totals_, frame)) {
+      platform_.display.update(status_.frame());
     }
     updated_ = false;
 
@@ -155,12 +154,12 @@ void CheckerRun::fire(Trap trap, const Failure& failure) {
   trapFired_ = true;
   fault_ = RunDiagnosis::Fault{step_, failure.kind(), std::string(failure.reason())};
   // The message is cleared onto the screen in the colours the last record left.
-  status_.showSkipped();
   trapMessage_ = trap == Trap::configOpen ? kConfigMissingMessage : kRunFailedMessage;
-  screen_.clear();
-  screen_.writeText(trapMessage_);
-  screen_.lineEnd();
-  platform_.display.flush(screen_.frame());
+  TextScreen& screen = status_.screen();
+  screen.clear();
+  screen.writeText(trapMessage_);
+  screen.lineEnd();
+  platform_.display.flush(status_.frame());
 }
 
 RunDiagnosis CheckerRun::diagnosis() const {
@@ -173,8 +172,7 @@ RunDiagnosis CheckerRun::diagnosis() const {
 }
 
 void CheckerRun::failureReport(const Failure& failure) {
-  status_.showSkipped();
-  platform_.display.release(screen_.frame());
+  platform_.display.release(status_.frame());
 
   char location[16];
   std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(step_),

@@ -10,7 +10,6 @@
 #include "files/user_file.h"
 #include "report/run_log.h"
 #include "report/status_screen.h"
-#include "report/text_screen.h"
 #include "rules/run_totals.h"
 #include "run/key_poll.h"
 #include "run/run_diagnosis.h"
@@ -37,9 +36,6 @@ class CheckerRun {
   // Does the whole run; the exit status, 0 on every path.
   int run();
 
-  // The screen model, for tests that read what the run drew.
-  const TextScreen& screen() const { return screen_; }
-
   // After run(): whether a trap fired, and the message it showed (empty when none fired), for
   // a caller that reports the outcome somewhere other than the screen.
   bool trapFired() const { return trapFired_; }
@@ -61,8 +57,7 @@ class CheckerRun {
   void failureReport(const Failure& failure);
 
   RunPlatform& platform_;
-  TextScreen screen_;
-  StatusScreen status_{screen_};
+  StatusScreen status_;
   UserFile users_;
   RunLog log_;
   KeyPoll keys_;

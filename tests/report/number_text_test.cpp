@@ -61,6 +61,7 @@ TEST(NumberTextTest, WorkedExamples) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText::format(c.value), c.text) << "value " << c.value;
+    EXPECT_EQ(NumberText::length(c.value), std::string(c.text).size()) << "value " << c.value;
   }
 }
 
@@ -70,6 +71,19 @@ TEST(NumberTextTest, SixteenBitValuesAreWholeNumbersWithTheirSignPosition) {
     std::string expected(i < 0 ? 0 : 1, ' ');
     expected += std::to_string(i);
     ASSERT_EQ(NumberText::format(static_cast<float>(i)), expected);
+    ASSERT_EQ(NumberText::length(static_cast<float>(i)), expected.size());
+  }
+}
+
+// The text formed in a caller's buffer is the same text, at the buffer's start.
+TEST(NumberTextTest, TheTextInABufferIsTheSameText) {
+  for (const float value : {0.0f, -7.0f, 1234567.0f, 0.5f, -1.234568e7f, 1e-30f}) {
+    NumberText::Buffer buffer;
+    buffer.fill('#');
+    const std::string_view text = NumberText::format(value, buffer);
+    EXPECT_EQ(text, NumberText::format(value));
+    EXPECT_EQ(text.data(), buffer.data());
+    EXPECT_LE(text.size(), NumberText::kLongest);
   }
 }
 
@@ -105,6 +119,7 @@ TEST(NumberTextTest, FixedAndExponentBoundaries) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText::format(c.value), c.text) << "value " << c.value;
+    EXPECT_EQ(NumberText::length(c.value), std::string(c.text).size()) << "value " << c.value;
   }
 }
 
@@ -116,6 +131,7 @@ TEST(NumberTextTest, InfinityAndNotANumberGetAWordInsteadOfDigits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText::format(c.value), c.text);
+    EXPECT_EQ(NumberText::length(c.value), std::string(c.text).size());
   }
 }
 
@@ -179,7 +195,8 @@ void checkText(float value) {
   const std::string text = NumberText::format(value);
   SCOPED_TRACE("value " + std::to_string(value) + " text \"" + text + "\"");
   ASSERT_GE(text.size(), 2u);
-  ASSERT_LE(text.size(), 13u);
+  ASSERT_LE(text.size(), NumberText::kLongest);
+  EXPECT_EQ(NumberText::length(value), text.size());
   EXPECT_EQ(text[0], std::signbit(value) ? '-' : ' ');
 
   const Shown shown = readBody(text.substr(1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,10 +123,9 @@ class StatusScreenTest : public ::testing::Test {
     status_.showRecord(recordNumber, updated, record_, values_, totals_);
   }
 
-  ScreenRow row(int number) const { return readRow(screen_.frame(), number); }
+  ScreenRow row(int number) { return readRow(status_.frame(), number); }
 
-  TextScreen screen_;
-  StatusScreen status_{screen_};
+  StatusScreen status_;
   UserRecord record_;
   RecordValues values_;
   RunTotals totals_{5, 0, 0, 0};
@@ -136,8 +136,8 @@ TEST_F(StatusScreenTest, TemplateLaysTheLabelsOnABlueScreen) {
     EXPECT_EQ(row(number), layRow(labelsOf(number))) << "row " << number;
   }
   // The labels of row 24 end no line, so the cursor stays after the last one.
-  EXPECT_EQ(screen_.frame().cursorRow, 24);
-  EXPECT_EQ(screen_.frame().cursorColumn, 60);
+  EXPECT_EQ(status_.frame().cursorRow, 24);
+  EXPECT_EQ(status_.frame().cursorColumn, 60);
 }
 
 // Record 3 of 5, changed in this pass, security 10, two leeches so far.
@@ -156,8 +156,8 @@ TEST_F(StatusScreenTest, ShowsTheWorkedExample) {
   EXPECT_EQ(row(24), layRow(labelsOf(24) + std::vector<Piece>{{14, " 2 ( 40 %)", 'r'},
                                                               {43, " 1 ", 'r'},
                                                               {64, " 0 ", 'r'}}));
-  EXPECT_EQ(screen_.frame().cursorRow, 24);
-  EXPECT_EQ(screen_.frame().cursorColumn, 67);
+  EXPECT_EQ(status_.frame().cursorRow, 24);
+  EXPECT_EQ(status_.frame().cursorColumn, 67);
 }
 
 // Each text field appears after one blank, all its bytes in value colours, and no filler.
@@ -209,8 +209,7 @@ TEST_F(StatusScreenTest, ThePasswordIsAlwaysABlankAnd21Asterisks) {
   const std::vector<std::string> passwords{"", "SECRET", std::string(21, 'x'),
                                            std::string(21, '\0'), "\f\r\n\a\t\x0b\x1c\x1d"};
   for (const std::string& password : passwords) {
-    TextScreen screen;
-    StatusScreen status{screen};
+    StatusScreen status;
     status.drawTemplate();
     UserRecord record = record_;
     const FieldRange& range = RecordLayout::of(RecordField::password);
@@ -219,12 +218,12 @@ TEST_F(StatusScreenTest, ThePasswordIsAlwaysABlankAnd21Asterisks) {
           i < password.size() ? static_cast<std::uint8_t>(password[i]) : ' ';
     }
     status.showRecord(1, false, record, values_, totals_);
-    EXPECT_EQ(readRow(screen.frame(), 8),
+    EXPECT_EQ(readRow(status.frame(), 8),
               layRow(labelsOf(8) + std::vector<Piece>{{14, " " + std::string(21, '*'), 'r'},
                                                       {64, " 03-14-93 ", 'r'}}))
         << password.size();
-    EXPECT_EQ(screen.frame().bells, 0u);
-    EXPECT_EQ(readRow(screen.frame(), 2).text.substr(1, 9), "RECORD #:");
+    EXPECT_EQ(status.frame().bells, 0u);
+    EXPECT_EQ(readRow(status.frame(), 2).text.substr(1, 9), "RECORD #:");
   }
 }
 
@@ -331,7 +330,7 @@ TEST_F(StatusScreenTest, AFormFeedInAFieldWipesTheLabelsForGood) {
   values_.security = 10;
   show(1);
 
-  EXPECT_EQ(screen_.frame().bells, 1u);
+  EXPECT_EQ(status_.frame().bells, 1u);
   EXPECT_EQ(row(1), layRow({{1, "GH      IJ", 'r'}}, 'r'));
   EXPECT_EQ(row(2), layRow({}, 'r'));
   EXPECT_EQ(row(12), layRow({{14, " 10 ", 'r'}, {18, kFiller, 'b'}, {64, " 03-01-93 ", 'r'}}, 'r'));
@@ -339,7 +338,7 @@ TEST_F(StatusScreenTest, AFormFeedInAFieldWipesTheLabelsForGood) {
 
   record_.storeText(RecordField::username, "JANE");
   show(2);
-  EXPECT_EQ(screen_.frame().bells, 1u);
+  EXPECT_EQ(status_.frame().bells, 1u);
   EXPECT_EQ(
       row(2),
       layRow({{14, " 2 OF 5 ", 'r'}, {22, kFiller, 'b'}, {64, " NO ", 'r'}, {68, kFiller, 'b'}},
@@ -350,7 +349,7 @@ TEST_F(StatusScreenTest, AFormFeedInAFieldWipesTheLabelsForGood) {
 // After a record the colours stay yellow on red, so a later clear paints the screen red.
 TEST_F(StatusScreenTest, TheValueColoursStayInForce) {
   show();
-  screen_.clear();
+  status_.screen().clear();
   for (int number = 1; number <= kScreenRows; ++number) {
     EXPECT_EQ(row(number), layRow({}, 'r')) << number;
   }
@@ -362,82 +361,179 @@ TEST_F(StatusScreenTest, TheValueColoursStayInForce) {
 namespace ratiomon {
 namespace {
 
-// Skipping records must never change a frame anybody sees: a screen that skips whenever it
-// may, drawing only now and then, always matches one that draws every record.
-TEST(StatusScreenSkipTest, SkippingRecordsChangesNoFrameThatIsDrawn) {
+void expectSameScreen(StatusScreen& noting, StatusScreen& drawing, const std::string& where) {
+  const ScreenFrame& noted = noting.frame();
+  const ScreenFrame& drawn = drawing.frame();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    ASSERT_EQ(readRow(noted, row), readRow(drawn, row)) << where << ", row " << row;
+  }
+  ASSERT_EQ(noted.cursorRow, drawn.cursorRow) << where;
+  ASSERT_EQ(noted.cursorColumn, drawn.cursorColumn) << where;
+  ASSERT_EQ(noted.bells, drawn.bells) << where;
+}
+
+// Noting records instead of drawing them must never change a frame anybody reads: a screen
+// that notes whenever it may, read now and then, always matches one that draws every record.
+// The values, counts and record numbers here jump about freely, wider and narrower, up and
+// down, further than a run ever takes them.
+TEST(StatusScreenNotingTest, NotingRecordsChangesNoFrameThatIsRead) {
   std::mt19937 random(20261222);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const float wideValues[] = {0, 5, -1, 12345, -32768, 32767, 99, -250, 10.5f, 0.0001234f};
-  for (int trial = 0; trial < 200; ++trial) {
-    TextScreen everyScreen;
-    TextScreen skippingScreen;
-    StatusScreen every(everyScreen);
-    StatusScreen skipping(skippingScreen);
-    every.drawTemplate();
-    skipping.drawTemplate();
+  const float values[] = {0,    5,     -1,   12345,  -32768,     32767,   99,
+                          -250, 10.5f, 1e6f, 123456, 0.0001234f, -1.5e7f, -99999};
+  const float counts[] = {0, 1, 9, 10, 99, 100, 12345, 0.5f, 1e7f, 2.5e-9f, -1, -9, -10, -100};
+  for (int trial = 0; trial < 300; ++trial) {
+    StatusScreen drawing;
+    StatusScreen noting;
+    drawing.drawTemplate();
+    noting.drawTemplate();
     RunTotals totals{static_cast<float>(1 + pick(3000)) / (pick(2) == 0 ? 1.0f : 7.0f), 0, 0, 0};
-    const int records = 1 + pick(40);
+    float recordNumber = 0;
+    const int records = 1 + pick(60);
     for (int n = 1; n <= records; ++n) {
+      const std::string where = "trial " + std::to_string(trial) + " record " + std::to_string(n);
       UserRecord record;
       for (auto& byte : record.bytes()) {
         byte = static_cast<std::uint8_t>(' ' + pick(95));
       }
-      if (pick(8) == 0) {
-        // Now and then a field holds a byte that acts on the display.
-        const std::uint8_t acting[] = {7, 9, 10, 12, 13, 28, 29, 30, 31, 11};
-        record.bytes()[static_cast<std::size_t>(pick(26))] = acting[pick(10)];
+      // Now and then a field holds bytes below 32 or above 127; some of them act on the
+      // display.
+      if (pick(6) == 0) {
+        const std::uint8_t unusual[] = {7,  9, 10, 12, 13, 28,   29,   30,   31,
+                                        11, 0, 8,  27, 1,  0x87, 0x8A, 0x9C, 0xFF};
+        for (int k = pick(3); k >= 0; --k) {
+          record.bytes()[static_cast<std::size_t>(pick(1170))] = unusual[pick(18)];
+        }
       }
-      RecordValues values;
-      values.security = wideValues[pick(10)];
-      values.expireSecurity = wideValues[pick(10)];
-      values.timesOn = wideValues[pick(6)];
-      values.doorsEntered = wideValues[pick(6)];
-      values.downloads = wideValues[pick(6)];
-      values.messagesEntered = wideValues[pick(6)];
-      values.uploads = wideValues[pick(6)];
-      values.deleteFlag = wideValues[pick(6)];
+      RecordValues shown;
+      for (float RecordValues::*value :
+           {&RecordValues::security, &RecordValues::expireSecurity, &RecordValues::timesOn,
+            &RecordValues::doorsEntered, &RecordValues::downloads, &RecordValues::messagesEntered,
+            &RecordValues::uploads, &RecordValues::deleteFlag}) {
+        shown.*value = values[pick(pick(4) == 0 ? 14 : 8)];
+      }
+      for (float RunTotals::*count :
+           {&RunTotals::leechCount, &RunTotals::newLeechCount, &RunTotals::unleechCount}) {
+        if (pick(3) == 0) {
+          totals.*count = pick(4) == 0 ? counts[pick(14)] : totals.*count + 1;
+        }
+      }
+      if (pick(20) == 0) {
+        totals.userCount = counts[1 + pick(13)];
+      }
+      recordNumber = pick(10) == 0 ? counts[pick(14)] : recordNumber + 1;
       const bool updated = pick(2) == 0;
-      totals.leechCount += static_cast<float>(pick(2));
-      totals.newLeechCount += static_cast<float>(pick(2));
-      totals.unleechCount += static_cast<float>(pick(2));
-      const auto recordNumber = static_cast<float>(n);
 
-      every.showRecord(recordNumber, updated, record, values, totals);
-      const bool drawNow = pick(5) == 0 || n == records;
-      if (drawNow || !skipping.skipRecord(recordNumber, updated, record, values, totals)) {
-        skipping.showRecord(recordNumber, updated, record, values, totals);
-        ASSERT_TRUE(skippingScreen.frame().cells == everyScreen.frame().cells)
-            << "trial " << trial << " record " << n;
-        ASSERT_EQ(skippingScreen.frame().cursorRow, everyScreen.frame().cursorRow);
-        ASSERT_EQ(skippingScreen.frame().cursorColumn, everyScreen.frame().cursorColumn);
-        ASSERT_EQ(skippingScreen.frame().bells, everyScreen.frame().bells);
+      drawing.showRecord(recordNumber, updated, record, shown, totals);
+      noting.showRecord(recordNumber, updated, record, shown, totals,
+                        pick(5) == 0 ? StatusScreen::Frame::seen : StatusScreen::Frame::unseen);
+      if (pick(4) == 0) {
+        expectSameScreen(noting, drawing, where);
+      }
+      if (pick(40) == 0) {
+        // A message written over the screen lands where drawing every record would have it.
+        for (StatusScreen* screen : {&noting, &drawing}) {
+          screen->screen().moveTo(23, 70);
+          screen->screen().writeText("MESSAGE");
+        }
+        expectSameScreen(noting, drawing, where + ", message");
+      }
+      if (::testing::Test::HasFatalFailure()) {
+        return;
       }
     }
-    // The end of a run that skipped its last records.
-    skipping.showSkipped();
-    EXPECT_TRUE(skippingScreen.frame().cells == everyScreen.frame().cells) << "trial " << trial;
+    expectSameScreen(noting, drawing, "end of trial " + std::to_string(trial));
   }
 }
 
-TEST(StatusScreenSkipTest, RecordsThatActOnTheDisplayOrOutgrowTheirCellsAreNeverSkipped) {
-  TextScreen screen;
-  StatusScreen status(screen);
-  status.drawTemplate();
-  const RunTotals totals{5, 1, 0, 0};
-  UserRecord plain;
-  plain.storeText(RecordField::username, "PLAIN");
-  RecordValues values;
-  EXPECT_TRUE(status.skipRecord(1, false, plain, values, totals));
-
-  UserRecord bell = plain;
-  bell.storeText(RecordField::comment, "\a");
-  EXPECT_FALSE(status.skipRecord(2, false, bell, values, totals));
-
-  RecordValues fraction = values;
-  fraction.security = 0.0001234f;  // " 1.234E-04 " is wider than any 16-bit value
-  EXPECT_FALSE(status.skipRecord(2, false, plain, fraction, totals));
-
-  EXPECT_FALSE(status.skipRecord(2, false, plain, values, RunTotals{5, 0.5f, 0, 0}));
+// A record is drawn at once, not noted, exactly when drawing it later could leave another
+// screen: a byte in a shown field acts on the display, a value is wider than the filler of the
+// narrowest can make up for, a count or the record number is so much narrower than one noted
+// before it that what that one reached would stay, or a text would run into the next value on
+// its row.
+TEST(StatusScreenNotingTest, RecordsAreNotedOnlyWhenDrawingThemLaterIsExact) {
+  struct Shown {
+    std::string what;
+    std::function<void(UserRecord&, RecordValues&, RunTotals&, float&)> change;
+    bool drawn;
+  };
+  const auto plain = [](bool drawn = false) {
+    return Shown{"plain", [](UserRecord&, RecordValues&, RunTotals&, float&) {}, drawn};
+  };
+  const auto text = [](std::string what, RecordField field, std::string bytes, bool drawn) {
+    return Shown{std::move(what),
+                 [=](UserRecord& record, RecordValues&, RunTotals&, float&) {
+                   record.storeText(field, bytes);
+                 },
+                 drawn};
+  };
+  const auto value = [](std::string what, float RecordValues::*member, float number, bool drawn) {
+    return Shown{
+        std::move(what),
+        [=](UserRecord&, RecordValues& values, RunTotals&, float&) { values.*member = number; },
+        drawn};
+  };
+  const auto leeches = [](std::string what, float count, bool drawn) {
+    return Shown{
+        std::move(what),
+        [=](UserRecord&, RecordValues&, RunTotals& totals, float&) { totals.leechCount = count; },
+        drawn};
+  };
+  const auto numbered = [](std::string what, float recordNumber, bool drawn) {
+    return Shown{
+        std::move(what),
+        [=](UserRecord&, RecordValues&, RunTotals&, float& number) { number = recordNumber; },
+        drawn};
+  };
+  const std::vector<std::vector<Shown>> cases{
+      {plain(), plain()},
+      {plain(), text("a bell in the comment", RecordField::comment, "A\aB", true)},
+      {plain(), text("a tab in the last-on time", RecordField::lastOnTime, "\t", true)},
+      {plain(), text("byte 31 in the birthday", RecordField::birthday, "\x1f", true)},
+      {plain(), text("zeros in the username", RecordField::username, std::string(26, '\0'), false)},
+      {plain(), text("bytes 8, 27 and 0x8D", RecordField::cityState, "\b\x1b\x8d", false)},
+      {plain(), text("a bell in the password, never shown", RecordField::password, "\a", false)},
+      {plain(), text("a bell in the note, never shown", RecordField::statusNote, "\a", false)},
+      {plain(), value("a security of 7 cells", &RecordValues::security, -32768, false),
+       value("then of 3", &RecordValues::security, 5, false)},
+      {plain(), value("a security of 6 cells, not whole", &RecordValues::security, 10.5f, false),
+       plain()},
+      {plain(), value("a security of 11 cells", &RecordValues::security, 0.0001234f, true),
+       value("then of 3", &RecordValues::security, 5, false)},
+      {plain(), value("a times-on of 8 cells", &RecordValues::timesOn, 123456, true),
+       value("then of 3", &RecordValues::timesOn, 5, false)},
+      {plain(),
+       value("a doors-entered of 14 cells", &RecordValues::doorsEntered, -1.2345678e7f, true)},
+      {plain(), leeches("leeches whose text would reach the new leeches", 1.2345678e7f, true)},
+      {plain(), leeches("more leeches", 100, false), leeches("and more", 12345, false),
+       leeches("then fewer", 7, true)},
+      {numbered("record 123456", 123456, false), numbered("then record 2", 2, true)},
+      {numbered("record 12345", 12345, false), numbered("then record 2", 2, false)},
+  };
+  for (const std::vector<Shown>& records : cases) {
+    std::string trace;
+    for (const Shown& shown : records) {
+      trace += shown.what + "; ";
+    }
+    SCOPED_TRACE(trace);
+    StatusScreen noting;
+    StatusScreen drawing;
+    noting.drawTemplate();
+    drawing.drawTemplate();
+    RunTotals totals{5, 1, 0, 0};
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      UserRecord record;
+      record.storeText(RecordField::username, "PLAIN");
+      RecordValues values;
+      auto number = static_cast<float>(n + 1);
+      records[n].change(record, values, totals, number);
+      const bool drawn =
+          noting.showRecord(number, false, record, values, totals, StatusScreen::Frame::unseen);
+      drawing.showRecord(number, false, record, values, totals);
+      EXPECT_EQ(drawn, records[n].drawn) << records[n].what;
+    }
+    expectSameScreen(noting, drawing, "end");
+  }
 }
 
 }  // namespace

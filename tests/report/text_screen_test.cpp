@@ -424,5 +424,27 @@ TEST(TextScreenTest, ANumberIsItsTextAndOneBlankAsOneItem) {
   }
 }
 
+// The test for text that cannot act on the display looks at eight bytes at a time; every byte
+// value, at every place of texts of every length around a word's, must give the answer of the
+// byte-by-byte rule.
+TEST(TextScreenTest, PlainTextFindsEveryByteThatActsOnTheDisplay) {
+  for (std::size_t length = 1; length <= 25; ++length) {
+    for (const char background : {' ', '\0', '\x80', '\xff'}) {
+      const std::string filler(length, background);
+      ASSERT_TRUE(TextScreen::plainText(filler)) << length;
+      for (std::size_t at = 0; at < length; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text = filler;
+          text[at] = static_cast<char>(byte);
+          ASSERT_EQ(TextScreen::plainText(text),
+                    !TextScreen::actsOnDisplay(static_cast<unsigned char>(byte)))
+              << "byte " << byte << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(TextScreen::plainText(""));
+}
+
 }  // namespace
 }  // namespace ratiomon

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "support/board_builder.h"
@@ -211,6 +214,46 @@ TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
 namespace ratiomon {
 namespace {
 
+// The user file as the board had it when the run counted its users: empty, every record
+// appended afterwards. The leech percentage then has no users to divide by.
+class EmptyWhenCounted final : public FileSystem {
+ public:
+  explicit EmptyWhenCounted(FileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<InputFile> openInput(const std::string& path) override {
+    return inner_.openInput(path);
+  }
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
+    return inner_.createOutput(path);
+  }
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override {
+    return std::make_unique<Grown>(inner_.openShared(path));
+  }
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
+    return std::make_unique<Grown>(inner_.openReadOnly(path));
+  }
+  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+
+ private:
+  class Grown final : public SharedFile {
+   public:
+    explicit Grown(std::unique_ptr<SharedFile> file) : file_(std::move(file)) {}
+    std::int64_t length() override { return 0; }
+    std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+      return file_->readAt(offset, buffer);
+    }
+    void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+      file_->writeAt(offset, bytes);
+    }
+    void sync() override { file_->sync(); }
+    void close() override { file_->close(); }
+
+   private:
+    std::unique_ptr<SharedFile> file_;
+  };
+  FileSystem& inner_;
+};
+
 // A display that never wants a frame lets the run skip drawing; what it is finally handed
 // must be what drawing every record makes, whichever way the run ends.
 TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
@@ -218,12 +261,26 @@ TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
     const char* what;
     std::string leechLevel;
     std::deque<std::string> keys;
+    bool emptyWhenCounted = false;
+    bool leechFirst = false;
   };
   const Case cases[] = {
       {"to the end", "10", {}},
       {"a trap at a write-back", "40000", {}},
       {"Escape", "10", std::deque<std::string>(32, "")},
+      {"a trap at the first leech's percentage", "10", {}, true},
+      {"a trap at the percentage of the first record", "10", {}, true, true},
   };
+  // Every shown text of these records is plain, so that the run may skip drawing them.
+  const auto plainTexts = [](UserRecord record) {
+    for (const FieldRange& range : RecordLayout::ranges) {
+      if (range.encoding == FieldEncoding::text && range.field != RecordField::username) {
+        record.storeText(range.field, "TEXT");
+      }
+    }
+    return BoardBuilder::bytes(record);
+  };
+  const std::string leech = plainTexts(BoardBuilder::record({"NIGHT OWL", 30, 15, 0}, 2));
   std::string board;
   for (int n = 0; n < 30; ++n) {
     // Exempt users with plain text and values of many widths, so skipped fillers must be made
@@ -231,15 +288,9 @@ TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
     const int widths[] = {50, 12345, -32768, 0, 99};
     std::string name = "PLAIN " + std::to_string(n);
     const int levels[] = {12345, 99, 32767, 50, 255};
-    UserRecord record = BoardBuilder::record(
+    board += plainTexts(BoardBuilder::record(
         {name, levels[n % 5], widths[(n + 1) % 5], n % 3, widths[(n + 2) % 5], n % 2},
-        static_cast<unsigned>(100 + n));
-    for (const FieldRange& range : RecordLayout::ranges) {
-      if (range.encoding == FieldEncoding::text && range.field != RecordField::username) {
-        record.storeText(range.field, "TEXT");
-      }
-    }
-    board += BoardBuilder::bytes(record);
+        static_cast<unsigned>(100 + n)));
   }
   board += BoardBuilder::exampleBoard();
   for (Case c : cases) {
@@ -251,15 +302,26 @@ TEST(CheckerRunTest, SkippingUnseenFramesLeavesTheSameFinalScreen) {
     RunHarness skipping;
     skipping.display.wants = false;
     for (RunHarness* harness : {&drawing, &skipping}) {
-      setUp(*harness, board, "10", c.leechLevel);
+      setUp(*harness, c.leechFirst ? leech + board : board, "10", c.leechLevel);
       harness->keyboard.keys = c.keys;
-      harness->run();
+      EmptyWhenCounted grown(harness->files);
+      if (c.emptyWhenCounted) {
+        harness->run(grown);
+      } else {
+        harness->run();
+      }
+    }
+    if (c.emptyWhenCounted) {
+      EXPECT_EQ(rowText(drawing, 1), kRunFailed);
+      EXPECT_EQ(drawing.display.last.at(25, 80).background, 4) << "the message stands on red";
     }
     EXPECT_TRUE(skipping.display.last.cells == drawing.display.last.cells);
     EXPECT_EQ(skipping.display.last.cursorRow, drawing.display.last.cursorRow);
     EXPECT_EQ(skipping.display.last.cursorColumn, drawing.display.last.cursorColumn);
     EXPECT_EQ(skipping.display.last.bells, drawing.display.last.bells);
-    EXPECT_LT(skipping.display.updates, drawing.display.updates) << "nothing was skipped";
+    if (!c.leechFirst) {
+      EXPECT_LT(skipping.display.updates, drawing.display.updates) << "nothing was skipped";
+    }
     EXPECT_EQ(skipping.files.get("RATIOMON.LOG"), drawing.files.get("RATIOMON.LOG"));
   }
 }

@@ -103,16 +103,46 @@ TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
 }
 
-// SIGTERM in the middle of a long walk: a sparse board of the largest addressable size, whose
-// zero records no rule changes, so the file stays sparse. Windows has no signals: its
-// console's Ctrl-C is the request to stop.
-TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
-  TempDir dir;
+// A sparse board of the largest addressable size, whose zero records no rule changes, so the
+// file stays sparse: a walk long enough to be interrupted. Walked to its end it ends in the
+// run's trap, since the record after the last one cannot be addressed.
+void writeLongBoard(const TempDir& dir) {
   const std::string board = dir.file("USERS.DAT");
   TempDir::write(board, "");
   ASSERT_EQ(truncate(board.c_str(), static_cast<off_t>(1835457) * static_cast<off_t>(RecordLength)),
             0);
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n-1\r\n10\r\n20\r\n50\r\n");
+}
+
+// A long walk stopped in its middle: stopped before its end, with the summary written, the
+// status screen left and the modes back.
+void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal) {
+  ASSERT_EQ(terminal.waitForExit(), 0);
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
+  const std::string screen = screenText(terminal);
+  EXPECT_NE(screen.find("RECORD #:"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("RECORD #:    1835457 OF"), std::string::npos)
+      << "the walk was stopped before its end";
+  EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+}
+
+// Escape typed while the walk is under way, not ahead of it: the terminal tells the program
+// that a key came.
+TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
+  TempDir dir;
+  writeLongBoard(dir);
+  TmuxTerminal terminal(wrapped(), dir.path());
+  ASSERT_TRUE(terminal.waitForText("RECORD #:"));
+  terminal.sendKeys({"x", "Escape"});
+  expectStoppedInTheWalk(dir, terminal);
+}
+
+// SIGTERM in the middle of a long walk. Windows has no signals: its console's Ctrl-C is the
+// request to stop.
+TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
+  TempDir dir;
+  writeLongBoard(dir);
   TmuxTerminal terminal(wrapped(), dir.path());
   ASSERT_TRUE(terminal.waitForText("RECORD #:"));
   if (testing::programIsWindows()) {
@@ -122,12 +152,7 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
   }
-  ASSERT_EQ(terminal.waitForExit(), 0);
-  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
-  EXPECT_EQ(screenText(terminal).find("RECORD #:    1835457 OF"), std::string::npos)
-      << "the walk was stopped before its end";
-  EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
+  expectStoppedInTheWalk(dir, terminal);
 }
 
 }  // namespace

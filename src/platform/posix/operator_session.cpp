@@ -38,7 +38,8 @@ OperatorSession::OperatorSession(Clock& clock) : parts_(std::make_unique<Parts>(
     parts_->display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
   }
   if (parts_->session.inputIsTerminal()) {
-    parts_->keyboard = std::make_unique<TerminalKeyboard>(STDIN_FILENO);
+    parts_->keyboard =
+        std::make_unique<TerminalKeyboard>(STDIN_FILENO, parts_->session.inputSignals());
   } else {
     parts_->keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
   }

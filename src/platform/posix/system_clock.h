@@ -4,7 +4,8 @@
 
 namespace ratiomon {
 
-// The local calendar date and CLOCK_MONOTONIC.
+// The local calendar date, and a monotonic clock that ticks every few milliseconds
+// (CLOCK_MONOTONIC_COARSE where there is one, CLOCK_MONOTONIC elsewhere).
 class SystemClock final : public Clock {
  public:
   CalendarDate today() override;

@@ -13,6 +13,11 @@ class TerminalEvents {
   // SIGINT, SIGTERM or SIGHUP arrived: the walk stops after the record in progress.
   static void requestStop();
   static bool stopRequested();
+
+  // SIGIO arrived, or the terminal began to signal its input: bytes may be waiting that the
+  // keyboard has not read. takeInput() is true once for any number of signals before it.
+  static void inputArrived();
+  static bool takeInput();
 };
 
 }  // namespace ratiomon

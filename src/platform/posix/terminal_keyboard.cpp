@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/terminal_events.h"
+
 namespace ratiomon {
 
 namespace {
@@ -16,11 +18,12 @@ constexpr int kSequenceWaitMs = 50;
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {}
+TerminalKeyboard::TerminalKeyboard(int fd, bool inputSignals)
+    : fd_(fd), inputSignals_(inputSignals) {}
 
 std::string TerminalKeyboard::readKey() {
   std::string key = decoder_.takeKey();
-  if (key.empty() && !decoder_.waiting() && readAvailable(0)) {
+  if (key.empty() && !decoder_.waiting() && mayHaveInput() && readAvailable(0)) {
     key = decoder_.takeKey();
   }
   while (key.empty() && decoder_.waiting()) {
@@ -33,7 +36,15 @@ std::string TerminalKeyboard::readKey() {
   return key;
 }
 
+bool TerminalKeyboard::mayHaveInput() {
+  // The signal's news is taken before the terminal is asked: bytes that arrive after asking
+  // raise it again for the next read.
+  const bool signalled = inputSignals_ && TerminalEvents::takeInput();
+  return !inputSignals_ || readMore_ || signalled;
+}
+
 bool TerminalKeyboard::readAvailable(int timeoutMs) {
+  readMore_ = false;
   // poll() first, so that the read never blocks whatever VMIN and O_NONBLOCK say.
   pollfd input{fd_, POLLIN, 0};
   int ready;
@@ -52,6 +63,7 @@ bool TerminalKeyboard::readAvailable(int timeoutMs) {
     return false;
   }
   decoder_.feed({bytes, static_cast<std::size_t>(count)});
+  readMore_ = true;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 // output left non-blocking) before it gives up.
 constexpr int kRestoreWaitMs = 1000;
 
+#ifdef F_GETOWN_EX
+using Owner = f_owner_ex;
+#else
+using Owner = pid_t;
+#endif
+
 // The live session's state. Signal handlers read it, so it is set up before they are
 // installed and changed only after they are removed.
 struct SessionState {
@@ -34,6 +41,12 @@ struct SessionState {
   termios session{};
   bool modesSaved = false;
   bool outputIsTerminal = false;
+  // Input signals: O_ASYNC on the input's open file description, with this process as its
+  // owner, while `signalInput` is set. The description is shared with whoever else has the
+  // terminal open (the shell), so the flag and the owner found are put back whenever the
+  // terminal is handed back.
+  volatile std::sig_atomic_t signalInput = 0;
+  Owner savedOwner{};
   volatile std::sig_atomic_t live = 0;
   // Whether the terminal is in the session's modes now; only then is there anything to restore.
   volatile std::sig_atomic_t modesTaken = 0;
@@ -51,6 +64,51 @@ struct HandledSignal {
 };
 
 // Async-signal-safe from here to the handlers.
+
+bool readOwner(int fd, Owner& owner) {
+#ifdef F_GETOWN_EX
+  return ::fcntl(fd, F_GETOWN_EX, &owner) == 0;
+#else
+  owner = ::fcntl(fd, F_GETOWN);
+  return true;
+#endif
+}
+
+void writeOwner(int fd, const Owner& owner) {
+#ifdef F_SETOWN_EX
+  ::fcntl(fd, F_SETOWN_EX, &owner);
+#else
+  ::fcntl(fd, F_SETOWN, owner);
+#endif
+}
+
+Owner thisProcess() {
+#ifdef F_SETOWN_EX
+  return Owner{F_OWNER_PID, ::getpid()};
+#else
+  return ::getpid();
+#endif
+}
+
+// Input makes the terminal send SIGIO to this process from now on. Bytes that came before
+// are not signalled, so the keyboard is told to look once.
+void signalInput() {
+  const int flags = ::fcntl(state.inputFd, F_GETFL);
+  if (flags < 0) {
+    return;
+  }
+  writeOwner(state.inputFd, thisProcess());
+  ::fcntl(state.inputFd, F_SETFL, flags | O_ASYNC);
+  TerminalEvents::inputArrived();
+}
+
+void stopSignallingInput() {
+  const int flags = ::fcntl(state.inputFd, F_GETFL);
+  if (flags >= 0) {
+    ::fcntl(state.inputFd, F_SETFL, flags & ~O_ASYNC);
+  }
+  writeOwner(state.inputFd, state.savedOwner);
+}
 
 void writeAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
@@ -75,6 +133,9 @@ void writeAll(int fd, const char* text, std::size_t length) {
 }
 
 void restoreTerminal() {
+  if (state.signalInput) {
+    stopSignallingInput();
+  }
   if (state.modesTaken) {
     // Also from a job that has been put in the background since, which SIGTTOU would stop:
     // the modes must come back all the same.
@@ -101,6 +162,9 @@ void takeModes() {
   }
   if (::tcsetattr(state.inputFd, TCSANOW, &state.session) == 0) {
     state.modesTaken = 1;
+  }
+  if (state.signalInput) {
+    signalInput();
   }
 }
 
@@ -130,6 +194,10 @@ void onResize(int) {
   TerminalEvents::requestRepaint();
 }
 
+void onInput(int) {
+  TerminalEvents::inputArrived();
+}
+
 void onContinue(int) {
   const int savedErrno = errno;
   takeModes();
@@ -153,6 +221,7 @@ HandledSignal handledSignals[] = {
     {SIGTSTP, onSuspend, SA_RESTART, {}},
     {SIGCONT, onContinue, SA_RESTART, {}},
     {SIGWINCH, onResize, SA_RESTART, {}},
+    {SIGIO, onInput, SA_RESTART, {}},
     {SIGPIPE, SIG_IGN, 0, {}},
     {SIGXFSZ, SIG_IGN, 0, {}},
     // A job in the background that reads its terminal gets EIO instead of being stopped:
@@ -287,9 +356,38 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
   installHandlers();
   unblockHandledSignals();
   takeModes();
+  inputSignals_ = startSignallingInput();
+}
+
+// Only where SIGIO reaches our handler, and not where somebody else already has the terminal
+// signal its input: the flag belongs to the open file description that is shared with them.
+// Nor from the background, where that description is the foreground job's to use.
+bool TerminalSession::startSignallingInput() {
+  struct sigaction current {};
+  const int flags = ::fcntl(state.inputFd, F_GETFL);
+  if (!state.modesTaken || ::sigaction(SIGIO, nullptr, &current) != 0 ||
+      current.sa_handler != onInput || flags < 0 || (flags & O_ASYNC) != 0 ||
+      !readOwner(state.inputFd, state.savedOwner)) {
+    return false;
+  }
+  state.signalInput = 1;
+  signalInput();
+  const int armed = ::fcntl(state.inputFd, F_GETFL);
+  if (armed >= 0 && (armed & O_ASYNC) != 0) {
+    return true;
+  }
+  state.signalInput = 0;
+  stopSignallingInput();
+  return false;
 }
 
 TerminalSession::~TerminalSession() {
+  // Input signals end before their handler goes, since SIGIO's default action ends the
+  // process; and the flag is dropped first, so that a resume in between does not sign up again.
+  if (state.signalInput) {
+    state.signalInput = 0;
+    stopSignallingInput();
+  }
   restoreHandlers();
   restoreTerminal();
   // The alarm goes last: until the terminal is handed back it still cuts off a write that

@@ -9,11 +9,16 @@ namespace ratiomon {
 // WINCH asks for a repaint; PIPE and XFSZ are ignored so failed writes come back as errors;
 // fatal signals restore the terminal before the default action). A signal that was ignored
 // when the session began (nohup, a background job of a non-interactive shell) stays ignored.
+// When standard input is a terminal the session also has it signal arriving input (O_ASYNC,
+// SIGIO to this process; TerminalEvents carries the news), so that the keyboard need not ask
+// the system after every record whether a key is waiting.
 //
 // Every exit path restores what was changed: the destructor, an atexit handler for exit()
 // without unwinding, and the fatal signal handlers; Ctrl-Z restores before stopping. Restoring puts
 // back the saved modes and, when output is a terminal, resets colours and shows the cursor and
-// autowrap. The destructor also puts back the signal handlers that were in place before.
+// autowrap, and gives the input's O_ASYNC flag and owner back as they were: the terminal's open
+// file description is shared with the shell. The destructor also puts back the signal handlers
+// that were in place before.
 //
 // Only one session may exist at a time in a process; the signal handlers share its state.
 class TerminalSession {
@@ -29,9 +34,15 @@ class TerminalSession {
   bool inputIsTerminal() const { return inputIsTerminal_; }
   // True when output is a terminal that is not a "dumb" one.
   bool outputIsTerminal() const { return outputIsTerminal_; }
+  // True when the terminal signals arriving input (TerminalEvents::takeInput); false when it
+  // cannot, or somebody else has it do so, and the keyboard has to ask every time.
+  bool inputSignals() const { return inputSignals_; }
 
  private:
+  bool startSignallingInput();
+
   bool inputIsTerminal_ = false;
+  bool inputSignals_ = false;
   bool outputIsTerminal_ = false;
 };
 

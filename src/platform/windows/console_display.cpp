@@ -53,7 +53,9 @@ bool ConsoleDisplay::wantsFrame() {
   if (released_ || broken_) {
     return false;
   }
-  return !hasSent_ || pending_ || clock_.milliseconds() - lastSentAt_ >= kFrameIntervalMilliseconds;
+  // A frame held back is no reason to want the next one: it is superseded by whatever is
+  // shown when the interval has passed, and release() always shows the last.
+  return !hasSent_ || clock_.milliseconds() - lastSentAt_ >= kFrameIntervalMilliseconds;
 }
 
 void ConsoleDisplay::flush(const ScreenFrame& frame) {

@@ -164,6 +164,39 @@ TEST_F(TerminalDisplayTest, UpdatesAreCoalescedToTheFrameInterval) {
   }
 }
 
+// The run asks before each record whether a frame would be shown now, and draws only then. A
+// frame held back by the interval must not make every following record be drawn until the
+// interval has passed: nobody sees those frames either.
+TEST_F(TerminalDisplayTest, AFrameIsWantedOnlyOnceTheIntervalHasPassed) {
+  enum class Call { wants, update };
+  const struct {
+    std::int64_t advance;
+    Call call;
+    bool wanted;  // what wantsFrame() answers, for Call::wants
+  } steps[] = {
+      {0, Call::wants, true},  // nothing shown yet
+      {0, Call::update, false}, {0, Call::wants, false},  {10, Call::update, false},  // held back
+      {0, Call::wants, false},                             // and no reason to draw the next record
+      {12, Call::wants, false}, {10, Call::wants, false},  // 32 ms after the last frame
+      {1, Call::wants, true},                              // 33 ms after it
+      {0, Call::update, false},                            // sent, so the interval starts again
+      {0, Call::wants, false},  {33, Call::wants, true},
+  };
+  FakeClock clock;
+  Pty pty({25, 80});
+  TerminalDisplay display(pty.slave(), clock);
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(++step));
+    clock.now += s.advance;
+    if (s.call == Call::update) {
+      display.update(numberedFrame(step));
+    } else {
+      EXPECT_EQ(display.wantsFrame(), s.wanted);
+    }
+  }
+}
+
 TEST_F(TerminalDisplayTest, ManyUpdatesWithoutTimeSendOneFrame) {
   FakeClock clock;
   Pty pty({25, 80});

@@ -52,6 +52,27 @@ class TermVariable {
   std::optional<std::string> old_;
 };
 
+// Whether the terminal signals its input, and to whom: O_ASYNC on its open file description,
+// which the shell shares, and the owner that the signals go to.
+struct InputSignals {
+  bool async = false;
+  f_owner_ex owner{};
+  friend bool operator==(const InputSignals& a, const InputSignals& b) {
+    return a.async == b.async && a.owner.type == b.owner.type && a.owner.pid == b.owner.pid;
+  }
+};
+
+InputSignals inputSignalsOf(int fd) {
+  InputSignals seen;
+  seen.async = (::fcntl(fd, F_GETFL) & O_ASYNC) != 0;
+  ::fcntl(fd, F_GETOWN_EX, &seen.owner);
+  return seen;
+}
+
+bool signalsThisProcess(const InputSignals& signals) {
+  return signals.async && signals.owner.type == F_OWNER_PID && signals.owner.pid == ::getpid();
+}
+
 void* handlerOf(int signal) {
   struct sigaction action {};
   ::sigaction(signal, nullptr, &action);
@@ -61,8 +82,11 @@ void* handlerOf(int signal) {
 TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
   PseudoTerminal pty;
   const termios before = pty.modes();
+  const InputSignals signalsBefore = inputSignalsOf(pty.terminal());
   {
     TerminalSession session(pty.terminal(), -1);
+    EXPECT_TRUE(session.inputSignals());
+    EXPECT_TRUE(signalsThisProcess(inputSignalsOf(pty.terminal())));
     EXPECT_TRUE(session.inputIsTerminal());
     const termios alive = pty.modes();
     EXPECT_EQ(alive.c_lflag & ICANON, 0u);
@@ -73,6 +97,46 @@ TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
     EXPECT_EQ(alive.c_cc[VTIME], 0);
   }
   EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
+}
+
+// What the keyboard relies on: a key typed on the terminal brings the news at once.
+TEST(TerminalSessionTest, TypingOnTheTerminalSignalsInput) {
+  PseudoTerminal pty;
+  TerminalSession session(pty.terminal(), -1);
+  ASSERT_TRUE(session.inputSignals());
+  EXPECT_TRUE(TerminalEvents::takeInput()) << "a first look, for keys typed before";
+  EXPECT_FALSE(TerminalEvents::takeInput());
+  pty.type("x");
+  ASSERT_TRUE(pty.waitForInput());
+  EXPECT_TRUE(TerminalEvents::takeInput());
+  EXPECT_FALSE(TerminalEvents::takeInput());
+}
+
+// The open file description is shared: when somebody else already has the terminal signal its
+// input, or SIGIO was ignored by whoever started the program, the session leaves it as it is
+// and the keyboard asks at every read instead.
+TEST(TerminalSessionTest, LeavesInputSignalsAloneThatAreNotItsToTake) {
+  for (const bool othersSignals : {true, false}) {
+    SCOPED_TRACE(othersSignals ? "O_ASYNC already set" : "SIGIO ignored");
+    PseudoTerminal pty;
+    const auto previousHandler = std::signal(SIGIO, SIG_IGN);
+    if (othersSignals) {
+      std::signal(SIGIO, previousHandler);
+      f_owner_ex other{F_OWNER_PGRP, ::getpgrp()};
+      ::fcntl(pty.terminal(), F_SETOWN_EX, &other);
+      ::fcntl(pty.terminal(), F_SETFL, ::fcntl(pty.terminal(), F_GETFL) | O_ASYNC);
+    }
+    const InputSignals before = inputSignalsOf(pty.terminal());
+    {
+      TerminalSession session(pty.terminal(), -1);
+      EXPECT_FALSE(session.inputSignals());
+      EXPECT_EQ(inputSignalsOf(pty.terminal()), before);
+    }
+    EXPECT_EQ(inputSignalsOf(pty.terminal()), before);
+    ::fcntl(pty.terminal(), F_SETFL, ::fcntl(pty.terminal(), F_GETFL) & ~O_ASYNC);
+    std::signal(SIGIO, previousHandler);
+  }
 }
 
 TEST(TerminalSessionTest, TellsWhichEndsAreTerminals) {
@@ -108,8 +172,8 @@ TEST(TerminalSessionTest, EndingResetsTheDisplayModesOfATerminal) {
 }
 
 TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
-  const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGXFSZ,
-                         SIGTTIN, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT,  SIGQUIT};
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGTSTP, SIGCONT, SIGWINCH, SIGIO,   SIGPIPE,
+                         SIGXFSZ, SIGTTIN, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT, SIGQUIT};
   std::vector<void*> before;
   for (int signal : signals) {
     before.push_back(handlerOf(signal));
@@ -230,6 +294,7 @@ TEST(TerminalSessionTest, FatalSignalRestoresTheTerminalFirst) {
   for (int signal : {SIGABRT, SIGQUIT, SIGFPE}) {
     PseudoTerminal pty;
     const termios before = pty.modes();
+    const InputSignals signalsBefore = inputSignalsOf(pty.terminal());
     EXPECT_EXIT(
         {
           dumpNoCore();
@@ -240,6 +305,7 @@ TEST(TerminalSessionTest, FatalSignalRestoresTheTerminalFirst) {
         ::testing::KilledBySignal(signal), "")
         << "signal " << signal;
     EXPECT_TRUE(sameModes(pty.modes(), before)) << "signal " << signal;
+    EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore) << "signal " << signal;
     EXPECT_EQ(pty.output(), kReset) << "signal " << signal;
   }
 }
@@ -248,6 +314,7 @@ TEST(TerminalSessionTest, ExitWithoutUnwindingRestoresTheTerminal) {
   TermVariable term("xterm");
   PseudoTerminal pty;
   const termios before = pty.modes();
+  const InputSignals signalsBefore = inputSignalsOf(pty.terminal());
   EXPECT_EXIT(
       {
         // Never destroyed: only the exit handler can put the modes back.
@@ -257,6 +324,7 @@ TEST(TerminalSessionTest, ExitWithoutUnwindingRestoresTheTerminal) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
   EXPECT_EQ(pty.output(), kReset);
 }
 
@@ -264,6 +332,7 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
   TermVariable term("xterm");
   PseudoTerminal pty;
   const termios before = pty.modes();
+  const InputSignals signalsBefore = inputSignalsOf(pty.terminal());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -273,8 +342,13 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
     {
       TerminalSession session(pty.terminal(), pty.terminal());
       TerminalEvents::takeRepaint();
+      TerminalEvents::takeInput();
       ::raise(SIGTSTP);
-      const bool retaken = (pty.modes().c_lflag & ICANON) == 0;
+      // Keys typed while stopped went to whoever had the terminal then, or wait unsignalled:
+      // a look is due.
+      const bool retaken = (pty.modes().c_lflag & ICANON) == 0 &&
+                           signalsThisProcess(inputSignalsOf(pty.terminal())) &&
+                           TerminalEvents::takeInput();
       resumed = retaken && TerminalEvents::takeRepaint();
     }
     ::_exit(resumed ? 0 : 1);
@@ -283,12 +357,14 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore) << "given back while stopped";
   EXPECT_EQ(pty.output(), kReset);
   ::kill(child, SIGCONT);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(sameModes(pty.modes(), before));
+  EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
 }
 
 TEST(TerminalSessionTest, OnlyOneAtATime) {
