@@ -13,12 +13,19 @@ namespace ratiomon {
 // SIGIO to this process; TerminalEvents carries the news), so that the keyboard need not ask
 // the system after every record whether a key is waiting.
 //
+// Signals the starter left blocked are let through while the session lives. The first stop
+// request also starts an alarm, every second, that only interrupts a call still blocking after
+// the stop, so that no write to a reader that has stopped reading holds the program. A job in
+// the background of its terminal leaves the modes and the input's flags alone until it is
+// brought to the foreground, and SIGTTIN is ignored, so a read there gets EIO instead of
+// stopping the job.
+//
 // Every exit path restores what was changed: the destructor, an atexit handler for exit()
 // without unwinding, and the fatal signal handlers; Ctrl-Z restores before stopping. Restoring puts
 // back the saved modes and, when output is a terminal, resets colours and shows the cursor and
 // autowrap, and gives the input's O_ASYNC flag and owner back as they were: the terminal's open
-// file description is shared with the shell. The destructor also puts back the signal handlers
-// that were in place before.
+// file description is shared with the shell. The destructor also puts back the signal handlers,
+// the alarm's action and the signal mask that were in place before.
 //
 // Only one session may exist at a time in a process; the signal handlers share its state.
 class TerminalSession {
