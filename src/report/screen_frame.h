@@ -27,6 +27,21 @@ struct ScreenFrame {
   std::uint64_t bells = 0;
 
   ScreenCell& at(int row, int column) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
+
+  // The last of the first `rows` rows whose first `columns` cells show anything but blanks
+  // (byte 0 shows as a blank too), or 0 when none does: where a display hands the screen back,
+  // the prompt goes on the row below it, so nothing the run left is scrolled away.
+  int lastRowShown(int rows, int columns) const {
+    for (int row = rows; row >= 1; --row) {
+      for (int column = 1; column <= columns; ++column) {
+        const std::uint8_t byte = at(row, column).byte;
+        if (byte != ' ' && byte != 0) {
+          return row;
+        }
+      }
+    }
+    return 0;
+  }
   const ScreenCell& at(int row, int column) const {
     return cells[(row - 1) * kScreenColumns + (column - 1)];
   }

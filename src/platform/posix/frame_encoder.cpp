@@ -165,16 +165,7 @@ void FrameEncoder::encodeHandBack(const ScreenFrame& frame, TerminalSize size, s
   out += kHandBack;
   const int rows = std::clamp(size.rows, 1, kScreenRows);
   const int columns = std::clamp(size.columns, 1, kScreenColumns);
-  int lastShown = 0;
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const std::uint8_t byte = frame.at(row, column).byte;
-      if (byte != ' ' && byte != 0) {
-        lastShown = row;
-        break;
-      }
-    }
-  }
+  const int lastShown = frame.lastRowShown(rows, columns);
   if (lastShown < std::max(size.rows, 1)) {
     appendCursorTo(out, lastShown + 1, 1);
   } else {

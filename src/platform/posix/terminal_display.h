@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/paced_display.h"
 #include "platform/posix/terminal_size.h"
 #include "report/screen_frame.h"
 
@@ -16,11 +16,8 @@ namespace ratiomon {
 // terminal as itself. The size comes from TIOCGWINSZ at the first frame and again whenever
 // TerminalEvents asks for a repaint. Writing never fails the run: after a write error the
 // display stops writing for good. Does not own the descriptor.
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public PacedDisplay {
  public:
-  // Frames sent by update() are at least this far apart.
-  static constexpr std::int64_t kFrameIntervalMilliseconds = 33;
-
   TerminalDisplay(int fd, Clock& clock);
   // Hands the terminal back, with the last frame given, if release() was never called (an
   // exception left the run).
@@ -28,28 +25,13 @@ class TerminalDisplay final : public Display {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  void update(const ScreenFrame& frame) override;
-  bool wantsFrame() override;
-  void flush(const ScreenFrame& frame) override;
-  void release(const ScreenFrame& frame) override;
   std::optional<Window> clippedWindow() const override;
 
  private:
-  // Appends the frame's bytes to the buffer and records it as sent.
-  void encodeFrame(const ScreenFrame& frame);
-  void writeBuffer();
+  void send(const ScreenFrame* previous, const ScreenFrame& frame, bool handBack) override;
   TerminalSize currentSize() const;
 
   int fd_;
-  Clock& clock_;
-  ScreenFrame sent_;
-  bool hasSent_ = false;
-  // An update() held back by the frame interval; `latest_` is its frame.
-  bool pending_ = false;
-  ScreenFrame latest_;
-  bool released_ = false;
-  bool broken_ = false;
-  std::int64_t lastSentAt_ = 0;
   TerminalSize size_;
   std::string buffer_;
 };

@@ -23,78 +23,35 @@ int visibleColumns(const SMALL_RECT& window) {
 }  // namespace
 
 ConsoleDisplay::ConsoleDisplay(HANDLE output, Clock& clock, CONSOLE_CURSOR_INFO cursor)
-    : output_(output), clock_(clock), cursor_(cursor) {
+    : PacedDisplay(clock), output_(output), cursor_(cursor) {
   cells_.reserve(kScreenColumns);
 }
 
 ConsoleDisplay::~ConsoleDisplay() {
-  if (released_ || broken_ || !hasSent_) {
-    return;
-  }
-  if (pending_) {
-    show(latest_);
-  }
-  handBack(sent_);
-}
-
-void ConsoleDisplay::update(const ScreenFrame& frame) {
-  if (released_ || broken_) {
-    return;
-  }
-  if (hasSent_ && clock_.milliseconds() - lastSentAt_ < kFrameIntervalMilliseconds) {
-    latest_ = frame;
-    pending_ = true;
-    return;
-  }
-  show(frame);
-}
-
-bool ConsoleDisplay::wantsFrame() {
-  if (released_ || broken_) {
-    return false;
-  }
-  // A frame held back is no reason to want the next one: it is superseded by whatever is
-  // shown when the interval has passed, and release() always shows the last.
-  return !hasSent_ || clock_.milliseconds() - lastSentAt_ >= kFrameIntervalMilliseconds;
-}
-
-void ConsoleDisplay::flush(const ScreenFrame& frame) {
-  if (released_ || broken_) {
-    return;
-  }
-  show(frame);
-}
-
-void ConsoleDisplay::release(const ScreenFrame& frame) {
-  if (released_) {
-    return;
-  }
-  released_ = true;
-  if (broken_) {
-    return;
-  }
-  show(frame);
-  handBack(frame);
+  handBackIfUnreleased();
 }
 
 std::optional<Display::Window> ConsoleDisplay::clippedWindow() const {
   const int columns = window_.Right - window_.Left + 1;
   const int rows = window_.Bottom - window_.Top + 1;
-  if (!hasSent_ || (columns >= kScreenColumns && rows >= kScreenRows)) {
+  if (!hasSent() || (columns >= kScreenColumns && rows >= kScreenRows)) {
     return std::nullopt;
   }
   return Window{std::max(columns, 0), std::max(rows, 0)};
 }
 
-void ConsoleDisplay::show(const ScreenFrame& frame) {
+void ConsoleDisplay::send(const ScreenFrame* previous, const ScreenFrame& frame, bool handBack) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output_, &info)) {
-    broken_ = true;
+    markBroken();
+    if (handBack) {
+      this->handBack(frame);
+    }
     return;
   }
   // A window that moved or changed size shows whatever the console had there: write it all.
-  const bool full = !hasSent_ || !sameWindow(info.srWindow, window_);
-  if (!hasSent_) {
+  const bool full = previous == nullptr || !sameWindow(info.srWindow, window_);
+  if (previous == nullptr) {
     CONSOLE_CURSOR_INFO hidden = cursor_;
     hidden.bVisible = FALSE;
     ::SetConsoleCursorInfo(output_, &hidden);
@@ -102,36 +59,40 @@ void ConsoleDisplay::show(const ScreenFrame& frame) {
   window_ = info.srWindow;
   const int rows = visibleRows(window_);
   const int columns = visibleColumns(window_);
-  for (int row = 1; row <= rows && !broken_; ++row) {
+  bool written = true;
+  for (int row = 1; row <= rows && written; ++row) {
     int first = 1;
     int last = columns;
     if (!full) {
-      while (first <= columns && frame.at(row, first) == sent_.at(row, first)) {
+      while (first <= columns && frame.at(row, first) == previous->at(row, first)) {
         ++first;
       }
-      while (last >= first && frame.at(row, last) == sent_.at(row, last)) {
+      while (last >= first && frame.at(row, last) == previous->at(row, last)) {
         --last;
       }
     }
     if (first <= last) {
-      writeCells(frame, row, first, last);
+      written = writeCells(frame, row, first, last);
     }
   }
   // The console rings its bell for BEL written as text, and writes nothing for it.
-  const std::uint64_t bellsShown = hasSent_ ? sent_.bells : 0;
-  if (frame.bells > bellsShown && !broken_) {
-    DWORD written = 0;
-    ::WriteConsoleW(output_, L"\a", 1, &written, nullptr);
+  const std::uint64_t bellsShown = previous != nullptr ? previous->bells : 0;
+  if (frame.bells > bellsShown && written) {
+    DWORD count = 0;
+    ::WriteConsoleW(output_, L"\a", 1, &count, nullptr);
   }
-  sent_ = frame;
-  hasSent_ = true;
-  pending_ = false;
-  lastSentAt_ = clock_.milliseconds();
+  if (!written) {
+    markBroken();
+  }
+  // The cursor comes back even when the cells could not be written.
+  if (handBack) {
+    this->handBack(frame);
+  }
 }
 
 // One call for the cells `first` to `last` of a row: the changed span of the row, unchanged
 // cells inside it written again, which costs less than a call for each run of changes.
-void ConsoleDisplay::writeCells(const ScreenFrame& frame, int row, int first, int last) {
+bool ConsoleDisplay::writeCells(const ScreenFrame& frame, int row, int first, int last) {
   cells_.clear();
   for (int column = first; column <= last; ++column) {
     const ScreenCell& cell = frame.at(row, column);
@@ -144,25 +105,15 @@ void ConsoleDisplay::writeCells(const ScreenFrame& frame, int row, int first, in
   const auto top = static_cast<SHORT>(window_.Top + row - 1);
   const auto left = static_cast<SHORT>(window_.Left + first - 1);
   SMALL_RECT region{left, top, static_cast<SHORT>(left + width - 1), top};
-  if (!::WriteConsoleOutputW(output_, cells_.data(), COORD{width, 1}, COORD{0, 0}, &region)) {
-    broken_ = true;
-  }
+  return ::WriteConsoleOutputW(output_, cells_.data(), COORD{width, 1}, COORD{0, 0}, &region) !=
+         FALSE;
 }
 
 void ConsoleDisplay::handBack(const ScreenFrame& frame) {
   ::SetConsoleCursorInfo(output_, &cursor_);
   const int rows = std::max(visibleRows(window_), 1);
   const int columns = std::max(visibleColumns(window_), 1);
-  int lastShown = 0;
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const std::uint8_t byte = frame.at(row, column).byte;
-      if (byte != ' ' && byte != 0) {
-        lastShown = row;
-        break;
-      }
-    }
-  }
+  const int lastShown = frame.lastRowShown(rows, columns);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output_, &info)) {
     return;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/paced_display.h"
 #include "report/screen_frame.h"
 
 namespace ratiomon {
@@ -24,11 +24,8 @@ namespace ratiomon {
 // first row below the last row that shows anything, so the prompt comes below what the run
 // left. Writing never fails the run: after a refused write the display stops writing for good.
 // Does not own the handle.
-class ConsoleDisplay final : public Display {
+class ConsoleDisplay final : public PacedDisplay {
  public:
-  // Frames sent by update() are at least this far apart, as on a terminal.
-  static constexpr std::int64_t kFrameIntervalMilliseconds = 33;
-
   // `cursor` is the cursor as the console had it before the run, given back at release.
   ConsoleDisplay(HANDLE output, Clock& clock, CONSOLE_CURSOR_INFO cursor);
   // Hands the console back, with the last frame given, if release() was never called.
@@ -36,28 +33,16 @@ class ConsoleDisplay final : public Display {
   ConsoleDisplay(const ConsoleDisplay&) = delete;
   ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
 
-  void update(const ScreenFrame& frame) override;
-  bool wantsFrame() override;
-  void flush(const ScreenFrame& frame) override;
-  void release(const ScreenFrame& frame) override;
   std::optional<Window> clippedWindow() const override;
 
  private:
-  void show(const ScreenFrame& frame);
-  void writeCells(const ScreenFrame& frame, int row, int first, int last);
+  void send(const ScreenFrame* previous, const ScreenFrame& frame, bool handBack) override;
+  // False when the console refused the cells.
+  bool writeCells(const ScreenFrame& frame, int row, int first, int last);
   void handBack(const ScreenFrame& frame);
 
   HANDLE output_;
-  Clock& clock_;
   CONSOLE_CURSOR_INFO cursor_;
-  ScreenFrame sent_;
-  bool hasSent_ = false;
-  // An update() held back by the frame interval; `latest_` is its frame.
-  bool pending_ = false;
-  ScreenFrame latest_;
-  bool released_ = false;
-  bool broken_ = false;
-  std::int64_t lastSentAt_ = 0;
   // The visible window the last frame was written into.
   SMALL_RECT window_{};
   std::vector<CHAR_INFO> cells_;
