@@ -77,6 +77,16 @@ function(ratiomon_windows_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
 endfunction()
 
+# A full file system for the Windows layer's full-disk test: a small tmpfs, filled, mounted in
+# the build tree for the tests' time (as root; without root the test says it skipped).
+set(RATIOMON_FULL_DISK ${CMAKE_BINARY_DIR}/full-disk)
+add_test(NAME full_disk_mount COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/full-disk mount
+                                         ${RATIOMON_FULL_DISK})
+add_test(NAME full_disk_unmount COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/full-disk unmount
+                                           ${RATIOMON_FULL_DISK})
+set_tests_properties(full_disk_mount PROPERTIES FIXTURES_SETUP full_disk)
+set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
+
 foreach(folder files platform platform/windows report rules run runtime support)
   file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${folder}/*_test.cpp)
   list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS})
@@ -89,6 +99,8 @@ foreach(folder files platform platform/windows report rules run runtime support)
   add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview)
   ratiomon_windows_test(windows_${name} COMMAND ratiomon_${name}_tests)
 endforeach()
+set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
+  ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
 
 # The demo target runs the demo board to its end under wine.
 ratiomon_windows_test(windows_demo_target

@@ -145,6 +145,20 @@ HANDLE openOrFail(const std::string& path, DWORD access, DWORD disposition) {
   return handle;
 }
 
+// The user file is read and written by position. A handle that is no disk file (the console
+// as CON, a device such as NUL or COM1, a pipe) cannot be, and is refused when it is opened,
+// like a file that cannot be opened at all, rather than at the first record, after the log
+// has been replaced.
+HANDLE openByPosition(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE handle = openOrFail(path, access, disposition);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    throw Failure(FailureKind::deviceIo,
+                  "it is a pipe or a device, which cannot be read record by record");
+  }
+  return handle;
+}
+
 // Makes what was written durable. Consoles, pipes and the NUL device refuse it; there is
 // nothing to make durable then.
 void flushOrFail(const Handle& handle) {
@@ -316,11 +330,11 @@ std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& p
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
   return std::make_unique<WindowsSharedFile>(
-      openOrFail(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+      openByPosition(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& path) {
-  return std::make_unique<WindowsSharedFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+  return std::make_unique<WindowsSharedFile>(openByPosition(path, GENERIC_READ, OPEN_EXISTING));
 }
 
 void WindowsFileSystem::checkCreateOutput(const std::string& path) {

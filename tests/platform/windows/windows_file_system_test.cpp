@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -164,6 +165,15 @@ TEST(WindowsFileSystemTest, WhatCannotBeOpened) {
   EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
   EXPECT_EQ(failureOf([&] { files.openShared(dir.path()); }).kind(), FailureKind::pathFileAccess)
       << "a folder is neither missing nor a permission matter";
+  // A device in place of the user file cannot be read record by record: refused at the open,
+  // with words a sysop can act on.
+  for (const char* device : {"NUL", "Z:/dev/zero"}) {
+    SCOPED_TRACE(device);
+    const Failure shared = failureOf([&] { files.openShared(device); });
+    EXPECT_EQ(shared.kind(), FailureKind::deviceIo);
+    EXPECT_EQ(shared.reason(), "it is a pipe or a device, which cannot be read record by record");
+    EXPECT_EQ(failureOf([&] { files.openReadOnly(device); }).kind(), FailureKind::deviceIo);
+  }
 }
 
 TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
@@ -182,19 +192,20 @@ TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
   EXPECT_EQ(input->readByte(), 'H');
 }
 
-// On a device that takes nothing (wine's view of Linux's /dev/full) a write fails as a full
-// disk: for the user file at once, for the log when its buffer goes out, and again on retry.
+// On a file system with no room left (the tests' full disk, RATIOMON_FULL_DISK) a file can
+// still be created, but a write fails as a full disk: for the user file at once, for the log
+// when its buffer goes out, and again on retry with the bytes still kept.
 TEST(WindowsFileSystemTest, AFullDisk) {
-  WindowsFileSystem files;
-  std::unique_ptr<SharedFile> full;
-  try {
-    full = files.openShared("Z:/dev/full");
-  } catch (const Failure&) {
-    GTEST_SKIP() << "no device that is always full here (wine maps Z: to the Linux root)";
+  const char* folder = std::getenv("RATIOMON_FULL_DISK");
+  if (folder == nullptr || !TempDir::exists(std::string(folder) + "/FULL")) {
+    GTEST_SKIP() << "no full disk here (the test run mounts one only as root)";
   }
+  WindowsFileSystem files;
+  auto users = files.openShared(std::string(folder) + "/USERS.DAT");
   const std::array<std::uint8_t, 1170> record{};
-  EXPECT_EQ(failureOf([&] { full->writeAt(0, record); }).kind(), FailureKind::diskFull);
-  auto log = files.createOutput("Z:/dev/full");
+  EXPECT_EQ(failureOf([&] { users->writeAt(0, record); }).kind(), FailureKind::diskFull);
+  users->close();
+  auto log = files.createOutput(std::string(folder) + "/RATIOMON.LOG");
   log->write("HEAD\r\n");
   EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
   EXPECT_EQ(failureOf([&] { log->close(); }).kind(), FailureKind::diskFull);
