@@ -58,6 +58,10 @@ foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIO
   if(text MATCHES "\\.txt$" AND pairs MATCHES "08 |1b ")
     message(FATAL_ERROR "${text} holds backspaces or escape sequences")
   endif()
+  # UTF-8 in a text needs the byte order mark for older Notepads; plain ASCII goes without.
+  if(pairs MATCHES "[89a-f][0-9a-f] " AND NOT pairs MATCHES "^ef bb bf ")
+    message(FATAL_ERROR "${text} holds UTF-8 but no byte order mark")
+  endif()
 endforeach()
 file(READ ${top}/demo/USERS.DAT board HEX)
 file(READ ${SOURCE_DIR}/demo/USERS.DAT shipped HEX)

@@ -13,4 +13,12 @@ else()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
+# Notepad before Windows 10 reads a text without a byte order mark in the ANSI code page, so a
+# text with UTF-8 in it (the README's dashes and quotes) starts with the UTF-8 mark.
+string(HEX "${text}" hex)
+string(REGEX REPLACE "(..)" "\\1 " pairs "${hex}")
+if(pairs MATCHES "[89a-f][0-9a-f] ")
+  string(ASCII 239 187 191 bom)
+  string(PREPEND text "${bom}")
+endif()
 file(WRITE ${OUTPUT} "${text}")
