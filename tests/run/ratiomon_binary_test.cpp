@@ -162,6 +162,35 @@ TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+  // Nobody sees the screen, so standard error names the cause in one line (the system's
+  // reason after the colon is the system's own wording).
+  const std::string cause =
+      "ratiomon: RATIOMON.LOG cannot be created or replaced in the current "
+      "folder: ";
+  EXPECT_EQ(result.errors.rfind(cause, 0), 0u) << result.errors;
+  EXPECT_EQ(result.errors.find(testing::programText("\n")),
+            result.errors.size() - testing::programText("\n").size())
+      << "one line: " << result.errors;
+}
+
+// Whatever the argument, a run does not start: a `ratiomon --help` must never demote anyone.
+TEST(RatiomonBinaryTest, AnyArgumentIsRefusedAndNothingIsTouched) {
+  for (const char* argument : {"--help", "-h", "/?", "USERS.DAT"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    writeConfig(dir);
+    const std::string before = BoardBuilder::exampleBoard();
+    TempDir::write(dir.file("USERS.DAT"), before);
+    ProgramRun program{testing::ratiomonBinary(), {argument}, dir.path()};
+    const auto result = program.run();
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              testing::programText("usage: ratiomon (no arguments; run it in the folder that "
+                                   "holds RATIOMON.CFG)\n"));
+    EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
 }
 
 TEST(RatiomonBinaryTest, ALevelTooLargeForARecordFailsAtTheFirstLeech) {
