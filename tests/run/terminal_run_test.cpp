@@ -155,5 +155,40 @@ TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   }
 }
 
+// A terminal smaller than the screen shows its top left part, nothing outside it, and hears
+// at the end what it lacked. The last row it shows is its own last row, so handing the
+// terminal back scrolls it by one line: the prompt comes below what the run left.
+TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
+  TempDir dir;
+  testing::BoardBuilder::copyDemo(dir.path());
+  TempDir model;
+  testing::BoardBuilder::copyDemo(model.path());
+  TmuxTerminal terminal(testing::ratiomonBinary() + " 2>SMALL.ERR", dir.path(), 60, 20);
+  EXPECT_EQ(terminal.waitForExit(), 0);
+  const auto shown = terminal.capture();
+  const ScreenFrame expected = modelOf(model);
+  int mismatches = 0;
+  for (int row = 1; row <= 19; ++row) {
+    for (int column = 1; column <= 60; ++column) {
+      const ScreenCell& cell = expected.at(row + 1, column);
+      const TmuxTerminal::Cell& seen = shown[row - 1][column - 1];
+      if (seen.glyph != Cp437::glyph(cell.byte) ||
+          !sameColour(seen.foreground, cell.foreground, 7) ||
+          !sameColour(seen.background, cell.background, 0)) {
+        if (++mismatches <= 5) {
+          ADD_FAILURE() << "row " << row << " column " << column << ": shown '" << seen.glyph
+                        << "', model '" << Cp437::glyph(cell.byte) << "'";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(shown[19][0].glyph + shown[19][1].glyph + shown[19][2].glyph, "EXI");
+  EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "1\n");
+  EXPECT_EQ(TempDir::read(dir.file("SMALL.ERR")),
+            testing::programText("ratiomon: the status screen needs a terminal of at least "
+                                 "80x25; this one had 60x20, so part of the screen was cut off\n"));
+}
+
 }  // namespace
 }  // namespace ratiomon

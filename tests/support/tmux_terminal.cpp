@@ -58,7 +58,8 @@ bool TmuxTerminal::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder) {
+TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder, int columns,
+                           int rows) {
   socket_ = "ratiomon-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   configPath_ = "/tmp/" + socket_ + ".conf";
   std::ofstream(configPath_) << "set -g status off\n"
@@ -66,7 +67,8 @@ TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder
   // The shell stays after the program, as an operator's would: it prints the exit status where
   // its prompt would go and then keeps the pane open for reading.
   tmux(
-      "-f " + quote(configPath_) + " new-session -d -x 80 -y 25 -s run -c " + quote(folder) + " " +
+      "-f " + quote(configPath_) + " new-session -d -x " + std::to_string(columns) + " -y " +
+      std::to_string(rows) + " -s run -c " + quote(folder) + " " +
       quote("cd " + quote(folder) + " && " + command + "; printf 'EXIT=%d' $?; exec sleep 100000"));
 }
 

@@ -5,7 +5,7 @@
 
 namespace ratiomon::testing {
 
-// A detached tmux session of exactly 80 by 25 cells on a private server, for running the built
+// A detached tmux session of 80 by 25 cells (or smaller) on a private server, for running the built
 // program on a real terminal emulator: keys are typed with send-keys and the screen is read
 // back with capture-pane, colours included.
 class TmuxTerminal {
@@ -18,9 +18,11 @@ class TmuxTerminal {
 
   static bool available();
 
-  // Starts `command` (run by /bin/sh) in `folder`. When it exits, "EXIT=" and its status are
-  // printed where a shell prompt would appear, and the pane stays.
-  TmuxTerminal(const std::string& command, const std::string& folder);
+  // Starts `command` (run by /bin/sh) in `folder`, on a terminal of `columns` by `rows` (80 by
+  // 25 unless a test wants a smaller one). When it exits, "EXIT=" and its status are printed
+  // where a shell prompt would appear, and the pane stays.
+  TmuxTerminal(const std::string& command, const std::string& folder, int columns = 80,
+               int rows = 25);
   ~TmuxTerminal();
   TmuxTerminal(const TmuxTerminal&) = delete;
   TmuxTerminal& operator=(const TmuxTerminal&) = delete;
@@ -34,7 +36,7 @@ class TmuxTerminal {
   // Waits until the screen shows `text` somewhere; false when it did not in time.
   bool waitForText(const std::string& text, int secondsAllowed = 30);
 
-  // The screen as 25 rows of 80 cells.
+  // The screen as 25 rows of 80 cells (a smaller terminal's padded with blank cells).
   std::vector<std::vector<Cell>> capture() { return captureFrom(0, 24); }
 
   // 25 rows of 80 cells from line `first` to line `last` (negative lines are history).
