@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/plain_display.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/stream_keyboard.h"
@@ -32,10 +33,14 @@ struct OperatorSession::Parts {
 };
 
 OperatorSession::OperatorSession(Clock& clock) : parts_(std::make_unique<Parts>()) {
+  // A terminal, dumb ones too, shows what its locale's set has; text off a terminal is UTF-8,
+  // whatever reads it later.
+  const bool onTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const GlyphForm form = onTerminal ? localeGlyphForm() : GlyphForm::utf8;
   if (parts_->session.outputIsTerminal()) {
-    parts_->display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, clock);
+    parts_->display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, clock, form);
   } else {
-    parts_->display = std::make_unique<PlainDisplay>(STDOUT_FILENO);
+    parts_->display = std::make_unique<PlainDisplay>(STDOUT_FILENO, form);
   }
   if (parts_->session.inputIsTerminal()) {
     parts_->keyboard =

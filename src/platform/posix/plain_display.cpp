@@ -11,7 +11,7 @@ void PlainDisplay::release(const ScreenFrame& frame) {
   }
   released_ = true;
   // A report nobody can receive is no reason to fail the run.
-  static_cast<void>(writeAll(fd_, ScreenText::plain(frame, "\n")));
+  static_cast<void>(writeAll(fd_, ScreenText::plain(frame, "\n", form_)));
 }
 
 }  // namespace ratiomon

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/glyph_form.h"
 #include "platform/paced_display.h"
 #include "platform/posix/terminal_size.h"
 #include "report/screen_frame.h"
@@ -12,13 +13,13 @@ namespace ratiomon {
 
 // The display on a terminal that speaks ECMA-48 / xterm sequences. Sends only the cells that
 // changed since the last frame, at most about 30 frames a second and always the final one;
-// every byte is shown as its code page 437 glyph in UTF-8, so no record byte reaches the
-// terminal as itself. The size comes from TIOCGWINSZ at the first frame and again whenever
-// TerminalEvents asks for a repaint. Writing never fails the run: after a write error the
-// display stops writing for good. Does not own the descriptor.
+// every byte is shown as its code page 437 glyph in the glyph form of the terminal's locale,
+// so no record byte reaches the terminal as itself. The size comes from TIOCGWINSZ at the first
+// frame and again whenever TerminalEvents asks for a repaint. Writing never fails the run: after a
+// write error the display stops writing for good. Does not own the descriptor.
 class TerminalDisplay final : public PacedDisplay {
  public:
-  TerminalDisplay(int fd, Clock& clock);
+  TerminalDisplay(int fd, Clock& clock, GlyphForm form = GlyphForm::utf8);
   // Hands the terminal back, with the last frame given, if release() was never called (an
   // exception left the run).
   ~TerminalDisplay() override;
@@ -32,6 +33,7 @@ class TerminalDisplay final : public PacedDisplay {
   TerminalSize currentSize() const;
 
   int fd_;
+  GlyphForm form_;
   TerminalSize size_;
   std::string buffer_;
 };
