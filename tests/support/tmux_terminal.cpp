@@ -65,11 +65,12 @@ TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder
   std::ofstream(configPath_) << "set -g status off\n"
                                 "set -g default-terminal screen\nset -g escape-time 0\n";
   // The shell stays after the program, as an operator's would: it prints the exit status where
-  // its prompt would go and then keeps the pane open for reading.
-  tmux(
-      "-f " + quote(configPath_) + " new-session -d -x " + std::to_string(columns) + " -y " +
-      std::to_string(rows) + " -s run -c " + quote(folder) + " " +
-      quote("cd " + quote(folder) + " && " + command + "; printf 'EXIT=%d' $?; exec sleep 100000"));
+  // its prompt would go and then keeps the pane open for reading. The program sees a UTF-8
+  // locale, whatever the tests were started in, unless the command sets another.
+  tmux("-f " + quote(configPath_) + " new-session -d -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " -s run -c " + quote(folder) + " " +
+       quote("cd " + quote(folder) + " && export LC_ALL=C.UTF-8 && " + command +
+             "; printf 'EXIT=%d' $?; exec sleep 100000"));
 }
 
 TmuxTerminal::~TmuxTerminal() {

@@ -18,9 +18,10 @@ class TmuxTerminal {
 
   static bool available();
 
-  // Starts `command` (run by /bin/sh) in `folder`, on a terminal of `columns` by `rows` (80 by
-  // 25 unless a test wants a smaller one). When it exits, "EXIT=" and its status are printed
-  // where a shell prompt would appear, and the pane stays.
+  // Starts `command` (run by /bin/sh, with LC_ALL=C.UTF-8 unless the command sets another) in
+  // `folder`, on a terminal of `columns` by `rows` (80 by 25 unless a test wants a smaller one).
+  // When it exits, "EXIT=" and its status are printed where a shell prompt would appear, and the
+  // pane stays.
   TmuxTerminal(const std::string& command, const std::string& folder, int columns = 80,
                int rows = 25);
   ~TmuxTerminal();
