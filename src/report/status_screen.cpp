@@ -387,6 +387,11 @@ TextScreen& StatusScreen::screen() {
 // the record are whole numbers of a few digits nearly always, whose widths follow from the
 // largest of them, and the counts seldom change from one record to the next.
 bool StatusScreen::note(const UserRecord& record, const Numbers& numbers) {
+  // A percentage that raises must raise where drawing raises it, with the values before it on
+  // the screen, so such a record is drawn.
+  if (!percentRemembered(numbers.totals) && !numbers.totals.hasLeechPercent()) {
+    return false;
+  }
   if (!shownTextIsPlain(record, std::make_index_sequence<kShownWords.count>(),
                         std::make_index_sequence<kShownRuns.count>())) {
     return false;
@@ -515,10 +520,14 @@ std::size_t StatusScreen::LengthMemo::of(float number) {
   return length;
 }
 
+bool StatusScreen::percentRemembered(const RunTotals& totals) const {
+  return percentKnown_ && totals.leechCount == percentLeeches_ && totals.userCount == percentUsers_;
+}
+
 float StatusScreen::leechPercent(const RunTotals& totals) {
   // The percentage changes only with the counts it comes from, which seldom change from one
   // record to the next.
-  if (!percentKnown_ || totals.leechCount != percentLeeches_ || totals.userCount != percentUsers_) {
+  if (!percentRemembered(totals)) {
     percent_ = totals.leechPercent();
     percentLeeches_ = totals.leechCount;
     percentUsers_ = totals.userCount;

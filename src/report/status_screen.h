@@ -62,6 +62,8 @@ class StatusScreen {
   void catchUp();
   void draw(const UserRecord& record, const Numbers& numbers);
   float leechPercent(const RunTotals& totals);
+  // Whether the percentage of these counts was worked out last, and so is known to work.
+  bool percentRemembered(const RunTotals& totals) const;
 
   TextScreen screen_;
   // The last record noted instead of drawn: only the bytes the screen shows are copied.
