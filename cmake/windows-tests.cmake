@@ -34,6 +34,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/cross_run_test.cpp
   tests/run/fault_test.cpp
   tests/run/hostile_start_test.cpp
+  tests/run/locale_run_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp

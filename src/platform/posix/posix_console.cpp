@@ -45,19 +45,17 @@ void PosixConsole::waitForKey() {
   // says so at once, and the wait goes on in poll(), as the keyboard's does.
   for (;;) {
     char byte;
-    if (::read(inputFd_, &byte, 1) >= 0) {
+    if (::read(inputFd_, &byte, 1) >= 0 || TerminalEvents::stopRequested()) {
       break;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd input{inputFd_, POLLIN, 0};
-      if (::poll(&input, 1, -1) >= 0 || errno == EINTR) {
-        if (!TerminalEvents::stopRequested()) {
-          continue;
-        }
-      }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       break;
     }
-    if (errno != EINTR || TerminalEvents::stopRequested()) {
+    pollfd input{inputFd_, POLLIN, 0};
+    if (::poll(&input, 1, -1) < 0 && errno != EINTR) {
       break;
     }
   }
