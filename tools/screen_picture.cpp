@@ -15,7 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/system_platform.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 #include "run/checker_run.h"
 #include "run/run_platform.h"
 

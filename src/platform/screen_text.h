@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/glyph_form.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

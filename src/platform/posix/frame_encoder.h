@@ -4,7 +4,7 @@
 
 #include "platform/glyph_form.h"
 #include "platform/posix/terminal_size.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

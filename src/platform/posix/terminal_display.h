@@ -7,7 +7,8 @@
 #include "platform/glyph_form.h"
 #include "platform/paced_display.h"
 #include "platform/posix/terminal_size.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
@@ -19,7 +20,8 @@ namespace ratiomon {
 // write error the display stops writing for good. Does not own the descriptor.
 class TerminalDisplay final : public PacedDisplay {
  public:
-  TerminalDisplay(int fd, Clock& clock, GlyphForm form = GlyphForm::utf8);
+  // A stop cuts off a write that waits for a terminal that no longer reads.
+  TerminalDisplay(int fd, Clock& clock, const StopFlag& stop, GlyphForm form = GlyphForm::utf8);
   // Hands the terminal back, with the last frame given, if release() was never called (an
   // exception left the run).
   ~TerminalDisplay() override;
@@ -34,6 +36,7 @@ class TerminalDisplay final : public PacedDisplay {
 
   int fd_;
   GlyphForm form_;
+  const StopFlag& stop_;
   TerminalSize size_;
   std::string buffer_;
 };
