@@ -338,9 +338,10 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
          EXPECT_EQ(outcome.newRecords, changedAmongFirst(busy, completeRun(busy), 256));
          summaryWritten(dir, outcome);
        }},
-      // A log on a device that takes nothing fails when its 64 KiB buffer first goes out, in
-      // the middle of the walk, and again for the summary.
-      {"a log that fails in the middle of the walk",
+      // A log on a device that takes nothing fails at the first entry line, which goes out
+      // before its record is written back, and again for the summary: no record is changed
+      // unnamed.
+      {"a log that fails at its first entry",
        leeches,
        [](const TempDir& dir) {
          std::filesystem::remove(dir.file("RATIOMON.LOG"));
@@ -349,8 +350,8 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
        {},
        true,
        [](const TempDir&, const BoardCheck::Outcome& outcome) {
-         EXPECT_GT(outcome.newRecords, 0);
-         EXPECT_LT(outcome.newRecords, outcome.changedRecords);
+         EXPECT_GT(outcome.changedRecords, 0);
+         EXPECT_EQ(outcome.newRecords, 0);
        }},
   };
   for (const Case& c : cases) {

@@ -475,14 +475,15 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
        },
        justRun, Outcome::normal},
       // A log that fails after the trap fired ends in the failure report, which in the
-      // background does not wait for a key: reading the terminal would stop the job.
+      // background does not wait for a key: reading the terminal would stop the job. The
+      // first entry line failed before its record was written back, so no record changed.
       {"in the background of its terminal, the failure report", inTheBackground(),
        [](Scene& scene, PipedProgram::Start& start) {
          start.terminal = scene.terminal.terminal();
          std::filesystem::remove(scene.dir.file("RATIOMON.LOG"));
          std::filesystem::create_symlink("/dev/full", scene.dir.file("RATIOMON.LOG"));
        },
-       justRun, Outcome::normal},
+       justRun, Outcome::nothingWritten},
       {"no TERM on a terminal", withoutTerm(), onTheTerminal, justRun, Outcome::normal},
       {"umask 077", underUmask(077), removeOlderLog, justRun, Outcome::normal, theLogIsPrivate},
   };

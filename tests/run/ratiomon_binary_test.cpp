@@ -278,8 +278,8 @@ TEST(RatiomonBinaryTest, AByteZeroOnRedirectedInputIsARunFailure) {
             std::string::npos);
 }
 
-// A log on a full disk: its buffered lines fail at the summary, the run trap fires, the second
-// attempt fails too, and the failure report follows the final screen.
+// A log on a full disk: its first entry line fails, the run trap fires, the summary fails too,
+// and the failure report follows the final screen.
 TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   TempDir dir;
   writeConfig(dir);
@@ -301,9 +301,8 @@ TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
       << location;
   EXPECT_EQ(location.substr(9), lineEnd);
   EXPECT_EQ(result.output.find("Hit any key"), std::string::npos) << "not on a console";
-  // The records were written back before the log failed.
-  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), before.size());
-  EXPECT_NE(TempDir::read(dir.file("USERS.DAT")), before);
+  // The entry goes out before its record is written back, so none was.
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
 }
 
 }  // namespace

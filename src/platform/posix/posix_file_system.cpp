@@ -228,6 +228,11 @@ class PosixOutputFile final : public OutputFile {
     }
   }
 
+  void writeNow(std::string_view bytes) override {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    flush();
+  }
+
   void close() override {
     if (!fd_.open()) {
       return;

@@ -231,6 +231,11 @@ class WindowsOutputFile final : public OutputFile {
     }
   }
 
+  void writeNow(std::string_view bytes) override {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    flush();
+  }
+
   void close() override {
     if (!handle_.open()) {
       return;
