@@ -370,6 +370,12 @@ std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis) {
   return warnings;
 }
 
+std::string CauseText::unwrittenRecord(std::int32_t recordNumber) {
+  return "record " + std::to_string(recordNumber) +
+         " was logged but not written back: the board had cut the user file short before it, "
+         "so the walk ended there";
+}
+
 std::string CauseText::smallWindow(int columns, int rows) {
   return "the status screen needs a terminal of at least " + std::to_string(kScreenColumns) + "x" +
          std::to_string(kScreenRows) + "; this one had " + std::to_string(columns) + "x" +

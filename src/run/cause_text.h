@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class CauseText {
   // separator, levels in an order that defeats the rules, a level no record can hold, an empty
   // user file or one that is not a whole number of records. Only what was read is judged.
   static std::vector<std::string> warnings(const RunDiagnosis& diagnosis);
+
+  // The record was logged and counted, but the user file no longer reached to its end when it
+  // was to be written back, so it was not.
+  static std::string unwrittenRecord(std::int32_t recordNumber);
 
   // The status screen was shown in a window of this many columns and rows, smaller than it.
   static std::string smallWindow(int columns, int rows);

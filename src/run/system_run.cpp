@@ -31,6 +31,9 @@ int runOnSystem(int argc) {
     diagnosis.host = SystemPlatform::conventions();
     notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run) + "\n";
   }
+  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
+    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  }
   if (const auto window = session.display().clippedWindow()) {
     notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows) + "\n";
   }

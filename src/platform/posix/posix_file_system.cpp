@@ -264,12 +264,15 @@ class PosixSharedFile final : public SharedFile {
  public:
   explicit PosixSharedFile(int fd) : fd_(fd) {}
 
+  // Asked before every write-back, so by the cheapest call that tells it: a seek to the end
+  // costs a tenth of an fstat. The file's offset is used for nothing else, since every read and
+  // write names its own position.
   std::int64_t length() override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) {
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) {
       fail(errno, fd_.device());
     }
-    return static_cast<std::int64_t>(status.st_size);
+    return static_cast<std::int64_t>(end);
   }
 
   // Interrupted calls are always taken up again, a stop requested or not: the user file is
