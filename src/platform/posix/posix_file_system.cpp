@@ -167,12 +167,14 @@ void checkOpenOrCreate(const std::string& path, int mode) {
 }
 
 // Makes what was written durable: the data and the length, which is all a reader needs, so
-// fdatasync. Terminals, pipes, /dev/null and some file systems refuse it; there is nothing to
-// make durable then.
+// fdatasync. Only a file that has no sync at all (a terminal, a pipe, /dev/null) answers EINVAL,
+// and has nothing to make durable. Every other refusal (a file system turned read-only after the
+// writes, EROFS) leaves written bytes that may never reach the disk, and is a failure.
 void syncOrFail(const Descriptor& fd) {
-  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP &&
-      errno != EBADF) {
-    fail(errno, fd.device());
+  if (::fdatasync(fd.get()) != 0 && errno != EINVAL) {
+    const int error = errno;
+    throw Failure(failureFromErrno(error, fd.device()),
+                  std::string(std::strerror(error)) + ": what was written cannot be made durable");
   }
 }
 
