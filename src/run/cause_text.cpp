@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "files/config_line_reader.h"
 #include "files/parse_number.h"
 #include "files/record_layout.h"
 #include "files/user_file.h"
@@ -163,6 +164,11 @@ std::string configCause(const RunDiagnosis& diagnosis, const Fault& fault) {
              (line == 1 ? " is empty" : " ends after line " + std::to_string(line - 1)) + ": " +
              std::string(kSixLines);
     case FailureKind::lineTooLong:
+      if (fault.reason == kOnlyNulBytes) {
+        return configLine(line) + " holds only NUL bytes, more than 32766 of them without a " +
+               "line end: " + std::string(kConfig) +
+               " is no text file (a device such as /dev/zero, or a pipe that sends nothing else)";
+      }
       return configLine(line) + " is longer than 32766 bytes; if the file has Unix line ends " +
              crLf(diagnosis);
     case FailureKind::overflow:

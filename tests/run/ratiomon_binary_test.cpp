@@ -1,14 +1,17 @@
 // The built program, run as an operator would run it: in a fresh folder, with no terminal.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <string>
 
 #include "support/board_builder.h"
+#include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -303,6 +306,69 @@ TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   EXPECT_EQ(result.output.find("Hit any key"), std::string::npos) << "not on a console";
   // The entry goes out before its record is written back, so none was.
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+}
+
+// A configuration that streams nothing but NUL bytes (a device, here /dev/zero) reads as one
+// line that never ends; both programs fail on it by themselves once it has taken more than the
+// longest line, saying what the line held, and nothing is written.
+TEST(RatiomonBinaryTest, AConfigurationOfEndlessNulBytesFailsAsTooLong) {
+  struct Case {
+    std::string program;
+    int exitStatus;
+    std::string name;
+  };
+  const Case cases[] = {
+      {testing::ratiomonBinary(), 0, "ratiomon: "},
+      {testing::previewBinary(), 1, "ratiomon-preview: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/zero", dir.file("RATIOMON.CFG").c_str()), 0);
+    const auto result = ProgramRun{c.program, {}, dir.path()}.run();
+    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.errors.find(c.name + "line 1 of RATIOMON.CFG"), result.errors.find(c.name))
+        << result.errors;
+    EXPECT_NE(result.errors.find(") holds only NUL bytes"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("Unix line ends"), std::string::npos) << result.errors;
+    EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
+}
+
+// A configuration coming through a FIFO, one NUL byte every 10 ms, would take minutes to reach
+// the longest line: a stop ends its reading, and the run ends with status 0, nothing written.
+TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
+  if (testing::programIsWindows()) {
+    GTEST_SKIP() << "the Windows program knows no POSIX signals";
+  }
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("RATIOMON.CFG").c_str(), 0600), 0);
+    // Held open for writing by the test before the program starts, so its read waits for bytes.
+    const int feed = ::open(dir.file("RATIOMON.CFG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    testing::PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
+    ASSERT_TRUE(program.waitUntilOpened(dir.file("RATIOMON.CFG")));
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(::write(feed, "", 1), 1);
+      usleep(10000);
+    }
+    program.kill(signal);
+    for (int i = 0; i < 20; ++i) {
+      static_cast<void>(::write(feed, "", 1));
+      usleep(10000);
+    }
+    const auto result = program.wait(30);
+    ::close(feed);
+    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "") << "a run stopped this early shows nothing";
+    EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
 }
 
 }  // namespace

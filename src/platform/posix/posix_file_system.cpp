@@ -185,7 +185,11 @@ class PosixInputFile final : public InputFile {
   int readByte() override {
     if (next_ == filled_) {
       ssize_t got;
-      // A stop ends a wait for the rest of a configuration that comes through a pipe.
+      // A stop ends the reading of a configuration that comes through a pipe or from a
+      // device, whether it waits or streams.
+      if (TerminalEvents::stopRequested()) {
+        fail(EINTR, fd_.device());
+      }
       do {
         got = ::read(fd_.get(), buffer_, sizeof buffer_);
       } while (got < 0 && errno == EINTR && !TerminalEvents::stopRequested());
