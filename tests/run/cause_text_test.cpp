@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/config_line_reader.h"
+
 namespace ratiomon {
 namespace {
 
@@ -340,6 +342,28 @@ TEST(CauseTextTest, ASmallTerminalIsToldWhatItHad) {
   EXPECT_EQ(CauseText::smallWindow(60, 20),
             "the status screen needs a terminal of at least 80x25; this one had 60x20, so part "
             "of the screen was cut off");
+}
+
+// The line that failed may itself hold the line feeds: a number too large at the end of the
+// one long line that Unix line ends make is still told as Unix line ends.
+TEST(CauseTextTest, UnixLineEndsOnTheFailingLineItselfAreNamed) {
+  const RunDiagnosis diagnosis =
+      loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10\n10\n20\n3.5E38\n"});
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run),
+            "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not "
+            "end a line, so it runs on into the lines after it; " +
+                kCrLf);
+}
+
+// A line of nothing but NUL bytes is no Unix line end, and is not told as one.
+TEST(CauseTextTest, ALineOfOnlyNulBytesIsToldAsSuch) {
+  RunDiagnosis diagnosis = loadFailed(FailureKind::lineTooLong, {"USERS.DAT"});
+  diagnosis.config.taken = 1;
+  diagnosis.fault->reason = kOnlyNulBytes;
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run),
+            "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of "
+            "them without a line end: RATIOMON.CFG is no text file (a device such as /dev/zero, "
+            "or a pipe that sends nothing else)");
 }
 
 }  // namespace

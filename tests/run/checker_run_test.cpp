@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/board_builder.h"
 #include "support/run_harness.h"
@@ -448,6 +449,20 @@ TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
     EXPECT_NE(summaryOf(harness).find("TOTAL # OF LEECHES -------> 7 "), std::string::npos);
     EXPECT_NE(rowText(harness, 3).find("LEECH 7 "), std::string::npos) << "the record is shown";
     EXPECT_EQ(harness.keyboard.polls, 6) << "no key is asked for after the cut record";
+  }
+}
+
+// The template is laid only once the log is open, so a refused log's trap message stands on
+// the terminal's own colours, not on the template's.
+TEST(CheckerRunTest, ARefusedLogShowsItsTrapInTheDefaultColours) {
+  RunHarness harness;
+  setUp(harness, BoardBuilder::exampleBoard());
+  harness.files.refuse("RATIOMON.LOG");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 80}}) {
+    EXPECT_EQ(harness.display.last.at(row, column).foreground, 7) << row;
+    EXPECT_EQ(harness.display.last.at(row, column).background, 0) << row;
   }
 }
 
