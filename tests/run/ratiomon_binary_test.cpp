@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/board_builder.h"
+#include "support/io_faults.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -369,6 +370,40 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
     EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
   }
+}
+
+// The board cuts its file to two records right after the run has read record 7 of a board
+// where every record changes: record 7 is logged but not written back, the walk ends there, the
+// file keeps the board's length, and standard error names the record.
+TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the cut is preloaded into Linux programs only";
+  }
+  TempDir dir;
+  writeConfig(dir);
+  std::string board;
+  for (int n = 1; n <= 10; ++n) {
+    board += BoardBuilder::bytes(
+        BoardBuilder::record({"LEECH " + std::to_string(n), 30, 15, 0}, static_cast<unsigned>(n)));
+  }
+  TempDir::write(dir.file("USERS.DAT"), board);
+  testing::IoFaults::Plan plan;
+  plan.cutAt = 6 * static_cast<long long>(RecordLength);
+  plan.cutTo = 2 * static_cast<long long>(RecordLength);
+  ProgramRun::Result result;
+  {
+    testing::IoFaults cut(plan);
+    result = runIn(dir);
+  }
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(firstLine(result.output), kRunFailed);
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), 2 * RecordLength) << "grown again";
+  EXPECT_NE(result.errors.find("ratiomon: record 7 was logged but not written back"),
+            std::string::npos)
+      << result.errors;
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("LEECH 7 "), std::string::npos);
+  EXPECT_EQ(log.find("LEECH 8 "), std::string::npos);
 }
 
 }  // namespace
