@@ -153,6 +153,9 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
   const std::string kCrLfHowTo =
       std::string(testing::programIsWindows() ? HostConventions::windows().crLfHowTo
                                               : HostConventions::unix().crLfHowTo);
+  // Where a test's folder stands in an expected text: the folder as the program names it, in
+  // double quotes.
+  const std::string kFolder = "<folder>";
   struct Case {
     const char* what;
     Folder files;
@@ -162,7 +165,14 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
       {"no configuration",
        {},
        kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
-           "; run it in the folder that holds RATIOMON.CFG\n"},
+           "; run it in the folder that holds RATIOMON.CFG (the current folder was " + kFolder +
+           ")\n"},
+      {"the configuration as Notepad saves it unless told otherwise",
+       {{"RATIOMON.CFG.txt", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
+       kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
+           "; the current folder, " + kFolder +
+           ", holds \"RATIOMON.CFG.txt\" instead, the name Notepad gives a file it saves as a "
+           "text document: rename it to RATIOMON.CFG\n"},
       {"a missing user file",
        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
        kRunFailed + kName +
@@ -180,9 +190,13 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     fill(dir, c.files);
+    std::string errors = c.errors;
+    if (const std::size_t at = errors.find(kFolder); at != std::string::npos) {
+      errors.replace(at, kFolder.size(), "\"" + testing::programPath(dir.path()) + "\"");
+    }
     const auto result = preview(dir);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errors, testing::programText(c.errors));
+    EXPECT_EQ(result.errors, testing::programText(errors));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
   }
