@@ -202,6 +202,33 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
   }
 }
 
+// Notepad never writes the OEM code page that Windows reads a path in, so there a byte above 127
+// in the path is warned about, with the name as the OEM reading has it (the byte itself, which a
+// console shows as its OEM glyph: "é" for 0x82); on Linux the bytes are the name, and nothing
+// looks wrong. Either way the log is the run's, over the file the byte names.
+TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsWarnedAboutWhereNamesAreOem) {
+  const std::string hostName = testing::programIsWindows() ? "CAF\xC3\xA9.DAT" : "CAF\x82.DAT";
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("CAF\x82.DAT", "NOTE", "10", "10", "20", "50")},
+             {hostName, BoardBuilder::exampleBoard()}});
+  const auto result = preview(dir);
+  EXPECT_NE(result.output.find("TOTAL # OF USERS ---------> 5 "), std::string::npos)
+      << result.output;
+  if (testing::programIsWindows()) {
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(
+        result.errors,
+        testing::programText(
+            kName + "warning: line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\", "
+                    "holds bytes above 127, which Windows reads in the OEM code page, as DOS and "
+                    "the board write them: the file it names is \"CAF\x82.DAT\"; Notepad does not "
+                    "write that code page, so keep the path in plain ASCII\n"));
+  } else {
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
   const std::vector<std::string> argumentLists[] = {{"--help"}, {"-h"}, {"RATIOMON.CFG"}, {""}};
   for (const auto& arguments : argumentLists) {
