@@ -89,8 +89,9 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 // What a path ends in that the system may take another way than the sysop meant.
 std::string trailingHint(std::string_view path, const HostConventions& host) {
-  const std::string_view dropped = host.dropsTrailingBlanksAndPeriods ? " ." : " \t.";
-  const std::size_t kept = path.find_last_not_of(dropped);
+  // Win32 drops blanks and periods; a tab, which it refuses in a name, is no blank there.
+  const std::string_view trailing = host.dropsTrailingBlanksAndPeriods ? " ." : " \t.";
+  const std::size_t kept = path.find_last_not_of(trailing);
   const std::string_view tail = kept == std::string_view::npos ? path : path.substr(kept + 1);
   if (tail.empty()) {
     return {};

@@ -20,6 +20,8 @@ namespace ratiomon {
 //
 // Text from the files (configuration lines, the user file's path) is shown in double quotes
 // with every byte outside printable ASCII written as \xNN, so none of it can act on a terminal.
+// The one exception is the name that Windows reads in the OEM code page, shown a second time
+// with its bytes above 127 as they are, which a console shows as that code page's letters.
 class CauseText {
  public:
   // Who is telling: a preview speaks of what a run would do.
