@@ -1,6 +1,8 @@
 // The built ratiomon-preview next to the built ratiomon: the preview prints the log that the
 // run then writes, byte for byte, and leaves the board's files as they were.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -227,6 +229,26 @@ TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsWarnedAboutWhereNamesAre
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.errors, "");
   }
+}
+
+// Wine gives a file without write permission the read-only attribute, which Windows refuses
+// to open for writing whoever asks; the sysop is told the attribute and how to clear it, not
+// to look at access rights. (Linux has no such attribute: the mistakes test covers permissions.)
+TEST(RatiomonPreviewBinaryTest, AUserFileWithTheReadOnlyAttributeIsNamedSo) {
+  if (!testing::programIsWindows()) {
+    GTEST_SKIP() << "the read-only attribute is Windows'";
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+             {"USERS.DAT", BoardBuilder::exampleBoard()}});
+  ASSERT_EQ(::chmod(dir.file("USERS.DAT").c_str(), 0444), 0);
+  const auto result = preview(dir);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors,
+            testing::programText(kRunFailed + kName +
+                                 "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be "
+                                 "opened for writing: it has the read-only attribute; clear it "
+                                 "with attrib -r \"USERS.DAT\"\n"));
 }
 
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
