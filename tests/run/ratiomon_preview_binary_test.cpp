@@ -187,6 +187,26 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
            "example " +
            kCrLfHowTo + "\n"},
+      {"a configuration saved as Notepad's \"UTF-8 with BOM\"",
+       {{"RATIOMON.CFG",
+         "\xEF\xBB\xBF" + BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+        {"USERS.DAT", ""}},
+       kRunFailed + kName +
+           "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; "
+           "a run would create it empty and find no users; it starts with the bytes EF BB BF, "
+           "the UTF-8 byte order mark that Notepad writes for the encoding \"UTF-8 with BOM\": "
+           "save RATIOMON.CFG again with the encoding \"ANSI\"\n" +
+           // Windows reads the mark's bytes as OEM letters, which Notepad never writes.
+           (testing::programIsWindows()
+                ? kName +
+                      "warning: line 1 of RATIOMON.CFG (the user file's path), "
+                      "\"\\xEF\\xBB\\xBFUSERS.DAT\", holds bytes above 127, which Windows reads "
+                      "in the OEM code page, as DOS and the board write them: the file it names "
+                      "is \"\xEF\xBB\xBFUSERS.DAT\"; Notepad does not write that code page, so "
+                      "keep "
+                      "the path in plain ASCII (these bytes form UTF-8, which Notepad writes by "
+                      "default since Windows 10 version 1903)\n"
+                : "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
