@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/posix/terminal_size.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon::fuzzing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

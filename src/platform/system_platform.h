@@ -8,16 +8,17 @@
 #include "platform/file_system.h"
 #include "platform/host_conventions.h"
 #include "platform/output_file.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
-// What one process of this program has of the system it runs on: its files, its clock, and
-// its standard output and standard error as plain byte streams. Made once, first thing in
-// main, before any file is opened: making it sees to it that no file of the run can take the
-// place of a standard input, output or error the starter left closed (a missing standard
-// stream counts as neither a terminal nor a console and takes nothing written to it). Each
-// platform has its own implementation (posix/, windows/); nothing above the platform layer
-// knows which one it got.
+// What one process of this program has of the system it runs on: its files, its clock, its
+// one stop flag, and its standard output and standard error as plain byte streams. Made once, first
+// thing in main, before any file is opened: making it sees to it that no file of the run can take
+// the place of a standard input, output or error the starter left closed (a missing standard stream
+// counts as neither a terminal nor a console and takes nothing written to it). Each platform has
+// its own implementation (posix/, windows/); nothing above the platform layer knows which one it
+// got.
 class SystemPlatform {
  public:
   SystemPlatform();
@@ -27,6 +28,10 @@ class SystemPlatform {
 
   FileSystem& files();
   Clock& clock();
+
+  // The process's stop request, raised by the operator session's handlers (OperatorSession)
+  // and handed by this platform to the files it opens.
+  StopFlag& stop();
 
   // Standard output as a buffered OutputFile whose close() sends what is buffered but leaves
   // standard output open. A write that fails raises Failure like a file's.

@@ -5,8 +5,8 @@
 
 #include "files/record_values.h"
 #include "files/user_record.h"
+#include "platform/screen_frame.h"
 #include "report/number_text.h"
-#include "report/screen_frame.h"
 #include "report/text_screen.h"
 #include "rules/run_totals.h"
 

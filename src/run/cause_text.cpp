@@ -10,9 +10,9 @@
 #include "files/parse_number.h"
 #include "files/record_layout.h"
 #include "files/user_file.h"
+#include "platform/screen_frame.h"
 #include "report/number_text.h"
 #include "report/run_log.h"
-#include "report/screen_frame.h"
 #include "run/checker_run.h"
 #include "runtime/arithmetic.h"
 

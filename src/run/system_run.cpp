@@ -16,9 +16,9 @@ int runOnSystem(int argc) {
     system.writeError(kRunUsageLine);
     return kRunUsage;
   }
-  OperatorSession session(system.clock());
+  OperatorSession session(system.clock(), system.stop());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
-                       session.console(), system.clock(),    session.stop()};
+                       session.console(), system.clock(),    system.stop()};
   CheckerRun run(platform);
   const int status = run.run();
 

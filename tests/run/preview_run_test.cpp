@@ -13,6 +13,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
+#include "platform/stop_flag.h"
 #include "run/checker_run.h"
 #include "runtime/trap_messages.h"
 #include "support/board_builder.h"
@@ -23,6 +24,9 @@
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::BoardBuilder;
 using testing::MemoryFileSystem;
@@ -51,8 +55,8 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   const int errors = ::open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   RunHarness::FixedClock clock;
   const int status = runPreview(
-      base, clock, [log] { return outputOnDescriptor(log); },
-      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text).complete()); },
+      base, clock, [log] { return outputOnDescriptor(log, stop); },
+      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text, stop).complete()); },
       HostConventions::unix(), [](RunDiagnosis& diagnosis) { diagnosis.folder = "/srv/bbs"; });
   ::close(log);
   ::close(errors);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/posix/terminal_size.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "platform/posix/in_terminal_background.h"
-#include "platform/posix/terminal_events.h"
 #include "platform/posix/write_all.h"
 
 namespace ratiomon {
@@ -20,14 +19,14 @@ bool PosixConsole::interactive() {
 
 void PosixConsole::write(std::string_view text) {
   // The report is the last thing the program says; a write that fails has nowhere to go.
-  static_cast<void>(writeAll(outputFd_, text));
+  static_cast<void>(writeAll(outputFd_, text, stop_));
 }
 
 void PosixConsole::waitForKey() {
   // The pause lets a key that was being held when the failure came be released, so that the
   // key that ends the report is one pressed after it was shown.
   timespec pause{0, 500'000'000};
-  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR && !stop_.raised()) {
   }
   termios inForce;
   if (::tcgetattr(inputFd_, &inForce) != 0) {
@@ -40,7 +39,7 @@ void PosixConsole::waitForKey() {
   oneKey.c_cc[VTIME] = 0;
   ::tcsetattr(inputFd_, TCSANOW, &oneKey);
   char byte;
-  while (::read(inputFd_, &byte, 1) < 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
+  while (::read(inputFd_, &byte, 1) < 0 && errno == EINTR && !stop_.raised()) {
   }
   // The rest of a key's sequence would otherwise reach the shell.
   ::tcflush(inputFd_, TCIFLUSH);

@@ -8,13 +8,14 @@
 
 #include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/system_clock.h"
 #include "platform/posix/write_all.h"
+#include "platform/system_clock.h"
 
 namespace ratiomon {
 
 struct SystemPlatform::Parts {
-  PosixFileSystem files;
+  StopFlag stop;
+  PosixFileSystem files{stop};
   SystemClock clock;
 };
 
@@ -33,12 +34,16 @@ Clock& SystemPlatform::clock() {
   return parts_->clock;
 }
 
+StopFlag& SystemPlatform::stop() {
+  return parts_->stop;
+}
+
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnDescriptor(STDOUT_FILENO);
+  return outputOnDescriptor(STDOUT_FILENO, parts_->stop);
 }
 
 void SystemPlatform::writeError(std::string_view text) {
-  static_cast<void>(writeAll(STDERR_FILENO, text));
+  static_cast<void>(writeAll(STDERR_FILENO, text, parts_->stop));
 }
 
 bool SystemPlatform::errorIsTerminal() {

@@ -8,7 +8,8 @@
 
 namespace ratiomon {
 
-TerminalDisplay::TerminalDisplay(int fd, Clock& clock) : PacedDisplay(clock), fd_(fd) {
+TerminalDisplay::TerminalDisplay(int fd, Clock& clock, const StopFlag& stop)
+    : PacedDisplay(clock), fd_(fd), stop_(stop) {
   // A full frame with colour changes stays well under this; one allocation for the run.
   buffer_.reserve(16 * 1024);
 }
@@ -36,7 +37,7 @@ void TerminalDisplay::send(const ScreenFrame* previous, const ScreenFrame& frame
   if (handBack) {
     FrameEncoder::encodeHandBack(frame, size_, buffer_);
   }
-  if (!buffer_.empty() && !writeAll(fd_, buffer_).complete()) {
+  if (!buffer_.empty() && !writeAll(fd_, buffer_, stop_).complete()) {
     markBroken();
   }
 }

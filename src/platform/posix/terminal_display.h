@@ -6,7 +6,8 @@
 #include "platform/clock.h"
 #include "platform/paced_display.h"
 #include "platform/posix/terminal_size.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
@@ -18,7 +19,8 @@ namespace ratiomon {
 // display stops writing for good. Does not own the descriptor.
 class TerminalDisplay final : public PacedDisplay {
  public:
-  TerminalDisplay(int fd, Clock& clock);
+  // A stop cuts off a write that waits for a terminal that no longer reads.
+  TerminalDisplay(int fd, Clock& clock, const StopFlag& stop);
   // Hands the terminal back, with the last frame given, if release() was never called (an
   // exception left the run).
   ~TerminalDisplay() override;
@@ -32,6 +34,7 @@ class TerminalDisplay final : public PacedDisplay {
   TerminalSize currentSize() const;
 
   int fd_;
+  const StopFlag& stop_;
   TerminalSize size_;
   std::string buffer_;
 };

@@ -7,7 +7,6 @@ namespace ratiomon {
 
 namespace {
 volatile std::sig_atomic_t repaintFlag = 0;
-volatile std::sig_atomic_t stopFlag = 0;
 // SIGIO goes to the process, so in a program with threads (the tests) any thread may take it;
 // an atomic exchange also loses no signal between reading the flag and clearing it.
 std::atomic<bool> inputFlag{false};
@@ -30,14 +29,6 @@ void TerminalEvents::inputArrived() {
 
 bool TerminalEvents::takeInput() {
   return inputFlag.exchange(false);
-}
-
-void TerminalEvents::requestStop() {
-  stopFlag = 1;
-}
-
-bool TerminalEvents::stopRequested() {
-  return stopFlag != 0;
 }
 
 }  // namespace ratiomon

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/paced_display.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "platform/windows/system_clock.h"
+#include "platform/system_clock.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
 
 struct SystemPlatform::Parts {
+  StopFlag stop;
   WindowsFileSystem files;
   SystemClock clock;
 };
@@ -32,6 +33,10 @@ FileSystem& SystemPlatform::files() {
 
 Clock& SystemPlatform::clock() {
   return parts_->clock;
+}
+
+StopFlag& SystemPlatform::stop() {
+  return parts_->stop;
 }
 
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {

@@ -1,6 +1,5 @@
 #include "platform/windows/windows_console.h"
 
-#include "platform/windows/console_events.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
@@ -40,7 +39,7 @@ void WindowsConsole::waitForKey() {
   ::Sleep(500);
   ::FlushConsoleInputBuffer(input_);
   // Input records are never echoed; a close of the window or Ctrl-Break ends the wait too.
-  while (!ConsoleEvents::stopRequested()) {
+  while (!stop_.raised()) {
     if (::WaitForSingleObject(input_, 100) != WAIT_OBJECT_0) {
       continue;
     }

@@ -1,10 +1,10 @@
 #include "platform/windows/windows_file_system.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/buffered_input_file.h"
+#include "platform/buffered_output_file.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 
@@ -192,83 +192,46 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
-class WindowsInputFile final : public InputFile {
+// A handle as the raw file below a buffered input or output file.
+class HandleFile final : public RawFile {
  public:
-  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  // A handle that is not `owned` (standard output) is neither flushed nor closed.
+  explicit HandleFile(HANDLE handle, bool owned = true) : handle_(handle, owned) {}
 
-  int readByte() override {
-    if (next_ == filled_) {
-      DWORD got = 0;
-      if (!::ReadFile(handle_.get(), buffer_, sizeof buffer_, &got, nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-          fail(error, handle_.device());
-        }
-        got = 0;
+  std::size_t read(std::span<unsigned char> buffer) override {
+    DWORD got = 0;
+    if (!::ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                    nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A pipe whose writer has gone has come to its end.
+      if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+        fail(error, handle_.device());
       }
-      next_ = 0;
-      filled_ = got;
-      if (got == 0) {
-        return -1;
-      }
+      got = 0;
     }
-    return buffer_[next_++];
+    return got;
   }
 
- private:
-  Handle handle_;
-  unsigned char buffer_[4096];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-};
-
-class WindowsOutputFile final : public OutputFile {
- public:
-  explicit WindowsOutputFile(HANDLE handle, bool owned = true) : handle_(handle, owned) {
-    pending_.reserve(kBufferSize);
-  }
-  WindowsOutputFile(const WindowsOutputFile&) = delete;
-  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
-
-  // A log dropped without close() still keeps whatever the file system takes of it.
-  ~WindowsOutputFile() override {
-    if (handle_.open() && !pending_.empty()) {
-      static_cast<void>(writeAll(handle_.get(), {pending_.data(), pending_.size()}));
+  Sent send(std::string_view bytes) override {
+    const WriteOutcome outcome = writeAll(handle_.get(), bytes);
+    Sent sent{outcome.sent, std::nullopt};
+    if (!outcome.complete()) {
+      sent.failure.emplace(failureFromWindowsError(outcome.error, handle_.device()),
+                           systemText(outcome.error));
     }
+    return sent;
   }
 
-  void write(std::string_view bytes) override {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (pending_.size() >= kBufferSize) {
-      flush();
-    }
-  }
-
-  void close() override {
-    if (!handle_.open()) {
-      return;
-    }
-    flush();
+  void sync() override {
     if (handle_.owned()) {
       flushOrFail(handle_);
     }
-    handle_.close();
   }
+
+  void close() override { handle_.close(); }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  // Sends the buffer; what could not be sent stays in it.
-  void flush() {
-    const WriteOutcome outcome = writeAll(handle_.get(), {pending_.data(), pending_.size()});
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(outcome.sent));
-    if (!outcome.complete()) {
-      fail(outcome.error, handle_.device());
-    }
-  }
-
   Handle handle_;
-  std::vector<char> pending_;
 };
 
 // Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
@@ -334,11 +297,13 @@ class WindowsSharedFile final : public SharedFile {
 }  // namespace
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
-  return std::make_unique<WindowsInputFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+  return std::make_unique<BufferedInputFile>(
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING)));
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
-  return std::make_unique<WindowsOutputFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS));
+  return std::make_unique<BufferedOutputFile>(
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS)));
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
@@ -359,7 +324,7 @@ void WindowsFileSystem::checkOpenShared(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle) {
-  return std::make_unique<WindowsOutputFile>(handle, false);
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, false));
 }
 
 }  // namespace ratiomon

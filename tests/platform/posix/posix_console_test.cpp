@@ -9,10 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::PseudoTerminal;
 using testing::sameModes;
@@ -31,7 +35,7 @@ TEST(PosixConsoleTest, InteractiveOnlyWhenBothEndsAreTerminals) {
       {ends[0], ends[1], false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PosixConsole(c.input, c.output).interactive(), c.interactive)
+    EXPECT_EQ(PosixConsole(c.input, c.output, stop).interactive(), c.interactive)
         << c.input << " " << c.output;
   }
   ::close(ends[0]);
@@ -53,7 +57,7 @@ TEST(PosixConsoleTest, WritesTheWholeTextAsItIs) {
       received.append(bytes, static_cast<std::size_t>(count));
     }
   });
-  PosixConsole(-1, ends[1]).write(text);
+  PosixConsole(-1, ends[1], stop).write(text);
   ::close(ends[1]);
   reader.join();
   ::close(ends[0]);
@@ -69,7 +73,7 @@ TEST(PosixConsoleTest, WaitForKeyDiscardsTypeAheadAndRestoresTheModes) {
 
   std::atomic<bool> done = false;
   std::thread waiting([&] {
-    PosixConsole(pty.terminal(), -1).waitForKey();
+    PosixConsole(pty.terminal(), -1, stop).waitForKey();
     done = true;
   });
   // The wait for the key has begun once the terminal asks for at least one byte.

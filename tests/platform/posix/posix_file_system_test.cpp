@@ -12,12 +12,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::TempDir;
 
@@ -48,7 +52,7 @@ std::string snapshot(const std::string& folder) {
 
 TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
   TempDir dir;
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   EXPECT_THROW(files.openReadOnly(dir.file("MISSING.DAT")), Failure);
   EXPECT_FALSE(TempDir::exists(dir.file("MISSING.DAT")));
 
@@ -68,7 +72,7 @@ TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
   const int fd = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   {
-    auto output = outputOnDescriptor(fd);
+    auto output = outputOnDescriptor(fd, stop);
     output->write("first ");
     EXPECT_EQ(TempDir::read(dir.file("out")), "") << "buffered until close";
     output->close();
@@ -130,7 +134,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
     testing::handToRunner(dir.path());
     const std::string path = dir.file(c.path);
     const std::string seen = testing::asRunner([&] {
-      PosixFileSystem files;
+      PosixFileSystem files{stop};
       const std::string before = snapshot(dir.path());
       const std::string checked = outcomeOf([&] {
         c.open == Open::createOutput ? files.checkCreateOutput(path) : files.checkOpenShared(path);
@@ -150,7 +154,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
 }
 
 TEST(PosixFileSystemTest, AFullDeviceIsADiskFullFailureAndKeepsTheBytes) {
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   auto log = files.createOutput("/dev/full");
   log->write("bytes");
   try {
@@ -169,7 +173,7 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   const auto readsAsEmpty = [&](const std::string& path) {
     return files.openInput(path)->readByte() == -1;
   };
@@ -225,7 +229,7 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
 TEST(PosixFileSystemTest, AUserFileThatIsAPipeSaysSo) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("USERS.DAT").c_str(), 0600), 0);
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   try {
     files.openReadOnly(dir.file("USERS.DAT"));
     ADD_FAILURE() << "a FIFO was opened as the user file";
