@@ -588,7 +588,7 @@ TEST(CauseTextTest, LinesAreWrappedAtBlanksToFitTheWindow) {
 TEST(CauseTextTest, UnixLineEndsOnTheFailingLineItselfAreNamed) {
   const RunDiagnosis diagnosis =
       loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10\n10\n20\n3.5E38\n"});
-  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run),
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
             "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not "
             "end a line, so it runs on into the lines after it; " +
                 kCrLf);
@@ -599,7 +599,7 @@ TEST(CauseTextTest, ALineOfOnlyNulBytesIsToldAsSuch) {
   RunDiagnosis diagnosis = loadFailed(FailureKind::lineTooLong, {"USERS.DAT"});
   diagnosis.config.taken = 1;
   diagnosis.fault->reason = kOnlyNulBytes;
-  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run),
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
             "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of "
             "them without a line end: RATIOMON.CFG is no text file (a device such as /dev/zero, "
             "or a pipe that sends nothing else)");
