@@ -312,6 +312,12 @@ std::string configCause(const RunDiagnosis& diagnosis, const Fault& fault,
              (line == 1 ? " is empty" : " ends after line " + std::to_string(line - 1)) + ": " +
              std::string(kSixLines);
     case FailureKind::lineTooLong:
+      if (fault.reason == kOnlyNulBytes) {
+        return configLine(line) + " holds only NUL bytes, more than " +
+               std::to_string(kLongestConfigLine) + " of them without a line end: " +
+               std::string(kConfig) +
+               " is no text file (a device such as /dev/zero, or a pipe that sends nothing else)";
+      }
       return configLine(line) + " is longer than " + std::to_string(kLongestConfigLine) +
              " bytes; if the file has Unix line ends " + crLf(host);
     case FailureKind::overflow:
@@ -526,6 +532,12 @@ std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis,
     }
   }
   return warnings;
+}
+
+std::string CauseText::unwrittenRecord(std::int32_t recordNumber) {
+  return "record " + std::to_string(recordNumber) +
+         " was logged but not written back: the board had cut the user file short before it, "
+         "so the walk ended there";
 }
 
 std::string CauseText::smallWindow(int columns, int rows, const HostConventions& host) {

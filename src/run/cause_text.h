@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ class CauseText {
   // the run would do because of it. Only what was read is judged.
   static std::vector<std::string> warnings(const RunDiagnosis& diagnosis,
                                            const HostConventions& host);
+
+  // The record was logged and counted, but the user file no longer reached to its end when it
+  // was to be written back, so it was not.
+  static std::string unwrittenRecord(std::int32_t recordNumber);
 
   // The status screen was shown in a window of this many columns and rows, smaller than it.
   static std::string smallWindow(int columns, int rows, const HostConventions& host);

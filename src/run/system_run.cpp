@@ -33,6 +33,9 @@ int runOnSystem(int argc) {
     learnFromSystem(diagnosis);
     notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
   }
+  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
+    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  }
   if (const auto window = session.display().clippedWindow()) {
     notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";
   }

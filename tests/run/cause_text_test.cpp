@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/config_line_reader.h"
+
 namespace ratiomon {
 namespace {
 
@@ -579,6 +581,28 @@ TEST(CauseTextTest, LinesAreWrappedAtBlanksToFitTheWindow) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CauseText::wrapped(c.text, c.columns), c.wrapped);
   }
+}
+
+// The line that failed may itself hold the line feeds: a number too large at the end of the
+// one long line that Unix line ends make is still told as Unix line ends.
+TEST(CauseTextTest, UnixLineEndsOnTheFailingLineItselfAreNamed) {
+  const RunDiagnosis diagnosis =
+      loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10\n10\n20\n3.5E38\n"});
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
+            "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not "
+            "end a line, so it runs on into the lines after it; " +
+                kCrLf);
+}
+
+// A line of nothing but NUL bytes is no Unix line end, and is not told as one.
+TEST(CauseTextTest, ALineOfOnlyNulBytesIsToldAsSuch) {
+  RunDiagnosis diagnosis = loadFailed(FailureKind::lineTooLong, {"USERS.DAT"});
+  diagnosis.config.taken = 1;
+  diagnosis.fault->reason = kOnlyNulBytes;
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
+            "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of "
+            "them without a line end: RATIOMON.CFG is no text file (a device such as /dev/zero, "
+            "or a pipe that sends nothing else)");
 }
 
 }  // namespace
