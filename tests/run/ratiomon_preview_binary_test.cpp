@@ -1,18 +1,24 @@
 // The built ratiomon-preview next to the built ratiomon: the preview prints the log that the
 // run then writes, byte for byte, and leaves the board's files as they were.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
@@ -269,6 +275,54 @@ TEST(RatiomonPreviewBinaryTest, AUserFileWithTheReadOnlyAttributeIsNamedSo) {
                                  "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be "
                                  "opened for writing: it has the read-only attribute; clear it "
                                  "with attrib -r \"USERS.DAT\"\n"));
+}
+
+// On a terminal of 40 columns the cause line comes as lines of at most 39 columns, broken at
+// blanks: joined again they are the line a file receives, word for word.
+TEST(RatiomonPreviewBinaryTest, CauseLinesAreWrappedAtBlanksToTheTerminalsWidth) {
+  if (testing::programIsWindows()) {
+    GTEST_SKIP() << "wine's console is no pseudo-terminal";
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", ""}});
+  const std::string unwrapped = preview(dir).errors;
+  ASSERT_GT(unwrapped.size(), 100u) << unwrapped;
+
+  testing::PseudoTerminal terminal;
+  const winsize size{10, 40, 0, 0};
+  ASSERT_EQ(::ioctl(terminal.terminal(), TIOCSWINSZ, &size), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(terminal.terminal(), 2);
+    testing::execProgram(testing::previewBinary(), {});
+  }
+  std::string shown = terminal.output();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+
+  std::istringstream lines(shown);
+  std::string line;
+  std::string joined;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    EXPECT_LE(line.size(), 39u) << line;
+    const bool continued = line.starts_with("  ");
+    joined += (continued ? " " + line.substr(2) : (joined.empty() ? "" : "\n") + line);
+    ++count;
+  }
+  EXPECT_GT(count, 3) << shown;
+  EXPECT_EQ(joined + "\n", unwrapped);
 }
 
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
