@@ -37,6 +37,7 @@ int runOnSystem(int argc) {
   if (!notes.empty()) {
     system.writeError(notes);
   }
+  session.keepFinalScreen();
   return status;
 }
 

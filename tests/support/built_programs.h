@@ -26,6 +26,9 @@ std::string programAfterKeys(int keys);
 // text output ends lines with CR LF, and it knows no POSIX signals.
 bool programIsWindows();
 
+// What ratiomon.exe shows when it keeps its final screen in a console of its own.
+inline constexpr const char* kClosingPrompt = "Press any key to close this window.";
+
 // Text as the program under test writes it: "\n" line ends become CR LF for Windows.
 std::string programText(const std::string& text);
 
