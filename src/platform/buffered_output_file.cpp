@@ -24,6 +24,11 @@ void BufferedOutputFile::write(std::string_view bytes) {
   }
 }
 
+void BufferedOutputFile::writeNow(std::string_view bytes) {
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  flush();
+}
+
 void BufferedOutputFile::close() {
   if (!open_) {
     return;

@@ -23,6 +23,7 @@ class BufferedOutputFile final : public OutputFile {
   BufferedOutputFile& operator=(const BufferedOutputFile&) = delete;
 
   void write(std::string_view bytes) override;
+  void writeNow(std::string_view bytes) override;
   void close() override;
 
  private:

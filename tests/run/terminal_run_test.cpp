@@ -205,9 +205,12 @@ TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(shown[19][0].glyph + shown[19][1].glyph + shown[19][2].glyph, "EXI");
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "1\n");
+  // Each system's sysop is told in the words of that system.
+  const std::string window = testing::programIsWindows() ? "console window" : "terminal";
   EXPECT_EQ(TempDir::read(dir.file("SMALL.ERR")),
-            testing::programText("ratiomon: the status screen needs a terminal of at least "
-                                 "80x25; this one had 60x20, so part of the screen was cut off\n"));
+            testing::programText("ratiomon: the status screen needs a " + window +
+                                 " of at least 80x25; this one had 60x20, so part of the screen "
+                                 "was cut off\n"));
 }
 
 // Escape typed while the program starts. A console on a terminal (wine's) echoed such a key

@@ -167,12 +167,14 @@ void checkOpenOrCreate(const std::string& path, int mode) {
 }
 
 // Makes what was written durable: the data and the length, which is all a reader needs, so
-// fdatasync. Terminals, pipes, /dev/null and some file systems refuse it; there is nothing to
-// make durable then.
+// fdatasync. Only a file that has no sync at all (a terminal, a pipe, /dev/null) answers EINVAL,
+// and has nothing to make durable. Every other refusal (a file system turned read-only after the
+// writes, EROFS) leaves written bytes that may never reach the disk, and is a failure.
 void syncOrFail(const Descriptor& fd) {
-  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP &&
-      errno != EBADF) {
-    fail(errno, fd.device());
+  if (::fdatasync(fd.get()) != 0 && errno != EINVAL) {
+    const int error = errno;
+    throw Failure(failureFromErrno(error, fd.device()),
+                  std::string(std::strerror(error)) + ": what was written cannot be made durable");
   }
 }
 
@@ -183,8 +185,12 @@ class DescriptorFile final : public RawFile {
   DescriptorFile(int fd, const StopFlag& stop, bool owned = true) : fd_(fd, owned), stop_(stop) {}
 
   std::size_t read(std::span<unsigned char> buffer) override {
+    // A stop ends the reading of a configuration that comes through a pipe or from a device,
+    // whether it waits or streams: one that never waits is never interrupted.
+    if (stop_.raised()) {
+      fail(EINTR, fd_.device());
+    }
     ssize_t got;
-    // A stop ends a wait for the rest of a configuration that comes through a pipe.
     do {
       got = ::read(fd_.get(), buffer.data(), buffer.size());
     } while (got < 0 && errno == EINTR && !stop_.raised());
@@ -221,12 +227,15 @@ class PosixSharedFile final : public SharedFile {
  public:
   explicit PosixSharedFile(int fd) : fd_(fd) {}
 
+  // Asked before every write-back, so by the cheapest call that tells it: a seek to the end
+  // costs a tenth of an fstat. The file's offset is used for nothing else, since every read and
+  // write names its own position.
   std::int64_t length() override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) {
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) {
       fail(errno, fd_.device());
     }
-    return static_cast<std::int64_t>(status.st_size);
+    return static_cast<std::int64_t>(end);
   }
 
   // Interrupted calls are always taken up again, a stop requested or not: the user file is

@@ -247,5 +247,22 @@ TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
   }
 }
 
+// A line written now is in the file at once, behind what was buffered before it, while later
+// lines wait in the buffer again: what a log entry needs to be named before its change is made.
+TEST(WindowsFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  WindowsFileSystem files;
+  auto log = files.createOutput(path);
+  log->write("HEAD\r\n");
+  EXPECT_EQ(TempDir::read(path), "") << "buffered";
+  log->writeNow("ENTRY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->write("SUMMARY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
+}
+
 }  // namespace
 }  // namespace ratiomon
