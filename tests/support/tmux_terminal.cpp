@@ -106,6 +106,27 @@ int TmuxTerminal::waitForExit(int secondsAllowed) {
   return -1;
 }
 
+int TmuxTerminal::waitForExitAnswering(const std::string& prompt, int* promptRow,
+                                       int secondsAllowed) {
+  *promptRow = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> rows = lines();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const std::size_t at = rows[row].find("EXIT=");
+      if (at != std::string::npos) {
+        return std::atoi(rows[row].c_str() + at + 5);
+      }
+      if (*promptRow == 0 && rows[row].rfind(prompt, 0) == 0) {
+        *promptRow = static_cast<int>(row) + 1;
+        sendKeys({"Enter"});
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
 bool TmuxTerminal::waitForText(const std::string& text, int secondsAllowed) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -34,6 +34,10 @@ class TmuxTerminal {
   // Waits until the command has exited; its exit status, or -1 when it did not end in time.
   int waitForExit(int secondsAllowed = 60);
 
+  // The same, but when a row begins with `prompt` before the command has exited, Enter is
+  // pressed once to answer it; `promptRow` gets that row (1 to 25), or 0 when none came.
+  int waitForExitAnswering(const std::string& prompt, int* promptRow, int secondsAllowed = 60);
+
   // Waits until the screen shows `text` somewhere; false when it did not in time.
   bool waitForText(const std::string& text, int secondsAllowed = 30);
 

@@ -60,4 +60,7 @@ Console& OperatorSession::console() {
   return parts_->console;
 }
 
+// A terminal stays when the program ends.
+void OperatorSession::keepFinalScreen() {}
+
 }  // namespace ratiomon
