@@ -109,8 +109,11 @@ ratiomon_windows_test(windows_demo_target
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
 # Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
-# ratiomon-preview.exe under wine as the programs under test. The Linux build is made first
-# (the README's commands make it in build/, where the windows preset looks for it).
+# ratiomon-preview.exe under wine as the programs under test. Wine takes its code pages from
+# LANG: C.UTF-8, which every Debian system has, gives the OEM code page 437 of an American DOS,
+# which the tests of names with bytes above 127 expect, and UTF-8 names for the host's files
+# (a locale the system lacks would leave wine unable to read them). The Linux build is made
+# first (the README's commands make it in build/, where the windows preset looks for it).
 set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "A Linux build of this source tree whose whole-run tests are run against ratiomon.exe")
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
@@ -122,12 +125,12 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)
   target_link_libraries(wait_for_keys PRIVATE shell32)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/ratiomon-after-keys
-    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
+    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
   foreach(program ratiomon ratiomon-preview)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
-      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
+      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                        WORLD_EXECUTE)
   endforeach()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -42,6 +43,18 @@ class SystemPlatform {
 
   // True when standard error is the operator's terminal or console.
   bool errorIsTerminal();
+
+  // The columns of the terminal or console window standard error is shown in; 0 when it is
+  // neither.
+  int errorColumns();
+
+  // What a sysop is told about after a failure, asked of the system without opening anything:
+  // the current folder as the system names it (empty when it cannot say), whether a file of
+  // this name stands in it, and whether a file carries the read-only attribute (Windows; a
+  // Unix file has no such attribute, only its permissions).
+  static std::string currentFolder();
+  static bool fileExists(const std::string& name);
+  static bool hasReadOnlyAttribute(const std::string& path);
 
   // How paths and text files go on this system, for advice to a sysop.
   static HostConventions conventions();

@@ -46,7 +46,8 @@ struct Preview {
   std::string errors;
 };
 
-// One preview over `base`, its log and errors caught in scratch files.
+// One preview over `base`, its log and errors caught in scratch files; what it learns from the
+// system is that it runs in /srv/bbs.
 Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   TempDir dir;
   const std::string logFile = logPath.empty() ? dir.file("log") : logPath;
@@ -56,7 +57,7 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   const int status = runPreview(
       base, clock, [log] { return outputOnDescriptor(log, stop); },
       [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text, stop).complete()); },
-      HostConventions::unix());
+      HostConventions::unix(), [](RunDiagnosis& diagnosis) { diagnosis.folder = "/srv/bbs"; });
   ::close(log);
   ::close(errors);
   return {status, logPath.empty() ? TempDir::read(logFile) : "", TempDir::read(dir.file("errors"))};
@@ -133,7 +134,7 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
        kPreviewTrapFired,
        kConfigMissing + kName +
            "RATIOMON.CFG cannot be opened: File not found; run it in the folder that holds "
-           "RATIOMON.CFG\n",
+           "RATIOMON.CFG (the current folder was \"/srv/bbs\")\n",
        Log::none},
       {"a configuration with LF line ends",
        {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", example}},

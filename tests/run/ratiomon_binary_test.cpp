@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/board_builder.h"
@@ -404,6 +406,30 @@ TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("LEECH 7 "), std::string::npos);
   EXPECT_EQ(log.find("LEECH 8 "), std::string::npos);
+}
+
+// A path's bytes name the file as the board's system reads them. On Windows that is the OEM
+// code page of DOS and the board (437 under wine with LANG=C.UTF-8), so byte 0x82 is "é"
+// and the host file "CAFé.DAT" is the one walked; on Linux the bytes are the name itself. Either
+// way the file is walked where it stands and no file of another name is created in its place.
+TEST(RatiomonBinaryTest, APathWithAByteAbove127NamesTheFileAsItsSystemReadsIt) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "CAF\x82.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string hostName = testing::programIsWindows() ? "CAF\xC3\xA9.DAT" : "CAF\x82.DAT";
+  const std::string board = BoardBuilder::exampleBoard();
+  TempDir::write(dir.file(hostName), board);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(firstLine(result.output), kRunFailed);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", hostName}));
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 5 \r\n"), std::string::npos) << log;
+  EXPECT_NE(TempDir::read(dir.file(hostName)), board) << "its leeches were written back";
 }
 
 }  // namespace

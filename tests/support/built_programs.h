@@ -26,6 +26,10 @@ std::string programAfterKeys(int keys);
 // text output ends lines with CR LF, and it knows no POSIX signals.
 bool programIsWindows();
 
+// A path of this system as the program under test names it: under wine, on drive Z: with
+// backslashes.
+std::string programPath(const std::string& path);
+
 // Text as the program under test writes it: "\n" line ends become CR LF for Windows.
 std::string programText(const std::string& text);
 

@@ -94,8 +94,10 @@ int TmuxTerminal::waitForExit(int secondsAllowed) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {
     for (const std::string& line : lines()) {
-      if (line.rfind("EXIT=", 0) == 0) {
-        return std::atoi(line.c_str() + 5);
+      // Keys typed after the end are echoed by the terminal in front of it ("^[EXIT=0").
+      const std::size_t at = line.find("EXIT=");
+      if (at != std::string::npos) {
+        return std::atoi(line.c_str() + at + 5);
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

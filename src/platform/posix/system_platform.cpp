@@ -1,6 +1,10 @@
 #include "platform/system_platform.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/posix_file_system.h"
@@ -44,6 +48,28 @@ void SystemPlatform::writeError(std::string_view text) {
 
 bool SystemPlatform::errorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+int SystemPlatform::errorColumns() {
+  winsize size{};
+  if (!errorIsTerminal() || ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) {
+    return 0;
+  }
+  return size.ws_col;
+}
+
+std::string SystemPlatform::currentFolder() {
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
+}
+
+bool SystemPlatform::fileExists(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool SystemPlatform::hasReadOnlyAttribute(const std::string&) {
+  return false;
 }
 
 HostConventions SystemPlatform::conventions() {

@@ -40,6 +40,7 @@ class ConsoleDisplay final : public PacedDisplay {
   // False when the console refused the cells.
   bool writeCells(const ScreenFrame& frame, int row, int first, int last);
   void handBack(const ScreenFrame& frame);
+  void parkCursor();
 
   HANDLE output_;
   CONSOLE_CURSOR_INFO cursor_;

@@ -35,17 +35,30 @@ FailureKind failureFromWindowsError(DWORD error, bool device) {
 
 namespace {
 
-// The system's own words for an error ("Access is denied"), without the line end.
+// The system's own words for an error ("Access is denied"), without the line end, in the OEM
+// code page that every text on standard error is written in (FormatMessageA would give the
+// ANSI code page's bytes, which a console shows as other letters in a German or French
+// message).
 std::string systemText(DWORD error) {
-  char text[256] = {};
+  wchar_t text[256] = {};
   DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 256, nullptr);
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
+                        text[length - 1] == L' ' || text[length - 1] == L'.')) {
     --length;
   }
-  return std::string(text, length);
+  if (length == 0) {
+    return {};
+  }
+  const int size = static_cast<int>(length);
+  const int bytes = ::WideCharToMultiByte(CP_OEMCP, 0, text, size, nullptr, 0, nullptr, nullptr);
+  std::string oem(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes <= 0 || ::WideCharToMultiByte(CP_OEMCP, 0, text, size, oem.data(), bytes, nullptr,
+                                          nullptr) != bytes) {
+    return {};
+  }
+  return oem;
 }
 
 // The failure for a Windows error, with the system's words for it.
