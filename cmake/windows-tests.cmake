@@ -139,6 +139,13 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
     CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
+  # A wine client that keeps the prefix's wine session up until its input ends: Debian's
+  # wineserver shuts the session down the moment its last program ends, and the next start then
+  # boots it anew (about 0.7 s against 0.05 s), racing the shutdown of the old one.
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/hold-session
+    CONTENT "#!/bin/sh\n# Holds the wine session of the tests' prefix open until standard input ends.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} cmd.exe /c \"set /p hold=\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
   foreach(program ratiomon ratiomon-preview)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
       CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"

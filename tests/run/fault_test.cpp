@@ -205,10 +205,12 @@ TEST(FaultTest, AFileCutShortDuringTheWalkEndsItAtTheNewEnd) {
 // disk. One write per record is all the program can do about that; the check holds such a
 // record to old-or-new bytes one by one, in the owned fields only, at the walk's frontier.
 TEST(FaultTest, AKillAtAnyPointLeavesEveryRecordOldOrNew) {
-  constexpr int kRecords = 20000;
+  // The kills fall within the time of a whole run, which under wine is many times longer per
+  // record: a shorter walk there spreads them over as many points of it.
+  const int kRecords = testing::programIsWindows() ? 2000 : 20000;
   TempDir work;
   const std::string before = testing::largeBoard(work.file("board"), kRecords, 77, 45, 35);
-  ASSERT_EQ(before.size(), kRecords * RecordLength);
+  ASSERT_EQ(before.size(), static_cast<std::size_t>(kRecords) * RecordLength);
   const auto started = std::chrono::steady_clock::now();
   const std::string complete = completeRun(before);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(

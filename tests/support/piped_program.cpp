@@ -80,8 +80,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
     : PipedProgram(program, arguments, folder, Start{}) {}
 
 PipedProgram::PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& folder, const Start& start)
-    : program_(std::filesystem::weakly_canonical(program)) {
+                           const std::string& folder, const Start& start) {
   // A program that has ended must not take the test down with it when the test writes on.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeEnds[2];
@@ -194,12 +193,15 @@ void PipedProgram::kill(int signal) {
 bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) {
   const std::filesystem::path wanted = std::filesystem::absolute(path);
   const std::string process = "/proc/" + std::to_string(child_);
+  std::error_code ignored;
+  const std::filesystem::path test = std::filesystem::read_symlink("/proc/self/exe", ignored);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
-    std::error_code ignored;
-    // Until the exec the child still holds what it inherited from the test, such as the test's
-    // own end of a FIFO, and is not the program yet.
-    if (std::filesystem::read_symlink(process + "/exe", ignored) != program_) {
+    // Until its exec the child is still the test, holding what it inherited, such as the test's
+    // own end of a FIFO. After it the child is the program, or a script that execs it (wine's
+    // loader, under wine): the test's descriptors went at the exec, and no script in between
+    // opens what the program does.
+    if (std::filesystem::read_symlink(process + "/exe", ignored) == test) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }

@@ -69,8 +69,9 @@ class PipedProgram {
   pid_t pid() const { return child_; }
 
   // Waits until the program holds `path` open (it shows among its descriptors), or has ended.
-  // False when it has not opened it within the time allowed. For a program that is a binary
-  // started without `background`: the process it looks at is the program itself.
+  // False when it has not opened it within the time allowed. For a program started without
+  // `background`: the process it looks at is the one started, once it has left the test's image
+  // (the program itself, or the wine loader that a wrapper script ends in).
   bool waitUntilOpened(const std::string& path, int secondsAllowed = 30);
 
   // Waits for the end (killing it after secondsAllowed) and collects what it wrote.
@@ -79,7 +80,6 @@ class PipedProgram {
  private:
   bool running();
 
-  std::filesystem::path program_;
   TempDir capture_;
   pid_t child_ = -1;
   int input_ = -1;
