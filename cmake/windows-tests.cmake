@@ -8,16 +8,7 @@
 #   build's test program (RATIOMON_LINUX_BUILD) with ratiomon.exe under wine as the program
 #   under test, and compared with the Linux ratiomon on the same boards.
 #
-# GoogleTest is built from its sources, as Debian's googletest package installs them.
-set(RATIOMON_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
-  "GoogleTest sources to build for the cross build (Debian: the googletest package)")
-if(NOT EXISTS ${RATIOMON_GTEST_SOURCE_DIR}/CMakeLists.txt)
-  message(FATAL_ERROR "No GoogleTest sources in ${RATIOMON_GTEST_SOURCE_DIR}: install Debian's "
-                      "googletest package or set RATIOMON_GTEST_SOURCE_DIR")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${RATIOMON_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(${CMAKE_CURRENT_LIST_DIR}/googletest-sources.cmake)
 
 # Paths as the programs under wine see them: wine's drive Z: is the root of the file system.
 if(CMAKE_CROSSCOMPILING)

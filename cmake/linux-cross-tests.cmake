@@ -1,0 +1,26 @@
+# Whole runs of a Linux cross build: the native build's whole-run tests (RATIOMON_LINUX_BUILD),
+# with this build's programs as the programs under test, started through wrappers that run them
+# under the emulator, and compared with the native programs on the same boards.
+set(RATIOMON_LINUX_BUILD "" CACHE PATH
+  "The native build of this source tree whose whole-run tests run against this build")
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
+foreach(program ratiomon ratiomon-preview)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-emulator/${program}
+    CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${RATIOMON_EMULATOR_LINE} $<TARGET_FILE:${program}> \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                     WORLD_EXECUTE)
+endforeach()
+target_compile_definitions(ratiomon_tests PRIVATE RATIOMON_EMULATOR="${RATIOMON_EMULATOR_LINE}")
+
+set(RATIOMON_WHOLE_RUN_SUITES
+  CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
+  TerminalKeysTest SysopMistakesTest)
+if(RATIOMON_LINUX_BUILD)
+  foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
+    add_test(NAME whole_runs_${suite}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_BUILD}/ratiomon_tests
+              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix)
+    # Without the native build the test is skipped, not passed.
+    set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endif()
