@@ -4,7 +4,7 @@
 set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "The native build of this source tree whose whole-run tests run against this build")
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
-foreach(program ratiomon ratiomon-preview)
+foreach(program ratiomon ratiomon-preview make_board)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-emulator/${program}
     CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${RATIOMON_EMULATOR_LINE} $<TARGET_FILE:${program}> \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
