@@ -15,6 +15,11 @@ target_compile_definitions(ratiomon_tests PRIVATE RATIOMON_EMULATOR="${RATIOMON_
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
   TerminalKeysTest SysopMistakesTest)
+# User files past 2 and 4 GiB on the 32-bit hosts whose file offsets are not 64-bit by
+# themselves, armhf under the emulator and i686 on a real kernel.
+if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")
+  list(APPEND RATIOMON_WHOLE_RUN_SUITES LargeUserFileTest)
+endif()
 if(RATIOMON_LINUX_BUILD)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     add_test(NAME whole_runs_${suite}

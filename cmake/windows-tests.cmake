@@ -25,6 +25,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/cross_run_test.cpp
   tests/run/fault_test.cpp
   tests/run/hostile_start_test.cpp
+  tests/run/large_user_file_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp
