@@ -14,7 +14,7 @@ target_compile_definitions(ratiomon_tests PRIVATE RATIOMON_EMULATOR="${RATIOMON_
 
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest SysopMistakesTest)
+  TerminalKeysTest SysopMistakesTest HostileStartTest)
 # User files past 2 and 4 GiB on the 32-bit hosts whose file offsets are not 64-bit by
 # themselves, armhf under the emulator and i686 on a real kernel.
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")

@@ -19,6 +19,49 @@ namespace ratiomon::testing {
 
 namespace {
 
+// The interpreter a "#!" file names (a cross build's program under its emulator is started
+// through one), or nothing for a program proper.
+std::filesystem::path interpreterOf(const std::filesystem::path& program) {
+  std::ifstream file(program);
+  std::string line;
+  if (!std::getline(file, line) || line.rfind("#!", 0) != 0) {
+    return {};
+  }
+  const std::size_t start = line.find_first_not_of(' ', 2);
+  const std::size_t end = line.find(' ', start);
+  if (start == std::string::npos) {
+    return {};
+  }
+  return line.substr(start, end - start);
+}
+
+// Whether the process is the program by now and no longer what the test forked, nor the
+// interpreter of a "#!" program that has yet to start its emulator: its executable is the
+// program, or another than the interpreter with the program's name in its command line (an
+// emulator running a program of that name).
+bool isProgram(const std::string& process, const std::filesystem::path& program) {
+  std::error_code ignored;
+  const std::filesystem::path exe = std::filesystem::read_symlink(process + "/exe", ignored);
+  if (exe == program) {
+    return true;
+  }
+  const std::filesystem::path interpreter = interpreterOf(program);
+  if (interpreter.empty() || exe.empty() ||
+      exe == std::filesystem::weakly_canonical(interpreter, ignored)) {
+    return false;
+  }
+  std::ifstream cmdline(process + "/cmdline");
+  std::string argument;
+  bool first = true;
+  while (std::getline(cmdline, argument, '\0')) {
+    if (!first && std::filesystem::path(argument).filename() == program.filename()) {
+      return true;
+    }
+    first = false;
+  }
+  return false;
+}
+
 // In the child, before exec: the descriptors and the state of signals the start asks for.
 void arrangeChild(const PipedProgram::Start& start, int input, int output, int errors) {
   if (start.terminal >= 0) {
@@ -166,7 +209,8 @@ bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
     // The number of the system call the process is in, then its arguments in hexadecimal;
-    // "running" while it is outside any.
+    // "running" while it is outside any. The numbers are this host's also for a program under
+    // qemu-user, which makes the program's calls as its own.
     std::ifstream state(syscall);
     long number = -1;
     std::string descriptor;
@@ -199,7 +243,7 @@ bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) 
     std::error_code ignored;
     // Until the exec the child still holds what it inherited from the test, such as the test's
     // own end of a FIFO, and is not the program yet.
-    if (std::filesystem::read_symlink(process + "/exe", ignored) != program_) {
+    if (!isProgram(process, program_)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
