@@ -4,9 +4,14 @@
 set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "The native build of this source tree whose whole-run tests run against this build")
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
+# A release build's whole runs are those of its static programs, the ones its tarball ships.
 foreach(program ratiomon ratiomon-preview make_board)
+  set(built ${program})
+  if(RATIOMON_RELEASE AND NOT program STREQUAL "make_board")
+    set(built ${program}-static)
+  endif()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-emulator/${program}
-    CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${RATIOMON_EMULATOR_LINE} $<TARGET_FILE:${program}> \"$@\"\n"
+    CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${RATIOMON_EMULATOR_LINE} $<TARGET_FILE:${built}> \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
 endforeach()
