@@ -15,7 +15,10 @@ set(CMAKE_C_COMPILER ${RATIOMON_TARGET}-gcc)
 set(CMAKE_CXX_COMPILER ${RATIOMON_TARGET}-g++)
 
 # The emulator: qemu-user for the target's processor, told where the target's loader and
-# libraries are.
+# libraries are. The library path is given too: the loader would otherwise take the build
+# machine's ld.so.cache, which lists the target's libraries of Debian's multiarch packages
+# (installed for dpkg-shlibdeps) beside the cross ones, and a loader of one with the C library
+# of the other hangs at the program's first thread.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|s390x)$")
   set(RATIOMON_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR}-static)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
@@ -24,7 +27,8 @@ endif()
 if(RATIOMON_QEMU)
   find_program(RATIOMON_QEMU_PROGRAM ${RATIOMON_QEMU})
   if(RATIOMON_QEMU_PROGRAM)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_QEMU_PROGRAM} -L /usr/${RATIOMON_TARGET})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_QEMU_PROGRAM} -L /usr/${RATIOMON_TARGET}
+      -E LD_LIBRARY_PATH=/usr/${RATIOMON_TARGET}/lib)
   endif()
 endif()
 

@@ -38,7 +38,23 @@ std::filesystem::path interpreterOf(const std::filesystem::path& program) {
 // Whether the process is the program by now and no longer what the test forked, nor the
 // interpreter of a "#!" program that has yet to start its emulator: its executable is the
 // program, or another than the interpreter with the program's name in its command line (an
-// emulator running a program of that name).
+// emulator running a program of that name, or the program the wrapper runs itself).
+// The number of read(2) in /proc/PID/syscall of the process. That is this host's numbering,
+// also for a program under qemu-user, which makes the program's calls as its own; but a
+// 32-bit x86 program on a 64-bit x86 kernel makes them by the 32-bit numbers.
+long readCallOf(const std::string& process) {
+#if defined(__x86_64__)
+  std::ifstream exe(process + "/exe", std::ios::binary);
+  char header[5] = {};
+  constexpr long kRead32 = 3;
+  constexpr char kClass32 = 1;
+  if (exe.read(header, sizeof header) && header[4] == kClass32) {
+    return kRead32;
+  }
+#endif
+  return SYS_read;
+}
+
 bool isProgram(const std::string& process, const std::filesystem::path& program) {
   std::error_code ignored;
   const std::filesystem::path exe = std::filesystem::read_symlink(process + "/exe", ignored);
@@ -52,12 +68,10 @@ bool isProgram(const std::string& process, const std::filesystem::path& program)
   }
   std::ifstream cmdline(process + "/cmdline");
   std::string argument;
-  bool first = true;
   while (std::getline(cmdline, argument, '\0')) {
-    if (!first && std::filesystem::path(argument).filename() == program.filename()) {
+    if (std::filesystem::path(argument).filename() == program.filename()) {
       return true;
     }
-    first = false;
   }
   return false;
 }
@@ -205,16 +219,17 @@ void PipedProgram::waitUntilTaken() {
 }
 
 bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
-  const std::string syscall = "/proc/" + std::to_string(child_) + "/syscall";
+  const std::string process = "/proc/" + std::to_string(child_);
+  const std::string syscall = process + "/syscall";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
     // The number of the system call the process is in, then its arguments in hexadecimal;
-    // "running" while it is outside any. The numbers are this host's also for a program under
-    // qemu-user, which makes the program's calls as its own.
+    // "running" while it is outside any.
     std::ifstream state(syscall);
     long number = -1;
     std::string descriptor;
-    if (state >> number >> descriptor && number == SYS_read && descriptor == "0x0") {
+    // Asked each time: the process may not have started the program yet.
+    if (state >> number >> descriptor && number == readCallOf(process) && descriptor == "0x0") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
