@@ -1,8 +1,10 @@
 // Whole-program benchmark: records per second and peak resident memory of ratiomon over large
 // generated boards, beside the floors its design allows, measured over the same file in the
 // same run: a loop that does nothing but one positioned read per record; for a walk that
-// changes every record, a loop of one positioned read and one positioned write of the same
-// bytes per record with fdatasync at the end, as the run does; and `cat FILE`.
+// changes every record, a loop of one positioned read, one write of an entry line to a log, one
+// seek for the file's length and one positioned write of the same bytes per record with
+// fdatasync at the end, as the run does (and, for the cost of the first two, the loop without
+// them); and `cat FILE`.
 //
 //   walk_benchmark RATIOMON MAKE_BOARD WORK_FOLDER [RECORDS...]
 //
@@ -116,24 +118,49 @@ Measure runProgram(const std::vector<std::string>& argv, const std::string& fold
   return {seconds, usage.ru_maxrss};
 }
 
-// The floors the design allows: one positioned read per record and nothing else, and, when
-// every record is written back, one positioned write of the same bytes after each read and
-// the file made durable at the end.
-Measure recordLoop(const std::string& path, bool writeBack) {
+// The floors the design allows: one positioned read per record and nothing else; when every
+// record is written back, before that design named each change in the log first, one positioned
+// write of the same bytes after each read and the file made durable at the end; and the floor of
+// the walk as it is now, with its entry line sent to a log ahead of each write-back: one
+// positioned read, one write of about 80 bytes to the log, one seek to the end for the file's
+// length and one positioned write per record, both files made durable at the end.
+enum class Floor { read, readWrite, writeAhead };
+
+Measure recordLoop(const std::string& path, Floor floor) {
   const double start = now();
-  const int fd = open(path.c_str(), writeBack ? O_RDWR : O_RDONLY);
+  const int fd = open(path.c_str(), floor == Floor::read ? O_RDONLY : O_RDWR);
+  int log = -1;
+  if (floor == Floor::writeAhead) {
+    log = open((path + ".floor-log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  // An entry line's length: 16 bytes of name, the kind, four numbers and their labels.
+  static const char kEntry[] =
+      "NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
   char record[kRecordLength];
   for (off_t at = 0;; at += static_cast<off_t>(kRecordLength)) {
     if (pread(fd, record, sizeof record, at) != static_cast<ssize_t>(sizeof record)) {
       break;
     }
-    if (writeBack && pwrite(fd, record, sizeof record, at) != static_cast<ssize_t>(sizeof record)) {
+    if (floor == Floor::read) {
+      continue;
+    }
+    if (floor == Floor::writeAhead &&
+        (write(log, kEntry, sizeof kEntry - 1) != static_cast<ssize_t>(sizeof kEntry - 1) ||
+         lseek(fd, 0, SEEK_END) < at + static_cast<off_t>(kRecordLength))) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+    if (pwrite(fd, record, sizeof record, at) != static_cast<ssize_t>(sizeof record)) {
       std::perror(path.c_str());
       std::exit(1);
     }
   }
-  if (writeBack) {
+  if (floor != Floor::read) {
     fdatasync(fd);
+  }
+  if (log >= 0) {
+    fdatasync(log);
+    close(log);
   }
   close(fd);
   return {now() - start, 0};
@@ -252,13 +279,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       writeText(folder + "/RATIOMON.CFG", mix.config);
+      const Floor floorKind = mix.changesEveryRecord ? Floor::writeAhead : Floor::read;
       const std::vector<Measure> m = interleaved(
           {
-              [&] { return recordLoop(board, mix.changesEveryRecord); },
+              [&] { return recordLoop(board, floorKind); },
               [&] { return runProgram({ratiomon}, folder, false); },
               [&] { return runProgram({ratiomon}, folder, true); },
               [&] {
                 return runProgram({"/bin/sh", "-c", "cat USERS.DAT > /dev/null"}, folder, false);
+              },
+              // The floor before entries were sent ahead, for the cost of doing so.
+              [&] {
+                return mix.changesEveryRecord ? recordLoop(board, Floor::readWrite) : Measure{};
               },
           },
           times);
@@ -266,19 +298,28 @@ int main(int argc, char** argv) {
       const Measure& plain = m[1];
       const Measure& pty = m[2];
       const Measure& cat = m[3];
+      const Measure& oldFloor = m[4];
       std::printf(
           "| %ld | %s | %s | %.0f | %s | %s | %s | %s%s | %s | %s | %s |\n", records, mix.name,
           secondsText(plain.seconds).c_str(), static_cast<double>(records) / plain.seconds,
           mib(std::max(plain.peakKib, pty.peakKib)).c_str(), secondsText(pty.seconds).c_str(),
           ratio(pty.seconds, plain.seconds).c_str(), secondsText(floor.seconds).c_str(),
-          mix.changesEveryRecord ? " (read+write)" : " (read)",
+          mix.changesEveryRecord ? " (read+log+length+write)" : " (read)",
           ratio(plain.seconds, floor.seconds).c_str(), secondsText(cat.seconds).c_str(),
           ratio(plain.seconds, cat.seconds).c_str());
       std::fflush(stdout);
       const std::string at = std::to_string(records) + " records";
       if (mix.changesEveryRecord) {
-        goals.push_back({"every record changed, against a pread + pwrite loop, " + at,
-                         ratio(plain.seconds, floor.seconds)});
+        goals.push_back(
+            {"every record changed, against a pread + log write + lseek + pwrite loop, " + at,
+             ratio(plain.seconds, floor.seconds)});
+        goals.push_back(
+            {"that floor against the pread + pwrite loop (the cost of the log "
+             "ahead and the length check), " +
+                 at,
+             ratio(floor.seconds, oldFloor.seconds) + " (" + secondsText(oldFloor.seconds) + ")"});
+        goals.push_back({"every record changed, against the pread + pwrite loop, " + at,
+                         ratio(plain.seconds, oldFloor.seconds)});
       } else if (&mix == &mixes[0]) {
         goals.push_back(
             {"unchanged walk, against a pread loop, " + at, ratio(plain.seconds, floor.seconds)});

@@ -26,6 +26,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/fault_test.cpp
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
+  tests/run/locale_run_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp
@@ -34,6 +35,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/terminal_keys_test.cpp
   tests/run/terminal_run_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
+  tests/support/io_faults.cpp
   tests/support/large_board.cpp
   tests/support/piped_program.cpp
   tests/support/program_run.cpp
@@ -94,14 +96,27 @@ endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
 
+# The console's modes given back on every way out need a console: the Windows layer's tests
+# again, those of them only, on a terminal of their own, where wine's console is on it.
+if(CMAKE_CROSSCOMPILING)
+  ratiomon_windows_test(windows_platform_windows_on_console
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.* --gtest_color=no)
+  set_tests_properties(windows_platform_windows_on_console PROPERTIES SKIP_RETURN_CODE 77
+    PASS_REGULAR_EXPRESSION "PASSED  ] 3 tests")
+endif()
+
 # The demo target runs the demo board to its end under wine.
 ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
 # Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
-# ratiomon-preview.exe under wine as the programs under test. The Linux build is made first
-# (the README's commands make it in build/, where the windows preset looks for it).
+# ratiomon-preview.exe under wine as the programs under test. Wine takes its code pages from
+# LANG: C.UTF-8, which every Debian system has, gives the OEM code page 437 of an American DOS,
+# which the tests of names with bytes above 127 expect, and UTF-8 names for the host's files
+# (a locale the system lacks would leave wine unable to read them). The Linux build is made
+# first (the README's commands make it in build/, where the windows preset looks for it).
 set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "A Linux build of this source tree whose whole-run tests are run against ratiomon.exe")
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
@@ -113,12 +128,12 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)
   target_link_libraries(wait_for_keys PRIVATE shell32)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/ratiomon-after-keys
-    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
+    CONTENT "#!/bin/sh\n# ratiomon.exe under wine, started once $1 key presses wait in the console.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:wait_for_keys> \"$1\" Z:$<TARGET_FILE:ratiomon>\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
   foreach(program ratiomon ratiomon-preview)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
-      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
+      CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                        WORLD_EXECUTE)
   endforeach()

@@ -1,5 +1,6 @@
-# Builds the Windows release ZIP of a build folder and checks what it holds: both programs as
-# 32-bit console programs, the texts with CR LF line ends only, and the demo board as shipped.
+# Builds the Windows release ZIP of a build folder and checks what it holds: its files at its
+# top, both programs as 32-bit console programs, the texts with CR LF line ends only, within 79
+# columns and without the words of a Linux system, and the demo board as shipped.
 # Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -P check-zip.cmake`.
 set(out ${BUILD_DIR}/zip-check)
 file(REMOVE_RECURSE ${out})
@@ -18,7 +19,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${ou
 if(NOT unpacked EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
-set(top ${out}/unpacked/${NAME})
+set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
 set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-preview.exe
@@ -58,6 +59,24 @@ foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIO
   if(text MATCHES "\\.txt$" AND pairs MATCHES "08 |1b ")
     message(FATAL_ERROR "${text} holds backspaces or escape sequences")
   endif()
+  if(text MATCHES "\\.txt$")
+    # Notepad and an 80-column console window show a line of 79 columns whole.
+    file(STRINGS ${top}/${text} lines)
+    foreach(line IN LISTS lines)
+      string(LENGTH "${line}" length)
+      if(length GREATER 79)
+        message(FATAL_ERROR "${text} has a line of ${length} columns: ${line}")
+      endif()
+    endforeach()
+    # What a Windows sysop reads names nothing that exists only on Linux.
+    file(READ ${top}/${text} words)
+    foreach(word apt-get /dev/null cron unix2dos SIGTERM SIGINT FIFO fifo grep signal)
+      string(FIND "${words}" "${word}" at)
+      if(NOT at EQUAL -1)
+        message(FATAL_ERROR "${text} speaks of ${word}, which a Windows system does not have")
+      endif()
+    endforeach()
+  endif()
   # UTF-8 in a text needs the byte order mark for older Notepads; plain ASCII goes without.
   if(pairs MATCHES "[89a-f][0-9a-f] " AND NOT pairs MATCHES "^ef bb bf ")
     message(FATAL_ERROR "${text} holds UTF-8 but no byte order mark")
@@ -68,4 +87,4 @@ file(READ ${SOURCE_DIR}/demo/USERS.DAT shipped HEX)
 if(NOT board STREQUAL shipped)
   message(FATAL_ERROR "demo/USERS.DAT differs from the shipped demo board")
 endif()
-message("${NAME}.zip holds ${entries}")
+message("${NAME}.zip checked: it holds ${entries}")

@@ -1,9 +1,10 @@
 # Writes a text file the way a Windows user opens it: CR LF line ends.
 #   cmake -DINPUT=FILE -DOUTPUT=FILE [-DGROFF=PATH] -P windows-text.cmake
-# With GROFF, INPUT is a manual page, rendered as plain ASCII text: no escape sequences and no
+# With GROFF, INPUT is a manual page, rendered as plain ASCII text in its Windows form (the
+# register W set to 1 picks the page's Windows paragraphs): no escape sequences and no
 # overstrikes for bold or underline, which Notepad would show as stray characters.
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${INPUT}
+  execute_process(COMMAND ${GROFF} -ww -man -Tascii -P-cbou -rW1 ${INPUT}
     OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR errors)
     message(FATAL_ERROR "groff could not render ${INPUT}: ${errors}")

@@ -1,10 +1,12 @@
 # The Windows release, ratiomon-VERSION-win32.zip (`cpack` in the windows build folder): both
-# programs, README.txt, LICENSE.txt, the manual pages as plain text, and the demo board, every
-# text file with CR LF line ends so that Notepad shows it as it should.
+# programs, README.txt (written for Windows, packaging/README.txt), LICENSE.txt, the manual pages
+# as plain text in their Windows form, and the demo board, every text file with CR LF line ends
+# so that Notepad shows it as it should. The files stand at the ZIP's top, so that the folder it
+# is unzipped into holds the programs themselves.
 find_program(RATIOMON_GROFF groff REQUIRED)
 set(RATIOMON_ZIP_TEXTS ${CMAKE_BINARY_DIR}/zip-texts)
 set(RATIOMON_ZIP_FILES)
-foreach(pair README.md:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
+foreach(pair packaging/README.txt:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
              doc/ratiomon-preview.1:ratiomon-preview.txt)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 source)
@@ -33,7 +35,7 @@ set(CPACK_PACKAGE_NAME ratiomon)
 set(CPACK_PACKAGE_VENDOR ratiomon)
 set(RATIOMON_ZIP_NAME ratiomon-${PROJECT_VERSION}-win32)
 set(CPACK_PACKAGE_FILE_NAME ${RATIOMON_ZIP_NAME})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
@@ -42,6 +44,7 @@ if(RATIOMON_TESTS)
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${RATIOMON_ZIP_NAME}
             -P ${CMAKE_SOURCE_DIR}/packaging/check-zip.cmake)
+  # The failure messages name what the ZIP holds too; only the last line says it passed.
   set_tests_properties(windows_release_zip PROPERTIES
-    PASS_REGULAR_EXPRESSION "${RATIOMON_ZIP_NAME}.zip holds")
+    PASS_REGULAR_EXPRESSION "${RATIOMON_ZIP_NAME}.zip checked")
 endif()

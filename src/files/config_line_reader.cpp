@@ -21,6 +21,9 @@ std::string ConfigLineReader::readConfigLine() {
   // A carriage return right after a line feed is text, not a line end, so the reader has to
   // remember the byte before; a dropped 0x00 counts as that byte too.
   int previous = kNothing;
+  // Bytes the line has taken, the dropped 0x00 among them: a file that streams nothing but
+  // 0x00 (a device, a pipe) must end too.
+  std::size_t taken = 0;
   for (; byte != kEnd; previous = byte, byte = take()) {
     if (byte == kCarriageReturn && previous != kLineFeed) {
       const int next = take();
@@ -29,13 +32,16 @@ std::string ConfigLineReader::readConfigLine() {
       }
       return line;
     }
-    if (byte == 0) {
-      continue;
-    }
-    if (line.size() == kLongestConfigLine) {
+    if (taken == kLongestConfigLine) {
+      if (line.empty()) {
+        throw Failure(FailureKind::lineTooLong, kOnlyNulBytes);
+      }
       throw Failure(FailureKind::lineTooLong);
     }
-    line.push_back(static_cast<char>(byte));
+    ++taken;
+    if (byte != 0) {
+      line.push_back(static_cast<char>(byte));
+    }
   }
   return line;
 }

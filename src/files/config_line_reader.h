@@ -7,8 +7,12 @@
 
 namespace ratiomon {
 
-// The longest configuration line the reader takes.
+// The longest configuration line the reader takes, in bytes taken from the file: 0x00 bytes,
+// which never reach the line, count too.
 inline constexpr std::size_t kLongestConfigLine = 32766;
+
+// The words a too-long line that held nothing but 0x00 fails with.
+inline constexpr const char* kOnlyNulBytes = "the line holds only NUL bytes";
 
 // Takes a configuration file apart into lines. Only a carriage return that starts a line or
 // follows a byte other than a line feed ends a line; a line feed right after it belongs to the
@@ -25,7 +29,8 @@ class ConfigLineReader {
 
   // The next line. At the end of the file (or at 0x1A) the line collected so far is returned,
   // even when empty. Raises Failure(inputPastEnd) when no byte is left at the call and
-  // Failure(lineTooLong) for a line over kLongestConfigLine bytes.
+  // Failure(lineTooLong) for a line that has taken more than kLongestConfigLine bytes without
+  // ending, with the reason kOnlyNulBytes when every one of them was 0x00.
   std::string readConfigLine();
 
  private:

@@ -57,11 +57,17 @@ void UserFile::readRecord(std::int32_t n) {
   }
 }
 
-void UserFile::writeRecord(std::int32_t n) {
+bool UserFile::writeRecord(std::int32_t n) {
   const std::int64_t offset = offsetOf(n);
+  // Only a cut that lands between this look and the write itself can still grow the file.
+  if (file_->length() < offset + static_cast<std::int64_t>(RecordLength)) {
+    endOfFile_ = true;
+    return false;
+  }
   written_ = true;
   file_->writeAt(offset, record_.bytes());
   endOfFile_ = false;
+  return true;
 }
 
 }  // namespace ratiomon

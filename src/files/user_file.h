@@ -46,8 +46,12 @@ class UserFile {
   // True when the last readRecord delivered fewer than RecordLength bytes.
   bool endOfFile() const { return endOfFile_; }
 
-  // Writes the whole image at record n.
-  void writeRecord(std::int32_t n);
+  // Writes the whole image at record n, if the record still lies wholly inside the file as it
+  // is right before the write; returns whether it was written. The board may have cut its file
+  // short since the record was read, and a write past the new end would grow the file again
+  // with zero records up to a deleted record brought back. A record not written sets the
+  // end-of-file indicator, as a read past the end does.
+  bool writeRecord(std::int32_t n);
 
   UserRecord& record() { return record_; }
   const UserRecord& record() const { return record_; }

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

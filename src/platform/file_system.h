@@ -9,9 +9,10 @@
 
 namespace ratiomon {
 
-// The files the run needs, by the three ways it opens them. Abstract so tests can hand the run
-// files in memory or files that fail on cue; the real one is PosixFileSystem. Every open that
-// does not succeed raises Failure.
+// The files the run needs, by the ways it opens them. Abstract so tests can hand the run files
+// in memory or files that fail on cue; the system's own are PosixFileSystem (posix/) and
+// WindowsFileSystem (windows/), and the preview's PreviewFileSystem sits on either. Every open
+// that does not succeed raises Failure.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -4,23 +4,43 @@
 
 namespace ratiomon {
 
-// What sets the system a sysop runs us on apart when the sysop is told how to mend a file:
-// whether a DOS path (drive letter, backslashes) names a file as written, how to give a text
-// file CR LF line ends there, and what a path to the board's user file looks like.
+// What sets the system a sysop runs us on apart when the sysop is told what went wrong and how
+// to mend it: how a path names a file there, what the sysop calls the window the screen is in,
+// the device that gives no input, how to give a text file CR LF line ends, and what a path to
+// the board's user file looks like. Every text that differs between systems takes it.
 struct HostConventions {
-  bool dosPaths = false;
+  // A DOS path (drive letter, backslashes) names a file as written.
+  bool dosPaths;
+  // Blanks and periods at the end of a name are dropped from it, as Win32 and DOS drop them.
+  bool dropsTrailingBlanksAndPeriods;
+  // File names are read in the OEM code page, the one a DOS board and DOS editors write.
+  bool oemNames;
+  std::string_view window;      // where the status screen is shown
+  std::string_view nullDevice;  // standard input that gives nothing, as a scheduled run has it
   std::string_view crLfHowTo;
   std::string_view examplePath;
 
-  // Linux and other Unix systems: a backslash or a drive letter is part of a file name.
+  // Linux and other Unix systems: a backslash or a drive letter is part of a file name, and a
+  // name is the bytes written.
   static constexpr HostConventions unix() {
-    return {false, "with unix2dos RATIOMON.CFG (from the package dos2unix)", "/srv/bbs/USERS.DAT"};
+    return {false,
+            false,
+            false,
+            "terminal",
+            "/dev/null",
+            "with unix2dos RATIOMON.CFG (from the package dos2unix)",
+            "/srv/bbs/USERS.DAT"};
   }
 
   // Windows: DOS paths work as written; Notepad keeps whatever line ends a file has, so the
   // advice is a PowerShell line that rewrites the file with CR LF.
   static constexpr HostConventions windows() {
-    return {true, "in PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG",
+    return {true,
+            true,
+            true,
+            "console window",
+            "NUL",
+            "in PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG",
             "C:\\BBS\\USERS.DAT"};
   }
 };

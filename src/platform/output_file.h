@@ -14,6 +14,12 @@ class OutputFile {
   // stay buffered: a failed write has still taken them.
   virtual void write(std::string_view bytes) = 0;
 
+  // Takes the bytes and sends them, behind whatever is still buffered, to the file now: one
+  // write when the system takes it all, and no sync. For a line that must be in the file before
+  // the change it names is made, so that a kill of the process cannot leave the change unnamed.
+  // When sending fails the bytes stay buffered, as for write().
+  virtual void writeNow(std::string_view bytes) = 0;
+
   // Sends what is buffered, makes it durable and closes the file. When it fails, the bytes
   // that could not be sent stay buffered and the file stays open, so close() can be tried
   // again.

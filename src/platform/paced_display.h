@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

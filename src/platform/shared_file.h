@@ -7,8 +7,10 @@
 namespace ratiomon {
 
 // A file opened for reading and writing by byte position, without any lock or exclusive
-// access: other programs may read and write it meanwhile. Each call is one system call, so a
-// record read or written here moves as one unit. Failures raise Failure.
+// access: other programs may read and write it meanwhile. A record read or written here is
+// asked of the system in one call; when the system moves fewer bytes than asked (a signal, a
+// network file system), the rest is asked for again from where it stopped, until all have
+// moved, the end of the file is reached, or the system fails. Failures raise Failure.
 class SharedFile {
  public:
   virtual ~SharedFile() = default;
@@ -16,11 +18,12 @@ class SharedFile {
   // The current length in bytes.
   virtual std::int64_t length() = 0;
 
-  // Reads up to buffer.size() bytes at offset; returns how many arrived (fewer at the end of
-  // the file).
+  // Reads up to buffer.size() bytes at offset; returns how many arrived: fewer only at the end
+  // of the file.
   virtual std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) = 0;
 
-  // Writes all bytes at offset; a file system that takes fewer raises Failure(diskFull).
+  // Writes all bytes at offset, going on after a short write; a file system that takes none
+  // of what is left raises Failure(diskFull).
   virtual void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
 
   // Makes every byte written so far durable.

@@ -1,22 +1,24 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/host_conventions.h"
 #include "platform/output_file.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
-// What one process of this program has of the system it runs on: its files, its clock, and
-// its standard output and standard error as plain byte streams. Made once, first thing in
-// main, before any file is opened: making it sees to it that no file of the run can take the
-// place of a standard input, output or error the starter left closed (a missing standard
-// stream counts as neither a terminal nor a console and takes nothing written to it). Each
-// platform has its own implementation (posix/, windows/); nothing above the platform layer
-// knows which one it got.
+// What one process of this program has of the system it runs on: its files, its clock, its
+// one stop flag, and its standard output and standard error as plain byte streams. Made once, first
+// thing in main, before any file is opened: making it sees to it that no file of the run can take
+// the place of a standard input, output or error the starter left closed (a missing standard stream
+// counts as neither a terminal nor a console and takes nothing written to it). Each platform has
+// its own implementation (posix/, windows/); nothing above the platform layer knows which one it
+// got.
 class SystemPlatform {
  public:
   SystemPlatform();
@@ -26,6 +28,10 @@ class SystemPlatform {
 
   FileSystem& files();
   Clock& clock();
+
+  // The process's stop request, raised by the operator session's handlers (OperatorSession)
+  // and handed by this platform to the files it opens.
+  StopFlag& stop();
 
   // Standard output as a buffered OutputFile whose close() sends what is buffered but leaves
   // standard output open. A write that fails raises Failure like a file's.
@@ -37,6 +43,18 @@ class SystemPlatform {
 
   // True when standard error is the operator's terminal or console.
   bool errorIsTerminal();
+
+  // The columns of the terminal or console window standard error is shown in; 0 when it is
+  // neither.
+  int errorColumns();
+
+  // What a sysop is told about after a failure, asked of the system without opening anything:
+  // the current folder as the system names it (empty when it cannot say), whether a file of
+  // this name stands in it, and whether a file carries the read-only attribute (Windows; a
+  // Unix file has no such attribute, only its permissions).
+  static std::string currentFolder();
+  static bool fileExists(const std::string& name);
+  static bool hasReadOnlyAttribute(const std::string& path);
 
   // How paths and text files go on this system, for advice to a sysop.
   static HostConventions conventions();

@@ -81,7 +81,8 @@ void RunLog::writeEntry(EntryKind kind, std::string_view username, float oldSecu
   line.number(newLevel) << " #DL:";
   line.number(downloads) << " #UL:";
   line.number(uploads) << kLineEnd;
-  file_->write(line.view());
+  // Sent before the record it names is written back, so that a change is never made unnamed.
+  file_->writeNow(line.view());
 }
 
 void RunLog::writeSummary(const RunTotals& totals) {

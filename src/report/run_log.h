@@ -12,7 +12,9 @@ namespace ratiomon {
 
 // RATIOMON.LOG, the plain-text record of one run: a dated header, one line per leech or
 // unleech, and a summary of the counters. Every line ends in CR LF; a number is written as its
-// NumberText and one blank. Output is buffered and complete once close() has returned.
+// NumberText and one blank. An entry line is in the file when writeEntry returns (sent, not
+// synced); the header and the summary are buffered, and all is complete once close() has
+// returned.
 class RunLog {
  public:
   static constexpr const char* kFileName = "RATIOMON.LOG";
@@ -24,8 +26,8 @@ class RunLog {
 
   bool isOpen() const { return file_ != nullptr; }
 
-  // One entry line; `username` is the whole username field, of which the first 16 bytes are
-  // written as stored.
+  // One entry line, sent to the file at once with one write; `username` is the whole username
+  // field, of which the first 16 bytes are written as stored.
   void writeEntry(EntryKind kind, std::string_view username, float oldSecurity, float newLevel,
                   float downloads, float uploads);
 

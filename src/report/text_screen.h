@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 

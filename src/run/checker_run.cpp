@@ -98,7 +98,12 @@ void CheckerRun::walk() {
       step_ = RunStep::writeBack;
       record.storeInt16(RecordField::security, values_.security);
       record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
-      users_.writeRecord(n);
+      if (!users_.writeRecord(n)) {
+        // The board cut its file short under this record since it was read. It is shown as
+        // judged, its entry and counts stand as for any failed write-back, and the walk ends
+        // as at the end of the file.
+        unwrittenRecord_ = n;
+      }
     }
 
     // A record whose frame nobody will see may be only noted; the screen catches up when it
@@ -110,6 +115,9 @@ void CheckerRun::walk() {
       platform_.display.update(status_.frame());
     }
     updated_ = false;
+    if (unwrittenRecord_) {
+      return;
+    }
 
     step_ = RunStep::pollKeyboard;
     keyCode_ = keys_.poll();

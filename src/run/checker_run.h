@@ -41,6 +41,10 @@ class CheckerRun {
   bool trapFired() const { return trapFired_; }
   std::string_view trapMessage() const { return trapMessage_; }
 
+  // After run(): the record that was logged and counted but not written back because the
+  // user file no longer reached to its end, if the walk ended at one.
+  std::optional<std::int32_t> unwrittenRecord() const { return unwrittenRecord_; }
+
   // After run(): what failed and what had been read by then, for naming the cause.
   RunDiagnosis diagnosis() const;
 
@@ -71,6 +75,7 @@ class CheckerRun {
   Trap armed_ = Trap::configOpen;
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
+  std::optional<std::int32_t> unwrittenRecord_;
   std::string_view trapMessage_;
   RunStep step_ = RunStep::openConfig;
   std::optional<RunDiagnosis::Fault> fault_;

@@ -31,6 +31,19 @@ class WritesDroppedFile final : public SharedFile {
   std::optional<std::int64_t>& length_;
 };
 
+// The log a preview prints. Nothing is written back in a preview, so no line has a change to
+// go before, and every line is buffered alike.
+class PrintedLog final : public OutputFile {
+ public:
+  explicit PrintedLog(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  void write(std::string_view bytes) override { file_->write(bytes); }
+  void writeNow(std::string_view bytes) override { file_->write(bytes); }
+  void close() override { file_->close(); }
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+};
+
 }  // namespace
 
 std::unique_ptr<InputFile> PreviewFileSystem::openInput(const std::string& path) {
@@ -42,7 +55,7 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
     throw Failure(FailureKind::permissionDenied);
   }
   base_.checkCreateOutput(path);
-  return logOutput_();
+  return std::make_unique<PrintedLog>(logOutput_());
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "platform/system_platform.h"
 #include "run/cause_text.h"
 #include "run/checker_run.h"
+#include "run/system_facts.h"
 
 namespace ratiomon {
 
@@ -47,7 +48,8 @@ class ErrorConsole final : public Console {
 }  // namespace
 
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
-               const ErrorOutput& errors, const HostConventions& host) {
+               const ErrorOutput& errors, const HostConventions& host,
+               const LearnFromSystem& learn) {
   PreviewFileSystem previewFiles(files, std::move(logOutput));
   NoDisplay display;
   NoKeyboard keyboard;
@@ -59,17 +61,17 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 
   RunDiagnosis diagnosis = run.diagnosis();
   diagnosis.userFileLength = previewFiles.userFileLength();
-  diagnosis.host = host;
+  learn(diagnosis);
   constexpr std::string_view kName = "ratiomon-preview: ";
   std::string message;
   if (run.trapFired()) {
     message += run.trapMessage();
     message += '\n';
     message += kName;
-    message += CauseText::failure(diagnosis, CauseText::Teller::preview);
+    message += CauseText::failure(diagnosis, CauseText::Teller::preview, host);
     message += '\n';
   }
-  const std::vector<std::string> warnings = CauseText::warnings(diagnosis);
+  const std::vector<std::string> warnings = CauseText::warnings(diagnosis, host);
   for (const std::string& warning : warnings) {
     message += kName;
     message += "warning: ";
@@ -87,14 +89,17 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 
 int previewOnSystem(int argc) {
   SystemPlatform system;
-  const ErrorOutput errors = [&system](std::string_view text) { system.writeError(text); };
+  const int columns = system.errorColumns();
+  const ErrorOutput errors = [&system, columns](std::string_view text) {
+    system.writeError(CauseText::wrapped(text, columns));
+  };
   if (argc > 1) {
     errors(kPreviewUsageLine);
     return kPreviewUsage;
   }
   return runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
-      SystemPlatform::conventions());
+      SystemPlatform::conventions(), learnFromSystem);
 }
 
 }  // namespace ratiomon

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/host_conventions.h"
 #include "run/preview_file_system.h"
+#include "run/run_diagnosis.h"
 
 namespace ratiomon {
 
@@ -28,14 +29,17 @@ using ErrorOutput = std::function<void(std::string_view)>;
 // One preview over `files`: the log goes to the output `logOutput` makes. To `errors` go, each
 // line ending with "\n": the failure report, should one follow a trap; the message of a trap
 // that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each
-// warning ("ratiomon-preview: warning: " and the text), with advice as `host` has it. No
-// screen, no keys, no stop request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
+// warning ("ratiomon-preview: warning: " and the text), with advice as `host` has it and
+// with what `learn` adds to the run's diagnosis from the system. No screen, no keys, no stop
+// request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
+using LearnFromSystem = std::function<void(RunDiagnosis&)>;
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
-               const ErrorOutput& errors, const HostConventions& host);
+               const ErrorOutput& errors, const HostConventions& host,
+               const LearnFromSystem& learn);
 
 // The program, given main's argc: any argument at all gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
-// and standard error.
+// and standard error, its lines wrapped to the width of a console or terminal it is shown in.
 int previewOnSystem(int argc);
 
 }  // namespace ratiomon

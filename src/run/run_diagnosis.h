@@ -6,7 +6,6 @@
 
 #include "files/leech_settings.h"
 #include "files/settings_trace.h"
-#include "platform/host_conventions.h"
 #include "runtime/failure_kind.h"
 #include "runtime/run_step.h"
 
@@ -31,8 +30,13 @@ struct RunDiagnosis {
   // The user file's length, when the caller knows it (a preview learns it); the run does not
   // keep it.
   std::optional<std::int64_t> userFileLength;
-  // The system it ran on, for advice that differs between systems; the caller sets it.
-  HostConventions host = HostConventions::unix();
+  // What the caller learnt from the system after the run, for the advice: the folder it ran
+  // in (empty when unknown), a file that stands there in place of a missing RATIOMON.CFG
+  // (Notepad's "RATIOMON.CFG.txt"; empty when none), and whether the user file carries the
+  // read-only attribute.
+  std::string folder;
+  std::string configLookalike;
+  bool userFileReadOnly = false;
 
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
 };

@@ -6,6 +6,7 @@
 #include "platform/system_platform.h"
 #include "run/cause_text.h"
 #include "run/checker_run.h"
+#include "run/system_facts.h"
 
 namespace ratiomon {
 
@@ -15,9 +16,9 @@ int runOnSystem(int argc) {
     system.writeError(kRunUsageLine);
     return kRunUsage;
   }
-  OperatorSession session(system.clock());
+  OperatorSession session(system.clock(), system.stop());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
-                       session.console(), system.clock(),    session.stop()};
+                       session.console(), system.clock(),    system.stop()};
   CheckerRun run(platform);
   const int status = run.run();
 
@@ -25,18 +26,23 @@ int runOnSystem(int argc) {
   // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
   // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
   // sees the screen, and the mail of a scheduled run should say what to mend.
+  const HostConventions host = SystemPlatform::conventions();
   std::string notes;
   if (run.trapFired() && !system.errorIsTerminal()) {
     RunDiagnosis diagnosis = run.diagnosis();
-    diagnosis.host = SystemPlatform::conventions();
-    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run) + "\n";
+    learnFromSystem(diagnosis);
+    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
+  }
+  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
+    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
   }
   if (const auto window = session.display().clippedWindow()) {
-    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows) + "\n";
+    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";
   }
   if (!notes.empty()) {
-    system.writeError(notes);
+    system.writeError(CauseText::wrapped(notes, system.errorColumns()));
   }
+  session.keepFinalScreen();
   return status;
 }
 

@@ -1,5 +1,6 @@
 // The manual pages render without a single warning from groff, carry the sections an operator
-// looks for, and quote the program's messages as the program writes them.
+// looks for, and quote the program's messages as the program writes them; their Windows form
+// (the text in the release ZIP) does the same and names nothing that only Linux has.
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,17 @@ std::string findProgram(const std::string& name) {
 struct Page {
   const char* file;
   std::vector<std::string> sections;
+  std::vector<std::string> windowsSections;
 };
 
 const Page kPages[] = {
     {"doc/ratiomon.1",
      {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "THE STATUS SCREEN", "KEYS", "EXIT STATUS",
-      "DIAGNOSTICS", "SIGNALS", "CAVEATS", "SEE ALSO"}},
+      "DIAGNOSTICS", "SIGNALS", "CAVEATS", "SEE ALSO"},
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "THE STATUS SCREEN", "KEYS", "EXIT STATUS",
+      "DIAGNOSTICS", "STOPPING A RUN", "CAVEATS", "SEE ALSO"}},
     {"doc/ratiomon-preview.1",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "CAVEATS", "SEE ALSO"},
      {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "CAVEATS", "SEE ALSO"}},
 };
 
@@ -81,6 +86,32 @@ TEST(ManualPageTest, EveryPageHasItsSectionsAndTheMessagesAsWritten) {
     }
     for (const std::string_view message : {kConfigMissingMessage, kRunFailedMessage}) {
       EXPECT_NE(result.output.find(message), std::string::npos) << message;
+    }
+  }
+}
+
+// Rendered as the ZIP renders it, with the register W at 1.
+TEST(ManualPageTest, TheWindowsFormSpeaksOfWindowsOnly) {
+  const std::string groffPath = findProgram("groff");
+  if (groffPath.empty()) {
+    GTEST_SKIP() << "groff is not installed";
+  }
+  for (const Page& page : kPages) {
+    SCOPED_TRACE(page.file);
+    const auto result = groff(
+        groffPath, {"-man", "-ww", "-Tascii", "-P-cbou", "-rW1", testing::sourcePath(page.file)});
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    for (const std::string& section : page.windowsSections) {
+      EXPECT_NE(result.output.find("\n" + section + "\n"), std::string::npos)
+          << "no section " << section;
+    }
+    for (const std::string_view message : {kConfigMissingMessage, kRunFailedMessage}) {
+      EXPECT_NE(result.output.find(message), std::string::npos) << message;
+    }
+    for (const char* word : {"apt-get", "/dev/null", "cron", "unix2dos", "SIGTERM", "SIGINT",
+                             "FIFO", "grep", "signal", "terminal", "--help"}) {
+      EXPECT_EQ(result.output.find(word), std::string::npos) << word;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,27 +98,38 @@ TEST(ConfigLineReaderTest, LooksOneByteBeyondACarriageReturn) {
 TEST(ConfigLineReaderTest, TakesLinesUpTo32766Bytes) {
   struct Case {
     std::string bytes;
-    bool fits;
+    std::optional<std::string> line;  // none: too long
+    bool onlyNulBytes = false;
   };
+  const std::string full(32766, 'x');
   const std::vector<Case> cases = {
-      {std::string(32766, 'x') + "\r\n", true},    {std::string(32766, 'x'), true},
-      {std::string(32766, 'x') + "\0\0\r"s, true},  // dropped bytes do not count
-      {std::string(32767, 'x') + "\r\n", false},   {std::string(32767, 'x'), false},
-      {std::string(32766, '\n') + "\r", false},  // the CR is text after line feeds
+      {full + "\r\n", full},
+      {full, full},
+      // Dropped 0x00 bytes count towards the bound, so that a stream of them ends too.
+      {std::string(32765, 'x') + "\0\r"s, std::string(32765, 'x')},
+      {std::string(32766, '\0') + "\r\n", ""},
+      {full + "\0\0\r"s, std::nullopt},
+      {std::string(32767, 'x') + "\r\n", std::nullopt},
+      {std::string(32767, 'x'), std::nullopt},
+      {std::string(32766, '\n') + "\r", std::nullopt},  // the CR is text after line feeds
+      {std::string(32767, '\0'), std::nullopt, true},
+      {std::string(40000, '\0') + "\r\n", std::nullopt, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
     MemoryInputFile file(c.bytes);
     ConfigLineReader reader(file);
-    if (c.fits) {
-      EXPECT_EQ(reader.readConfigLine(), std::string(32766, 'x'));
+    if (c.line) {
+      EXPECT_EQ(reader.readConfigLine(), *c.line);
     } else {
       try {
         reader.readConfigLine();
         ADD_FAILURE() << "line taken";
       } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::lineTooLong);
+        EXPECT_EQ(failure.reason() == kOnlyNulBytes, c.onlyNulBytes) << failure.reason();
       }
+      EXPECT_LE(file.consumed(), kLongestConfigLine + 1) << "read no further than the bound";
     }
   }
 }

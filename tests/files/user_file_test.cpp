@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/system_platform.h"
@@ -147,7 +148,11 @@ TEST(UserFileTest, OnDiskAMissingFileIsCreatedEmptyAndRecordsRoundTrip) {
 
   users.record() = BoardBuilder::record({"DISK USER", 42}, 7);
   const std::string image = BoardBuilder::bytes(users.record());
-  users.writeRecord(2);
+  EXPECT_FALSE(users.writeRecord(2)) << "a record past the end is not written";
+  EXPECT_EQ(users.length(), 0);
+  // The board grows its file by two empty records; now record 2 lies inside it.
+  testing::TempDir::write(path, std::string(2 * RecordLength, '\0'));
+  EXPECT_TRUE(users.writeRecord(2));
   EXPECT_EQ(users.length(), 2 * static_cast<std::int64_t>(RecordLength));
   users.readRecord(1);
   EXPECT_EQ(BoardBuilder::bytes(users.record()), std::string(RecordLength, '\0'));
@@ -164,6 +169,55 @@ TEST(UserFileTest, OnDiskAFolderInPlaceOfTheFileFailsToOpen) {
   EXPECT_THROW(users.open(dir.path()), Failure);
   EXPECT_THROW(users.open(dir.path() + "/missing/USERS.DAT"), Failure);
   EXPECT_FALSE(users.isOpen());
+}
+
+// The board cuts its file short between the read of a record and its write-back. The record
+// is written only when it still lies wholly inside the file; the file never grows.
+TEST(UserFileTest, ARecordTheBoardCutOffIsNotWrittenBack) {
+  struct Case {
+    const char* what;
+    std::size_t cutTo;
+    bool written;
+  };
+  constexpr std::size_t R = RecordLength;
+  const Case cases[] = {
+      {"cut before the record", 2 * R, false},
+      {"cut inside the record", 2 * R + 500, false},
+      {"cut a byte short of its end", 3 * R - 1, false},
+      {"cut right behind it", 3 * R, true},
+      {"not cut", 5 * R, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    const std::string before = board(5);
+    files.put("USERS.DAT", before);
+    UserFile users(files);
+    users.open("USERS.DAT");
+    users.readRecord(3);
+    files.put("USERS.DAT", before.substr(0, c.cutTo));
+    users.record().storeInt16(RecordField::security, 99);
+    EXPECT_EQ(users.writeRecord(3), c.written);
+    EXPECT_EQ(users.endOfFile(), !c.written);
+    EXPECT_EQ(files.get("USERS.DAT").size(), c.cutTo) << "the file kept the board's length";
+    EXPECT_EQ(files.counts("USERS.DAT").writes, c.written ? 1 : 0);
+  }
+}
+
+// The same on the system's own files, where the length is the system's answer of the moment.
+TEST(UserFileTest, OnDiskARecordCutOffIsNotWrittenBackAndTheFileKeepsItsLength) {
+  testing::TempDir dir;
+  SystemPlatform system;
+  const std::string path = dir.file("USERS.DAT");
+  const std::string before = board(8);
+  testing::TempDir::write(path, before);
+  UserFile users(system.files());
+  users.open(path);
+  users.readRecord(7);
+  std::filesystem::resize_file(path, 2 * RecordLength);
+  EXPECT_FALSE(users.writeRecord(7));
+  users.close();
+  EXPECT_EQ(testing::TempDir::read(path), before.substr(0, 2 * RecordLength));
 }
 
 }  // namespace

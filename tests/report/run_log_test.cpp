@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/failure.h"
+#include "support/faulty_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_harness.h"
 
@@ -92,6 +93,9 @@ TEST(RunLogTest, PercentagesAreRoundedDown) {
       {{5, 0, 0, 0}, " 0 ( 0 %)"},
       {{0, 0, 0, 0}, " 0 ( 0 %)"},  // an empty user file: nothing to relate
       {{5851.0f / 1170.0f, 1, 0, 0}, " 1 ( 19 %)"},
+      // 1,560 bytes: 1.3333334 users. 100 / 1.3333334 lies just below 75 at double precision
+      // and is 75 once rounded to single.
+      {{static_cast<float>(1560.0L / 1170.0L), 1, 0, 0}, " 1 ( 74 %)"},
   };
   for (const Case& c : cases) {
     LogFixture f;
@@ -152,6 +156,26 @@ TEST(RunLogTest, TheSummaryIsWrittenOnceWhateverTheRetries) {
   f.log.writeSummary(RunTotals{5, 2, 1, 1});
   f.log.close();
   EXPECT_EQ(f.text(), kHeader + summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 "));
+}
+
+// The write that carries the summary fails once, as on a disk full for a moment: the bytes
+// are taken all the same, so the summary tried again after the trap adds nothing.
+TEST(RunLogTest, ASummaryWhoseWriteFailsOnceIsInTheLogOnce) {
+  testing::MemoryFileSystem memory;
+  // Calls: the log's creation, the header's write, the summary's write.
+  testing::FaultyFileSystem files(memory, {3, FailureKind::diskFull});
+  testing::RunHarness::FixedClock clock;
+  RunLog log(files, clock);
+  log.open();
+  try {
+    log.writeSummary(RunTotals{5, 2, 1, 1});
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::diskFull);
+  }
+  log.writeSummary(RunTotals{5, 2, 1, 1});
+  log.close();
+  EXPECT_EQ(memory.get(RunLog::kFileName), kHeader + summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 "));
 }
 
 }  // namespace

@@ -141,5 +141,18 @@ TEST(LeechRulesTest, DeletedRecordsAreJudgedLikeLiveOnes) {
   EXPECT_EQ(deleted.values.deleteFlag, -1);
 }
 
+// Uploads below zero are no upload: such a user of low security is not raised.
+TEST(LeechRulesTest, NegativeUploadsDoNotUnleech) {
+  const Judged judged = judge({"NEGATIVE", 10, 0, -2, 77}, settings(10, 10, 20, 50));
+  EXPECT_FALSE(judged.updated);
+  EXPECT_EQ(judged.log, "");
+  EXPECT_EQ(judged.totals.unleechCount, 0.0f);
+  EXPECT_EQ(judged.values.security, 10.0f);
+  EXPECT_EQ(
+      judged.note,
+      std::string(
+          BoardBuilder::record({"NEGATIVE", 10, 0, -2, 77}).fieldBytes(RecordField::statusNote)));
+}
+
 }  // namespace
 }  // namespace ratiomon

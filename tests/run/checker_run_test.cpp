@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "support/board_builder.h"
 #include "support/run_harness.h"
@@ -238,7 +239,14 @@ class EmptyWhenCounted final : public FileSystem {
   class Grown final : public SharedFile {
    public:
     explicit Grown(std::unique_ptr<SharedFile> file) : file_(std::move(file)) {}
-    std::int64_t length() override { return 0; }
+    // Empty when the users are counted; what the board appended since, when asked again.
+    std::int64_t length() override {
+      if (!counted_) {
+        counted_ = true;
+        return 0;
+      }
+      return file_->length();
+    }
     std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
       return file_->readAt(offset, buffer);
     }
@@ -250,6 +258,7 @@ class EmptyWhenCounted final : public FileSystem {
 
    private:
     std::unique_ptr<SharedFile> file_;
+    bool counted_ = false;
   };
   FileSystem& inner_;
 };
@@ -344,6 +353,117 @@ TEST(CheckerRunTest, ALogThatClosesAtTheSecondTryHoldsOneSummary) {
   const std::string& log = harness.files.get("RATIOMON.LOG");
   EXPECT_EQ(log.find("TOTAL # OF USERS"), log.rfind("TOTAL # OF USERS"));
   EXPECT_NE(log.find("TOTAL # OF UNLEECHES -----> 1 \r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// The board cuts its user file short right after the run has read one chosen record, before
+// that record is written back.
+class CutAfterRead final : public FileSystem {
+ public:
+  CutAfterRead(testing::MemoryFileSystem& inner, std::int64_t readOffset, std::size_t cutTo)
+      : inner_(inner), readOffset_(readOffset), cutTo_(cutTo) {}
+  std::unique_ptr<InputFile> openInput(const std::string& path) override {
+    return inner_.openInput(path);
+  }
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
+    return inner_.createOutput(path);
+  }
+  std::unique_ptr<SharedFile> openShared(const std::string& path) override {
+    return std::make_unique<Cut>(*this, path, inner_.openShared(path));
+  }
+  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
+    return std::make_unique<Cut>(*this, path, inner_.openReadOnly(path));
+  }
+  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
+  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+
+ private:
+  class Cut final : public SharedFile {
+   public:
+    Cut(CutAfterRead& files, std::string path, std::unique_ptr<SharedFile> file)
+        : files_(files), path_(std::move(path)), file_(std::move(file)) {}
+    std::int64_t length() override { return file_->length(); }
+    std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
+      const std::size_t got = file_->readAt(offset, buffer);
+      if (offset == files_.readOffset_) {
+        files_.inner_.put(path_, files_.inner_.get(path_).substr(0, files_.cutTo_));
+      }
+      return got;
+    }
+    void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+      file_->writeAt(offset, bytes);
+    }
+    void sync() override { file_->sync(); }
+    void close() override { file_->close(); }
+
+   private:
+    CutAfterRead& files_;
+    std::string path_;
+    std::unique_ptr<SharedFile> file_;
+  };
+  testing::MemoryFileSystem& inner_;
+  std::int64_t readOffset_;
+  std::size_t cutTo_;
+};
+
+// A board where every record changes is cut short under record 7: the record is judged, logged,
+// counted and shown, but not written back, the walk ends there, and the file keeps the length
+// the board gave it.
+TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
+  struct Case {
+    const char* what;
+    std::size_t cutTo;
+  };
+  constexpr std::size_t R = RecordLength;
+  const Case cases[] = {
+      {"records 3 to 10 deleted", 2 * R},
+      {"cut inside record 7", 6 * R + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string board;
+    for (int n = 1; n <= 10; ++n) {
+      board += BoardBuilder::bytes(BoardBuilder::record({"LEECH " + std::to_string(n), 30, 15, 0},
+                                                        static_cast<unsigned>(n)));
+    }
+    RunHarness harness;
+    setUp(harness, board);
+    CutAfterRead cutting(harness.files, 6 * static_cast<std::int64_t>(R), c.cutTo);
+    RunPlatform platform{cutting,         harness.display, harness.keyboard,
+                         harness.console, harness.clock,   harness.stop};
+    CheckerRun run(platform);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(run.trapFired());
+    EXPECT_EQ(run.unwrittenRecord(), std::optional<std::int32_t>(7));
+    const std::string& after = harness.files.get("USERS.DAT");
+    EXPECT_EQ(after.size(), c.cutTo) << "the file did not grow";
+    EXPECT_EQ(harness.files.counts("USERS.DAT").writes, 6);
+    const std::string& log = harness.files.get("RATIOMON.LOG");
+    EXPECT_NE(log.find("LEECH 7 "), std::string::npos) << "the record is named all the same";
+    EXPECT_EQ(log.find("LEECH 8 "), std::string::npos) << "the walk ended at it";
+    EXPECT_NE(summaryOf(harness).find("TOTAL # OF LEECHES -------> 7 "), std::string::npos);
+    EXPECT_NE(rowText(harness, 3).find("LEECH 7 "), std::string::npos) << "the record is shown";
+    EXPECT_EQ(harness.keyboard.polls, 6) << "no key is asked for after the cut record";
+  }
+}
+
+// The template is laid only once the log is open, so a refused log's trap message stands on
+// the terminal's own colours, not on the template's.
+TEST(CheckerRunTest, ARefusedLogShowsItsTrapInTheDefaultColours) {
+  RunHarness harness;
+  setUp(harness, BoardBuilder::exampleBoard());
+  harness.files.refuse("RATIOMON.LOG");
+  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 80}}) {
+    EXPECT_EQ(harness.display.last.at(row, column).foreground, 7) << row;
+    EXPECT_EQ(harness.display.last.at(row, column).background, 0) << row;
+  }
 }
 
 }  // namespace

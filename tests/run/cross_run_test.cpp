@@ -1,13 +1,17 @@
 // The program under test against this build's own ratiomon, on the same boards: the user file
-// and the log byte for byte, the screen text and the exit status. Runs when another program is
-// under test (the Windows build runs it with ratiomon.exe under wine); with this build's own
-// program there is nothing to compare.
+// and the log byte for byte, the screen text, the exit status, the files left in the folder, and
+// standard error once the words that differ between the systems are put in the other system's
+// terms. Runs when another program is under test (the Windows build runs it with ratiomon.exe
+// under wine); with this build's own program there is nothing to compare.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -19,32 +23,68 @@ using testing::BoardBuilder;
 using testing::ProgramRun;
 using testing::TempDir;
 
+using Files = std::vector<std::pair<std::string, std::string>>;  // name and bytes
+
 struct Board {
   const char* what;
-  std::vector<std::pair<std::string, std::string>> files;  // name and bytes
-  std::string keys;                                        // standard input
+  Files files;
+  std::string keys;  // standard input
 };
 
 struct Outcome {
   ProgramRun::Result result;
   std::string users;
   std::string log;
+  std::set<std::string> names;  // the folder's files afterwards
+  std::string folder;           // as the program names it
 };
 
-Outcome runOn(const std::string& program, const Board& board) {
+Outcome runOn(const std::string& program, const Files& files, const std::string& keys) {
   TempDir dir;
-  for (const auto& [name, bytes] : board.files) {
+  for (const auto& [name, bytes] : files) {
     TempDir::write(dir.file(name), bytes);
   }
-  TempDir::write(dir.file("keys"), board.keys);
-  Outcome outcome{ProgramRun{program, {}, dir.path(), dir.file("keys")}.run(), "", ""};
+  TempDir::write(dir.file("keys"), keys);
+  Outcome outcome{ProgramRun{program, {}, dir.path(), dir.file("keys")}.run(), "", "", {}, ""};
   if (TempDir::exists(dir.file("USERS.DAT"))) {
     outcome.users = TempDir::read(dir.file("USERS.DAT"));
   }
   if (TempDir::exists(dir.file("RATIOMON.LOG"))) {
     outcome.log = TempDir::read(dir.file("RATIOMON.LOG"));
   }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    outcome.names.insert(entry.path().filename().string());
+  }
+  outcome.folder =
+      program == testing::builtRatiomon() ? dir.path() : testing::programPath(dir.path());
   return outcome;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// This build's standard error in the words of the system of the program under test: the null
+// device, the screen's window, the advice on line ends, the folder the run was in and the
+// system's own texts for its errors.
+std::string inItsWords(std::string errors, const Outcome& here, const Outcome& there) {
+  if (!testing::programIsWindows()) {
+    return errors;
+  }
+  constexpr HostConventions unix = HostConventions::unix();
+  constexpr HostConventions windows = HostConventions::windows();
+  replaceAll(errors, "\"" + here.folder + "\"", "\"" + there.folder + "\"");
+  replaceAll(errors, "from " + std::string(unix.nullDevice),
+             "from " + std::string(windows.nullDevice));
+  replaceAll(errors, "needs a " + std::string(unix.window),
+             "needs a " + std::string(windows.window));
+  replaceAll(errors, unix.crLfHowTo, windows.crLfHowTo);
+  // The C library's words, and wine's for the same error.
+  replaceAll(errors, "No such file or directory", "File not found");
+  return testing::programText(errors);
 }
 
 std::string generated(int records, int seed, int leeches, int uploaders) {
@@ -61,6 +101,10 @@ std::string generated(int records, int seed, int leeches, int uploaders) {
 std::string config(const char* minDownloads, const char* leechLevel, const char* restoreLevel) {
   return BoardBuilder::config("USERS.DAT", "UPLOAD TO RAISE YOUR ACCESS", minDownloads, leechLevel,
                               restoreLevel, "50");
+}
+
+std::string pathConfig(const char* path) {
+  return BoardBuilder::config(path, "UPLOAD TO RAISE YOUR ACCESS", "10", "10", "20", "50");
 }
 
 TEST(CrossRunTest, TheSameBoardsGiveTheSameFilesLogsAndScreens) {
@@ -102,15 +146,47 @@ TEST(CrossRunTest, TheSameBoardsGiveTheSameFilesLogsAndScreens) {
        {{"RATIOMON.CFG", "USERS.DAT\n1\n10\n10\n20\n50\n"}, {"USERS.DAT", demoUsers}},
        ""},
       {"no configuration", {{"USERS.DAT", demoUsers}}, ""},
+      {"a configuration beside a missing one, as Notepad names it",
+       {{"RATIOMON.CFG.txt", demoConfig}, {"USERS.DAT", demoUsers}},
+       ""},
   };
   for (const Board& board : boards) {
     SCOPED_TRACE(board.what);
-    const Outcome expected = runOn(testing::builtRatiomon(), board);
-    const Outcome seen = runOn(testing::ratiomonBinary(), board);
+    const Outcome expected = runOn(testing::builtRatiomon(), board.files, board.keys);
+    const Outcome seen = runOn(testing::ratiomonBinary(), board.files, board.keys);
     EXPECT_EQ(seen.result.exitStatus, expected.result.exitStatus);
     EXPECT_TRUE(seen.users == expected.users) << "the user files differ";
     EXPECT_EQ(seen.log, expected.log);
     EXPECT_EQ(seen.result.output, testing::programText(expected.result.output));
+    EXPECT_EQ(seen.result.errors, inItsWords(expected.result.errors, expected, seen));
+    EXPECT_EQ(seen.names, expected.names);
+  }
+}
+
+// Blanks and periods at the end of a name: Windows drops them, as DOS did, so the board's own
+// USERS.DAT is walked; on Linux they are part of the name, and a run creates that other file
+// empty and walks no one.
+TEST(CrossRunTest, ANameEndingInBlanksOrPeriodsNamesTheFileAsEachSystemDoes) {
+  if (testing::ratiomonBinary() == testing::builtRatiomon()) {
+    GTEST_SKIP() << "no other program under test (RATIOMON_PROGRAM)";
+  }
+  const std::string demoUsers = TempDir::read(testing::sourcePath("demo/USERS.DAT"));
+  for (const char* path : {"USERS.DAT ", "USERS.DAT.", "USERS.DAT . "}) {
+    SCOPED_TRACE(std::string("\"") + path + "\"");
+    const Files files = {{"RATIOMON.CFG", pathConfig(path)}, {"USERS.DAT", demoUsers}};
+    const Outcome here = runOn(testing::builtRatiomon(), files, "");
+    EXPECT_EQ(here.users, demoUsers) << "Linux leaves USERS.DAT alone";
+    EXPECT_EQ(here.names,
+              (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT", "keys", path}));
+
+    const Outcome seen = runOn(testing::ratiomonBinary(), files, "");
+    const Outcome asWalked =
+        runOn(testing::builtRatiomon(),
+              {{"RATIOMON.CFG", pathConfig("USERS.DAT")}, {"USERS.DAT", demoUsers}}, "");
+    EXPECT_NE(asWalked.users, demoUsers);
+    EXPECT_TRUE(seen.users == asWalked.users) << "Windows walks USERS.DAT itself";
+    EXPECT_EQ(seen.log, asWalked.log);
+    EXPECT_EQ(seen.names, asWalked.names) << "and creates no other file";
   }
 }
 

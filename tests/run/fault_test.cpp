@@ -338,9 +338,10 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
          EXPECT_EQ(outcome.newRecords, changedAmongFirst(busy, completeRun(busy), 256));
          summaryWritten(dir, outcome);
        }},
-      // A log on a device that takes nothing fails when its 64 KiB buffer first goes out, in
-      // the middle of the walk, and again for the summary.
-      {"a log that fails in the middle of the walk",
+      // A log on a device that takes nothing fails at the first entry line, which goes out
+      // before its record is written back, and again for the summary: no record is changed
+      // unnamed.
+      {"a log that fails at its first entry",
        leeches,
        [](const TempDir& dir) {
          std::filesystem::remove(dir.file("RATIOMON.LOG"));
@@ -349,8 +350,8 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
        {},
        true,
        [](const TempDir&, const BoardCheck::Outcome& outcome) {
-         EXPECT_GT(outcome.newRecords, 0);
-         EXPECT_LT(outcome.newRecords, outcome.changedRecords);
+         EXPECT_GT(outcome.changedRecords, 0);
+         EXPECT_EQ(outcome.newRecords, 0);
        }},
   };
   for (const Case& c : cases) {
@@ -452,6 +453,76 @@ TEST(FaultTest, BytesMeantForATerminalNeverReachIt) {
     ASSERT_FALSE(point >= 0x80 && point <= 0x9F) << "C1 control at " << i;
     i += length;
   }
+}
+
+// SIGKILL at random moments of a walk where every record changes: every record that differs
+// from the board as it was is named in the log, since each entry goes out before its record
+// is written back. Entries come in walk order, so the k-th names the k-th record.
+TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
+  // Under wine every start costs about a second: fewer and shorter runs there.
+  const bool slowStarts = testing::programIsWindows();
+  const int records = slowStarts ? 600 : 3000;
+  const int iterations = slowStarts ? 4 : 16;
+  TempDir work;
+  const std::string before = testing::largeBoard(work.file("board"), records, 9, 100, 0);
+  const std::string complete = completeRun(before);
+  ASSERT_EQ(changedAmongFirst(before, complete, records), records) << "every record changes";
+  const auto started = std::chrono::steady_clock::now();
+  completeRun(before);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+
+  std::mt19937 random(2026);
+  int killedMidWalk = 0;
+  for (int iteration = 0; iteration < iterations; ++iteration) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    TempDir dir;
+    TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
+    std::filesystem::copy_file(work.file("board"), dir.file("USERS.DAT"));
+    PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
+    // Half the runs are held back after a chosen record and killed on the way there or while
+    // waiting; the other half run free and are killed after a delay within a whole run.
+    if (iteration % 2 == 0) {
+      ASSERT_TRUE(program.send(std::string(1 + random() % (records - 2), 'x')));
+      program.waitUntilOpened(dir.file("RATIOMON.LOG"));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (took / 4 + 1000)));
+    } else {
+      program.closeInput();
+      program.waitUntilOpened(dir.file("RATIOMON.LOG"));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (took + 1000)));
+    }
+    program.kill(SIGKILL);
+    program.wait();
+
+    const std::string after = TempDir::read(dir.file("USERS.DAT"));
+    int changed = 0;
+    while (changed < records &&
+           after.compare(static_cast<std::size_t>(changed) * RecordLength, RecordLength, before,
+                         static_cast<std::size_t>(changed) * RecordLength, RecordLength) != 0) {
+      ++changed;
+    }
+    for (int n = changed; n < records; ++n) {
+      ASSERT_EQ(after.compare(static_cast<std::size_t>(n) * RecordLength, RecordLength, before,
+                              static_cast<std::size_t>(n) * RecordLength, RecordLength),
+                0)
+          << "record " << n + 1 << " changed after an unchanged one";
+    }
+    const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+    std::size_t at = log.find("\r\n\r\n");
+    ASSERT_NE(at, std::string::npos) << "no header";
+    at += 4;
+    for (int n = 0; n < changed; ++n) {
+      const std::string name = before.substr(static_cast<std::size_t>(n) * RecordLength, 16);
+      ASSERT_EQ(log.compare(at, 16, name), 0) << "record " << n + 1 << " is not named";
+      at = log.find("\r\n", at);
+      ASSERT_NE(at, std::string::npos) << "record " << n + 1 << "'s entry is cut short";
+      at += 2;
+    }
+    killedMidWalk += changed > 0 && changed < records;
+  }
+  RecordProperty("killedMidWalk", killedMidWalk);
+  EXPECT_GT(killedMidWalk, 0) << "no kill landed inside the walk";
 }
 
 }  // namespace

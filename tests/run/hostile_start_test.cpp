@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -25,6 +26,7 @@
 #include "files/record_layout.h"
 #include "support/board_builder.h"
 #include "support/built_programs.h"
+#include "support/io_faults.h"
 #include "support/large_board.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
@@ -475,14 +477,15 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
        },
        justRun, Outcome::normal},
       // A log that fails after the trap fired ends in the failure report, which in the
-      // background does not wait for a key: reading the terminal would stop the job.
+      // background does not wait for a key: reading the terminal would stop the job. The
+      // first entry line failed before its record was written back, so no record changed.
       {"in the background of its terminal, the failure report", inTheBackground(),
        [](Scene& scene, PipedProgram::Start& start) {
          start.terminal = scene.terminal.terminal();
          std::filesystem::remove(scene.dir.file("RATIOMON.LOG"));
          std::filesystem::create_symlink("/dev/full", scene.dir.file("RATIOMON.LOG"));
        },
-       justRun, Outcome::normal},
+       justRun, Outcome::nothingWritten},
       {"no TERM on a terminal", withoutTerm(), onTheTerminal, justRun, Outcome::normal},
       {"umask 077", underUmask(077), removeOlderLog, justRun, Outcome::normal, theLogIsPrivate},
   };
@@ -582,6 +585,57 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     EXPECT_EQ(after, TempDir::read(expected.file("USERS.DAT"))) << "stopped at " << last;
     EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")),
               TempDir::read(expected.file("RATIOMON.LOG")));
+  }
+}
+
+// The stop signals the program holds back, from /proc: 0 when it shows none or has ended.
+unsigned long long blockedSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) {
+      return std::stoull(line.substr(7), nullptr, 16);
+    }
+  }
+  return 0;
+}
+
+// A stop in the first moments, before the session's handlers are in: held back from the start
+// of main, it waits for them, and the run ends with status 0 and nothing written. The program
+// is made to pause right before its handlers go in, and the signal sent once /proc shows the
+// stop signals blocked.
+TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the pause is preloaded into Linux programs only";
+  }
+  const unsigned long long stops =
+      (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    TempDir dir;
+    TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
+    const std::string board = BoardBuilder::exampleBoard();
+    TempDir::write(dir.file("USERS.DAT"), board);
+    std::optional<testing::IoFaults> paused;
+    testing::IoFaults::Plan plan;
+    plan.holdSignalsMs = 500;
+    paused.emplace(plan);
+    PipedProgram program(testing::builtRatiomon(), {}, dir.path());
+    paused.reset();
+    program.closeInput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((blockedSignals(program.pid()) & stops) != stops &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(blockedSignals(program.pid()) & stops, stops) << "never held back";
+    program.kill(signal);
+    const auto result = program.wait(kSecondsToEnd);
+    EXPECT_EQ(result.signal, 0) << "ended by the default action";
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), board);
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
   }
 }
 

@@ -12,12 +12,16 @@
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
+#include "platform/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::MemoryFileSystem;
 using testing::TempDir;
@@ -38,7 +42,7 @@ class ScratchDescriptor {
 
 // The preview's log on a descriptor, as ratiomon-preview has it on standard output.
 PreviewFileSystem::LogOutput onDescriptor(int fd) {
-  return [fd] { return outputOnDescriptor(fd); };
+  return [fd] { return outputOnDescriptor(fd, stop); };
 }
 
 Failure failureOf(const std::function<void()>& action) {
@@ -135,7 +139,7 @@ TEST(PreviewFileSystemTest, FilesARunCouldNotWriteFailAsInARun) {
     bool made = false;
     PreviewFileSystem files(base, [&] {
       made = true;
-      return outputOnDescriptor(out.fd());
+      return outputOnDescriptor(out.fd(), stop);
     });
     const Failure failure = failureOf([&] { c.open(files); });
     EXPECT_EQ(failure.kind(), FailureKind::permissionDenied);

@@ -13,6 +13,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
+#include "platform/stop_flag.h"
 #include "run/checker_run.h"
 #include "runtime/trap_messages.h"
 #include "support/board_builder.h"
@@ -23,6 +24,9 @@
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::BoardBuilder;
 using testing::MemoryFileSystem;
@@ -42,7 +46,8 @@ struct Preview {
   std::string errors;
 };
 
-// One preview over `base`, its log and errors caught in scratch files.
+// One preview over `base`, its log and errors caught in scratch files; what it learns from the
+// system is that it runs in /srv/bbs.
 Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   TempDir dir;
   const std::string logFile = logPath.empty() ? dir.file("log") : logPath;
@@ -50,9 +55,9 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
   const int errors = ::open(dir.file("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   RunHarness::FixedClock clock;
   const int status = runPreview(
-      base, clock, [log] { return outputOnDescriptor(log); },
-      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text).complete()); },
-      HostConventions::unix());
+      base, clock, [log] { return outputOnDescriptor(log, stop); },
+      [errors](std::string_view text) { ASSERT_TRUE(writeAll(errors, text, stop).complete()); },
+      HostConventions::unix(), [](RunDiagnosis& diagnosis) { diagnosis.folder = "/srv/bbs"; });
   ::close(log);
   ::close(errors);
   return {status, logPath.empty() ? TempDir::read(logFile) : "", TempDir::read(dir.file("errors"))};
@@ -129,7 +134,7 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
        kPreviewTrapFired,
        kConfigMissing + kName +
            "RATIOMON.CFG cannot be opened: File not found; run it in the folder that holds "
-           "RATIOMON.CFG\n",
+           "RATIOMON.CFG (the current folder was \"/srv/bbs\")\n",
        Log::none},
       {"a configuration with LF line ends",
        {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", example}},

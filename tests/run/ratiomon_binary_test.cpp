@@ -1,15 +1,21 @@
 // The built program, run as an operator would run it: in a fresh folder, with no terminal.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/board_builder.h"
+#include "support/io_faults.h"
+#include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -283,8 +289,8 @@ TEST(RatiomonBinaryTest, AByteZeroOnRedirectedInputIsARunFailure) {
             std::string::npos);
 }
 
-// A log on a full disk: its buffered lines fail at the summary, the run trap fires, the second
-// attempt fails too, and the failure report follows the final screen.
+// A log on a full disk: its first entry line fails, the run trap fires, the summary fails too,
+// and the failure report follows the final screen.
 TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   TempDir dir;
   writeConfig(dir);
@@ -306,9 +312,129 @@ TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
       << location;
   EXPECT_EQ(location.substr(9), lineEnd);
   EXPECT_EQ(result.output.find("Hit any key"), std::string::npos) << "not on a console";
-  // The records were written back before the log failed.
-  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), before.size());
-  EXPECT_NE(TempDir::read(dir.file("USERS.DAT")), before);
+  // The entry goes out before its record is written back, so none was.
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
+}
+
+// A configuration that streams nothing but NUL bytes (a device, here /dev/zero) reads as one
+// line that never ends; both programs fail on it by themselves once it has taken more than the
+// longest line, saying what the line held, and nothing is written.
+TEST(RatiomonBinaryTest, AConfigurationOfEndlessNulBytesFailsAsTooLong) {
+  struct Case {
+    std::string program;
+    int exitStatus;
+    std::string name;
+  };
+  const Case cases[] = {
+      {testing::ratiomonBinary(), 0, "ratiomon: "},
+      {testing::previewBinary(), 1, "ratiomon-preview: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    ASSERT_EQ(symlink("/dev/zero", dir.file("RATIOMON.CFG").c_str()), 0);
+    const auto result = ProgramRun{c.program, {}, dir.path()}.run();
+    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.errors.find(c.name + "line 1 of RATIOMON.CFG"), result.errors.find(c.name))
+        << result.errors;
+    EXPECT_NE(result.errors.find(") holds only NUL bytes"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("Unix line ends"), std::string::npos) << result.errors;
+    EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
+}
+
+// A configuration coming through a FIFO, one NUL byte every 10 ms, would take minutes to reach
+// the longest line: a stop ends its reading, and the run ends with status 0, nothing written.
+TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
+  if (testing::programIsWindows()) {
+    GTEST_SKIP() << "the Windows program knows no POSIX signals";
+  }
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("RATIOMON.CFG").c_str(), 0600), 0);
+    // Held open for writing by the test before the program starts, so its read waits for bytes.
+    const int feed = ::open(dir.file("RATIOMON.CFG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    testing::PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
+    ASSERT_TRUE(program.waitUntilOpened(dir.file("RATIOMON.CFG")));
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(::write(feed, "", 1), 1);
+      usleep(10000);
+    }
+    program.kill(signal);
+    for (int i = 0; i < 20; ++i) {
+      static_cast<void>(::write(feed, "", 1));
+      usleep(10000);
+    }
+    const auto result = program.wait(30);
+    ::close(feed);
+    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "") << "a run stopped this early shows nothing";
+    EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
+}
+
+// The board cuts its file to two records right after the run has read record 7 of a board
+// where every record changes: record 7 is logged but not written back, the walk ends there, the
+// file keeps the board's length, and standard error names the record.
+TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the cut is preloaded into Linux programs only";
+  }
+  TempDir dir;
+  writeConfig(dir);
+  std::string board;
+  for (int n = 1; n <= 10; ++n) {
+    board += BoardBuilder::bytes(
+        BoardBuilder::record({"LEECH " + std::to_string(n), 30, 15, 0}, static_cast<unsigned>(n)));
+  }
+  TempDir::write(dir.file("USERS.DAT"), board);
+  testing::IoFaults::Plan plan;
+  plan.cutAt = 6 * static_cast<long long>(RecordLength);
+  plan.cutTo = 2 * static_cast<long long>(RecordLength);
+  ProgramRun::Result result;
+  {
+    testing::IoFaults cut(plan);
+    result = runIn(dir);
+  }
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(firstLine(result.output), kRunFailed);
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), 2 * RecordLength) << "grown again";
+  EXPECT_NE(result.errors.find("ratiomon: record 7 was logged but not written back"),
+            std::string::npos)
+      << result.errors;
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("LEECH 7 "), std::string::npos);
+  EXPECT_EQ(log.find("LEECH 8 "), std::string::npos);
+}
+
+// A path's bytes name the file as the board's system reads them. On Windows that is the OEM
+// code page of DOS and the board (437 under wine with LANG=C.UTF-8), so byte 0x82 is "é"
+// and the host file "CAFé.DAT" is the one walked; on Linux the bytes are the name itself. Either
+// way the file is walked where it stands and no file of another name is created in its place.
+TEST(RatiomonBinaryTest, APathWithAByteAbove127NamesTheFileAsItsSystemReadsIt) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "CAF\x82.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string hostName = testing::programIsWindows() ? "CAF\xC3\xA9.DAT" : "CAF\x82.DAT";
+  const std::string board = BoardBuilder::exampleBoard();
+  TempDir::write(dir.file(hostName), board);
+  const auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(firstLine(result.output), kRunFailed);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", hostName}));
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(log.find("TOTAL # OF USERS ---------> 5 \r\n"), std::string::npos) << log;
+  EXPECT_NE(TempDir::read(dir.file(hostName)), board) << "its leeches were written back";
 }
 
 }  // namespace

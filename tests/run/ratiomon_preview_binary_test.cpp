@@ -1,16 +1,24 @@
 // The built ratiomon-preview next to the built ratiomon: the preview prints the log that the
 // run then writes, byte for byte, and leaves the board's files as they were.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
@@ -153,6 +161,9 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
   const std::string kCrLfHowTo =
       std::string(testing::programIsWindows() ? HostConventions::windows().crLfHowTo
                                               : HostConventions::unix().crLfHowTo);
+  // Where a test's folder stands in an expected text: the folder as the program names it, in
+  // double quotes.
+  const std::string kFolder = "<folder>";
   struct Case {
     const char* what;
     Folder files;
@@ -162,7 +173,14 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
       {"no configuration",
        {},
        kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
-           "; run it in the folder that holds RATIOMON.CFG\n"},
+           "; run it in the folder that holds RATIOMON.CFG (the current folder was " + kFolder +
+           ")\n"},
+      {"the configuration as Notepad saves it unless told otherwise",
+       {{"RATIOMON.CFG.txt", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
+       kConfigMissing + kName + "RATIOMON.CFG cannot be opened: " + kNoSuchFile +
+           "; the current folder, " + kFolder +
+           ", holds \"RATIOMON.CFG.txt\" instead, the name Notepad gives a file it saves as a "
+           "text document: rename it to RATIOMON.CFG\n"},
       {"a missing user file",
        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
        kRunFailed + kName +
@@ -175,17 +193,136 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
            "example " +
            kCrLfHowTo + "\n"},
+      {"a configuration saved as Notepad's \"UTF-8 with BOM\"",
+       {{"RATIOMON.CFG",
+         "\xEF\xBB\xBF" + BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+        {"USERS.DAT", ""}},
+       kRunFailed + kName +
+           "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; "
+           "a run would create it empty and find no users; it starts with the bytes EF BB BF, "
+           "the UTF-8 byte order mark that Notepad writes for the encoding \"UTF-8 with BOM\": "
+           "save RATIOMON.CFG again with the encoding \"ANSI\"\n" +
+           // Windows reads the mark's bytes as OEM letters, which Notepad never writes.
+           (testing::programIsWindows()
+                ? kName +
+                      "warning: line 1 of RATIOMON.CFG (the user file's path), "
+                      "\"\\xEF\\xBB\\xBFUSERS.DAT\", holds bytes above 127, which Windows reads "
+                      "in the OEM code page, as DOS and the board write them: the file it names "
+                      "is \"\xEF\xBB\xBFUSERS.DAT\"; Notepad does not write that code page, so "
+                      "keep "
+                      "the path in plain ASCII (these bytes form UTF-8, which Notepad writes by "
+                      "default since Windows 10 version 1903)\n"
+                : "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     fill(dir, c.files);
+    std::string errors = c.errors;
+    if (const std::size_t at = errors.find(kFolder); at != std::string::npos) {
+      errors.replace(at, kFolder.size(), "\"" + testing::programPath(dir.path()) + "\"");
+    }
     const auto result = preview(dir);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.errors, testing::programText(c.errors));
+    EXPECT_EQ(result.errors, testing::programText(errors));
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
   }
+}
+
+// Notepad never writes the OEM code page that Windows reads a path in, so there a byte above 127
+// in the path is warned about, with the name as the OEM reading has it (the byte itself, which a
+// console shows as its OEM glyph: "é" for 0x82); on Linux the bytes are the name, and nothing
+// looks wrong. Either way the log is the run's, over the file the byte names.
+TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsWarnedAboutWhereNamesAreOem) {
+  const std::string hostName = testing::programIsWindows() ? "CAF\xC3\xA9.DAT" : "CAF\x82.DAT";
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("CAF\x82.DAT", "NOTE", "10", "10", "20", "50")},
+             {hostName, BoardBuilder::exampleBoard()}});
+  const auto result = preview(dir);
+  EXPECT_NE(result.output.find("TOTAL # OF USERS ---------> 5 "), std::string::npos)
+      << result.output;
+  if (testing::programIsWindows()) {
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(
+        result.errors,
+        testing::programText(
+            kName + "warning: line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\", "
+                    "holds bytes above 127, which Windows reads in the OEM code page, as DOS and "
+                    "the board write them: the file it names is \"CAF\x82.DAT\"; Notepad does not "
+                    "write that code page, so keep the path in plain ASCII\n"));
+  } else {
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+// Wine gives a file without write permission the read-only attribute, which Windows refuses
+// to open for writing whoever asks; the sysop is told the attribute and how to clear it, not
+// to look at access rights. (Linux has no such attribute: the mistakes test covers permissions.)
+TEST(RatiomonPreviewBinaryTest, AUserFileWithTheReadOnlyAttributeIsNamedSo) {
+  if (!testing::programIsWindows()) {
+    GTEST_SKIP() << "the read-only attribute is Windows'";
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+             {"USERS.DAT", BoardBuilder::exampleBoard()}});
+  ASSERT_EQ(::chmod(dir.file("USERS.DAT").c_str(), 0444), 0);
+  const auto result = preview(dir);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors,
+            testing::programText(kRunFailed + kName +
+                                 "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be "
+                                 "opened for writing: it has the read-only attribute; clear it "
+                                 "with attrib -r \"USERS.DAT\"\n"));
+}
+
+// On a terminal of 40 columns the cause line comes as lines of at most 39 columns, broken at
+// blanks: joined again they are the line a file receives, word for word.
+TEST(RatiomonPreviewBinaryTest, CauseLinesAreWrappedAtBlanksToTheTerminalsWidth) {
+  if (testing::programIsWindows()) {
+    GTEST_SKIP() << "wine's console is no pseudo-terminal";
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", ""}});
+  const std::string unwrapped = preview(dir).errors;
+  ASSERT_GT(unwrapped.size(), 100u) << unwrapped;
+
+  testing::PseudoTerminal terminal;
+  const winsize size{10, 40, 0, 0};
+  ASSERT_EQ(::ioctl(terminal.terminal(), TIOCSWINSZ, &size), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.path().c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(terminal.terminal(), 2);
+    testing::execProgram(testing::previewBinary(), {});
+  }
+  std::string shown = terminal.output();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+
+  std::istringstream lines(shown);
+  std::string line;
+  std::string joined;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    EXPECT_LE(line.size(), 39u) << line;
+    const bool continued = line.starts_with("  ");
+    joined += (continued ? " " + line.substr(2) : (joined.empty() ? "" : "\n") + line);
+    ++count;
+  }
+  EXPECT_GT(count, 3) << shown;
+  EXPECT_EQ(joined + "\n", unwrapped);
 }
 
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {

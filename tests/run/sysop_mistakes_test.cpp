@@ -261,7 +261,8 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
        Program::preview,
        3,
        {"ratiomon-preview: warning: line 3 of RATIOMON.CFG (the download threshold), \"ten\", "
-        "holds no number, so it reads as 0\n"}},
+        "holds no number: it reads as 0, so every user below the exempt level who never "
+        "uploaded is a leech\n"}},
       {"an empty number line",
        configuredWith("USERS.DAT", "10", "", "20", "50"),
        Program::preview,
@@ -271,7 +272,8 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
        configuredWith("USERS.DAT", "1,000", "10", "20", "50"),
        Program::preview,
        3,
-       {"warning: line 3 ", "\"1,000\", reads as 1", "thousands separator"}},
+       {"warning: line 3 ", "\"1,000\", reads as 1", "is a leech once the download count reaches 1",
+        "thousands separator"}},
       {"a restore level at the leech level",
        configuredWith("USERS.DAT", "10", "20", "20", "50"),
        Program::preview,

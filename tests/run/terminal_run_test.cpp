@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "support/board_builder.h"
+#include "support/large_board.h"
 #include "support/program_run.h"
 #include "support/run_harness.h"
 #include "support/temp_dir.h"
@@ -44,12 +47,29 @@ ScreenFrame modelOf(const TempDir& dir) {
   return harness.display.last;
 }
 
+// Waits for the run to end and returns its status. ratiomon.exe under wine has a console of its
+// own (nothing else is attached to it, as when Explorer starts it), so it keeps its final screen
+// until a key is pressed, with its prompt on `promptRow`, the row below what the run left; the
+// key ends the wait and gives that row back. With `keysInFlight` a key the test typed before
+// may still arrive and end the wait before it is seen.
+int waitForTheEnd(TmuxTerminal& terminal, int promptRow, bool keysInFlight = false) {
+  if (!testing::programIsWindows()) {
+    return terminal.waitForExit();
+  }
+  int prompted = 0;
+  const int status = terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted);
+  if (prompted != 0 || !keysInFlight) {
+    EXPECT_EQ(prompted, promptRow) << "the prompt stands below what the run left";
+  }
+  return status;
+}
+
 // Runs ratiomon in the folder under tmux to its end and returns the 25 rows it left, with the
 // line the shell printed on after it (the exit status, where its prompt would be) blanked.
 std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int promptRow,
                                                          int* status) {
   TmuxTerminal terminal(testing::ratiomonBinary(), dir.path());
-  *status = terminal.waitForExit();
+  *status = waitForTheEnd(terminal, promptRow);
   auto rows = terminal.capture();
   EXPECT_EQ(rows[promptRow - 1][0].glyph, "E") << "the shell goes on below what the run left";
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "0\n")
@@ -164,7 +184,7 @@ TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
   TempDir model;
   testing::BoardBuilder::copyDemo(model.path());
   TmuxTerminal terminal(testing::ratiomonBinary() + " 2>SMALL.ERR", dir.path(), 60, 20);
-  EXPECT_EQ(terminal.waitForExit(), 0);
+  EXPECT_EQ(waitForTheEnd(terminal, 20), 0);
   const auto shown = terminal.capture();
   const ScreenFrame expected = modelOf(model);
   int mismatches = 0;
@@ -185,9 +205,63 @@ TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(shown[19][0].glyph + shown[19][1].glyph + shown[19][2].glyph, "EXI");
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "1\n");
+  // Each system's sysop is told in the words of that system.
+  const std::string window = testing::programIsWindows() ? "console window" : "terminal";
   EXPECT_EQ(TempDir::read(dir.file("SMALL.ERR")),
-            testing::programText("ratiomon: the status screen needs a terminal of at least "
-                                 "80x25; this one had 60x20, so part of the screen was cut off\n"));
+            testing::programText("ratiomon: the status screen needs a " + window +
+                                 " of at least 80x25; this one had 60x20, so part of the screen "
+                                 "was cut off\n"));
+}
+
+// Escape typed while the program starts. A console on a terminal (wine's) echoed such a key
+// into the first frame while the terminal was still its line discipline's, which wrapped a row
+// and scrolled the window of exactly 25 rows by one under the rows drawn before it: every label
+// above the echo stood a row above its value. The echo lands inside the frame only some of the
+// times, so the run is repeated.
+TEST_F(TerminalRunTest, AnEarlyEscapeLeavesEveryLabelWhereItWasDrawn) {
+  TempDir dir;
+  testing::largeBoard(dir.file("USERS.DAT"), 20000, 5, 10, 10);
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 TempDir::read(std::string(RATIOMON_SOURCE_DIR) + "/demo/RATIOMON.CFG"));
+  TempDir model;
+  testing::BoardBuilder::copyDemo(model.path());
+  // The labels are the template's cells, white on blue; the values between them differ from
+  // the demo board's.
+  const ScreenFrame labels = modelOf(model);
+  for (int attempt = 1; attempt <= 8; ++attempt) {
+    TmuxTerminal terminal(testing::ratiomonBinary(), dir.path());
+    for (int typed = 0; typed < 200; ++typed) {
+      terminal.sendKeys({"Escape"});
+      if (terminal.lines()[1].find(" OF ") != std::string::npos) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int status = waitForTheEnd(terminal, 25, true);
+    std::string screen;
+    for (const std::string& line : terminal.lines()) {
+      screen += line + "\n";
+    }
+    ASSERT_EQ(status, 0) << "attempt " << attempt << "\n" << screen;
+    const auto shown = terminal.capture();
+    int misplaced = 0;
+    for (int row = 1; row <= 24; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const ScreenCell& cell = labels.at(row, column);
+        if (cell.background == 1 && cell.byte != ' ' &&
+            shown[row - 1][column - 1].glyph != Cp437::glyph(cell.byte)) {
+          if (++misplaced <= 3) {
+            ADD_FAILURE() << "attempt " << attempt << ", row " << row << " column " << column
+                          << ": shown '" << shown[row - 1][column - 1].glyph << "', label '"
+                          << Cp437::glyph(cell.byte) << "'";
+          }
+        }
+      }
+    }
+    ASSERT_EQ(misplaced, 0) << screen;
+    EXPECT_NE(terminal.lines()[1].find(" RECORD #:"), std::string::npos)
+        << "the record number stands beside its label";
+  }
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ std::string programText(const std::string& text) {
   return lines;
 }
 
+std::string programPath(const std::string& path) {
+  if (!programIsWindows()) {
+    return path;
+  }
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    c = c == '/' ? '\\' : c;
+  }
+  return windows;
+}
+
 std::string sourcePath(const std::string& relative) {
   return std::string(RATIOMON_SOURCE_DIR) + "/" + relative;
 }

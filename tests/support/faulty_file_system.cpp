@@ -34,6 +34,12 @@ class FaultyOutputFile final : public OutputFile {
     inner_->write(bytes);
     files_.enter(Operation::writeOutput, path_);
   }
+  // Counted as a write; one that fails leaves the bytes buffered and sends nothing.
+  void writeNow(std::string_view bytes) override {
+    inner_->write(bytes);
+    files_.enter(Operation::writeOutput, path_);
+    inner_->writeNow({});
+  }
   void close() override {
     files_.enter(Operation::closeOutput, path_);
     inner_->close();

@@ -14,6 +14,13 @@ class MemoryOutputFile final : public OutputFile {
   MemoryOutputFile(std::string& target, MemoryFileSystem::Counts& counts, int* failingCloses)
       : target_(target), counts_(counts), failingCloses_(failingCloses) {}
   void write(std::string_view bytes) override { pending_.append(bytes); }
+  // Sent bytes are in the file at once, as in a real one.
+  void writeNow(std::string_view bytes) override {
+    pending_.append(bytes);
+    target_ += pending_;
+    pending_.clear();
+    ++counts_.writes;
+  }
   void close() override {
     if (failingCloses_ != nullptr && *failingCloses_ > 0) {
       --*failingCloses_;

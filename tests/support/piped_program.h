@@ -65,6 +65,9 @@ class PipedProgram {
 
   void kill(int signal);
 
+  // The program's process, for a look at its state in /proc.
+  pid_t pid() const { return child_; }
+
   // Waits until the program holds `path` open (it shows among its descriptors), or has ended.
   // False when it has not opened it within the time allowed. For a program that is a binary
   // started without `background`: the process it looks at is the program itself.

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "report/calendar_date.h"
+#include "platform/calendar_date.h"
 
 namespace ratiomon {
 

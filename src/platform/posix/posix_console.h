@@ -1,15 +1,17 @@
 #pragma once
 
 #include "platform/console.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
-// Standard input and output of the process as the console.
+// Standard input and output of the process as the console. A stop ends the wait for a key.
 class PosixConsole final : public Console {
  public:
-  PosixConsole() = default;
+  explicit PosixConsole(const StopFlag& stop) : stop_(stop) {}
   // The given descriptors instead of standard input and output, for tests.
-  PosixConsole(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {}
+  PosixConsole(int inputFd, int outputFd, const StopFlag& stop)
+      : inputFd_(inputFd), outputFd_(outputFd), stop_(stop) {}
 
   bool interactive() override;
   void write(std::string_view text) override;
@@ -18,6 +20,7 @@ class PosixConsole final : public Console {
  private:
   int inputFd_ = 0;
   int outputFd_ = 1;
+  const StopFlag& stop_;
 };
 
 }  // namespace ratiomon

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "platform/posix/terminal_events.h"
+#include "platform/buffered_input_file.h"
+#include "platform/buffered_output_file.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
 
@@ -89,11 +89,11 @@ class Descriptor {
 // (or a device such as a modem line) can make an open wait, and for none of the three files is
 // waiting right: a FIFO opened for reading with no writer reads as empty, one opened for
 // writing with nobody reading fails with ENXIO.
-int openOrFail(const std::string& path, int flags) {
+int openOrFail(const std::string& path, int flags, const StopFlag& stop) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR && !TerminalEvents::stopRequested());
+  } while (fd < 0 && errno == EINTR && !stop.raised());
   if (fd < 0) {
     failOpen(errno);
   }
@@ -109,8 +109,8 @@ int openOrFail(const std::string& path, int flags) {
 // The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
 // folder) is refused when it is opened, like a file that cannot be opened at all, rather than
 // at the first record, after the log has been replaced.
-int openByPosition(const std::string& path, int flags) {
-  const int fd = openOrFail(path, flags);
+int openByPosition(const std::string& path, int flags, const StopFlag& stop) {
+  const int fd = openOrFail(path, flags, stop);
   unsigned char none;
   if (::pread(fd, &none, 0, 0) < 0) {
     const int error = errno;
@@ -171,104 +171,75 @@ void checkOpenOrCreate(const std::string& path, int mode) {
 }
 
 // Makes what was written durable: the data and the length, which is all a reader needs, so
-// fdatasync. Terminals, pipes, /dev/null and some file systems refuse it; there is nothing to
-// make durable then.
+// fdatasync. Only a file that has no sync at all (a terminal, a pipe, /dev/null) answers EINVAL,
+// and has nothing to make durable. Every other refusal (a file system turned read-only after the
+// writes, EROFS) leaves written bytes that may never reach the disk, and is a failure.
 void syncOrFail(const Descriptor& fd) {
-  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP &&
-      errno != EBADF) {
-    fail(errno, fd.device());
+  if (::fdatasync(fd.get()) != 0 && errno != EINVAL) {
+    const int error = errno;
+    throw Failure(failureFromErrno(error, fd.device()),
+                  std::string(std::strerror(error)) + ": what was written cannot be made durable");
   }
 }
 
-class PosixInputFile final : public InputFile {
+// A descriptor as the raw file below a buffered input or output file.
+class DescriptorFile final : public RawFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  // A descriptor that is not `owned` (standard output) is neither synced nor closed.
+  DescriptorFile(int fd, const StopFlag& stop, bool owned = true) : fd_(fd, owned), stop_(stop) {}
 
-  int readByte() override {
-    if (next_ == filled_) {
-      ssize_t got;
-      // A stop ends a wait for the rest of a configuration that comes through a pipe.
-      do {
-        got = ::read(fd_.get(), buffer_, sizeof buffer_);
-      } while (got < 0 && errno == EINTR && !TerminalEvents::stopRequested());
-      if (got < 0) {
-        fail(errno, fd_.device());
-      }
-      next_ = 0;
-      filled_ = static_cast<std::size_t>(got);
-      if (got == 0) {
-        return -1;
-      }
+  std::size_t read(std::span<unsigned char> buffer) override {
+    // A stop ends the reading of a configuration that comes through a pipe or from a device,
+    // whether it waits or streams: one that never waits is never interrupted.
+    if (stop_.raised()) {
+      fail(EINTR, fd_.device());
     }
-    return buffer_[next_++];
+    ssize_t got;
+    do {
+      got = ::read(fd_.get(), buffer.data(), buffer.size());
+    } while (got < 0 && errno == EINTR && !stop_.raised());
+    if (got < 0) {
+      fail(errno, fd_.device());
+    }
+    return static_cast<std::size_t>(got);
   }
 
- private:
-  Descriptor fd_;
-  unsigned char buffer_[4096];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-};
-
-class PosixOutputFile final : public OutputFile {
- public:
-  explicit PosixOutputFile(int fd, bool owned = true) : fd_(fd, owned) {
-    pending_.reserve(kBufferSize);
-  }
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
-
-  // A log dropped without close() still keeps whatever the file system takes of it.
-  ~PosixOutputFile() override {
-    if (fd_.open() && !pending_.empty()) {
-      static_cast<void>(writeAll(fd_.get(), {pending_.data(), pending_.size()}));
+  Sent send(std::string_view bytes) override {
+    const WriteOutcome outcome = writeAll(fd_.get(), bytes, stop_);
+    Sent sent{outcome.sent, std::nullopt};
+    if (!outcome.complete()) {
+      sent.failure.emplace(failureFromErrno(outcome.error, fd_.device()),
+                           std::strerror(outcome.error));
     }
+    return sent;
   }
 
-  void write(std::string_view bytes) override {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (pending_.size() >= kBufferSize) {
-      flush();
-    }
-  }
-
-  void close() override {
-    if (!fd_.open()) {
-      return;
-    }
-    flush();
+  void sync() override {
     if (fd_.owned()) {
       syncOrFail(fd_);
     }
-    fd_.close();
   }
+
+  void close() override { fd_.close(); }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  // Sends the buffer; what could not be sent stays in it.
-  void flush() {
-    const WriteOutcome outcome = writeAll(fd_.get(), {pending_.data(), pending_.size()});
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(outcome.sent));
-    if (!outcome.complete()) {
-      fail(outcome.error, fd_.device());
-    }
-  }
-
   Descriptor fd_;
-  std::vector<char> pending_;
+  const StopFlag& stop_;
 };
 
 class PosixSharedFile final : public SharedFile {
  public:
   explicit PosixSharedFile(int fd) : fd_(fd) {}
 
+  // Asked before every write-back, so by the cheapest call that tells it: a seek to the end
+  // costs a tenth of an fstat. The file's offset is used for nothing else, since every read and
+  // write names its own position.
   std::int64_t length() override {
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) {
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) {
       fail(errno, fd_.device());
     }
-    return static_cast<std::int64_t>(status.st_size);
+    return static_cast<std::int64_t>(end);
   }
 
   // Interrupted calls are always taken up again, a stop requested or not: the user file is
@@ -319,19 +290,21 @@ class PosixSharedFile final : public SharedFile {
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
-  return std::make_unique<PosixInputFile>(openOrFail(path, O_RDONLY));
+  return std::make_unique<BufferedInputFile>(
+      std::make_unique<DescriptorFile>(openOrFail(path, O_RDONLY, stop_), stop_));
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& path) {
-  return std::make_unique<PosixOutputFile>(openOrFail(path, O_WRONLY | O_CREAT | O_TRUNC));
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+      openOrFail(path, O_WRONLY | O_CREAT | O_TRUNC, stop_), stop_));
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {
-  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDWR | O_CREAT));
+  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDWR | O_CREAT, stop_));
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
-  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDONLY));
+  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDONLY, stop_));
 }
 
 void PosixFileSystem::checkCreateOutput(const std::string& path) {
@@ -342,8 +315,8 @@ void PosixFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path, R_OK | W_OK);
 }
 
-std::unique_ptr<OutputFile> outputOnDescriptor(int fd) {
-  return std::make_unique<PosixOutputFile>(fd, false);
+std::unique_ptr<OutputFile> outputOnDescriptor(int fd, const StopFlag& stop) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop, false));
 }
 
 }  // namespace ratiomon

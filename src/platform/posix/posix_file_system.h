@@ -1,26 +1,33 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/stop_flag.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {
 
 // FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
-// Files are opened close-on-exec; no lock of any kind is taken.
+// Files are opened close-on-exec; no lock of any kind is taken. A stop ends an open or a read
+// that waits (a FIFO, a pipe), never a read or write of the user file.
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(const StopFlag& stop) : stop_(stop) {}
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+
+ private:
+  const StopFlag& stop_;
 };
 
 // An OutputFile on a descriptor the caller keeps open, such as standard output: buffered like
 // a file's, but close() only sends what is buffered; it neither syncs nor closes the
 // descriptor.
-std::unique_ptr<OutputFile> outputOnDescriptor(int fd);
+std::unique_ptr<OutputFile> outputOnDescriptor(int fd, const StopFlag& stop);
 
 // The failure a system error number stands for; `device` tells a character device from a disk
 // file, since their read and write errors are reported differently.

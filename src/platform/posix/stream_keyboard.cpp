@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/posix/terminal_events.h"
-
 namespace ratiomon {
 
 std::string StreamKeyboard::readKey() {
@@ -18,7 +16,7 @@ std::string StreamKeyboard::readKey() {
     }
     if (count < 0 && errno == EINTR) {
       // SIGINT and friends interrupt the wait so that the walk can stop; other signals do not.
-      if (TerminalEvents::stopRequested()) {
+      if (stop_.raised()) {
         return {};
       }
       continue;
@@ -26,7 +24,7 @@ std::string StreamKeyboard::readKey() {
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone left standard input non-blocking; wait for the byte all the same.
       pollfd input{fd_, POLLIN, 0};
-      if (::poll(&input, 1, -1) < 0 && errno == EINTR && TerminalEvents::stopRequested()) {
+      if (::poll(&input, 1, -1) < 0 && errno == EINTR && stop_.raised()) {
         return {};
       }
       continue;

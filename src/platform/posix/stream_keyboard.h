@@ -1,18 +1,21 @@
 #pragma once
 
 #include "platform/keyboard.h"
+#include "platform/stop_flag.h"
 
 namespace ratiomon {
 
 // The keyboard when standard input is a file or a pipe: each read takes the next byte, waiting
-// for it. Once the input is exhausted, every read yields no key.
+// for it. Once the input is exhausted, every read yields no key. A stop ends the wait with no
+// key.
 class StreamKeyboard final : public Keyboard {
  public:
-  explicit StreamKeyboard(int fd) : fd_(fd) {}
+  StreamKeyboard(int fd, const StopFlag& stop) : fd_(fd), stop_(stop) {}
   std::string readKey() override;
 
  private:
   int fd_;
+  const StopFlag& stop_;
   bool exhausted_ = false;
 };
 

@@ -1,16 +1,21 @@
 #include "platform/system_platform.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/system_clock.h"
 #include "platform/posix/write_all.h"
+#include "platform/system_clock.h"
 
 namespace ratiomon {
 
 struct SystemPlatform::Parts {
-  PosixFileSystem files;
+  StopFlag stop;
+  PosixFileSystem files{stop};
   SystemClock clock;
 };
 
@@ -29,16 +34,42 @@ Clock& SystemPlatform::clock() {
   return parts_->clock;
 }
 
+StopFlag& SystemPlatform::stop() {
+  return parts_->stop;
+}
+
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnDescriptor(STDOUT_FILENO);
+  return outputOnDescriptor(STDOUT_FILENO, parts_->stop);
 }
 
 void SystemPlatform::writeError(std::string_view text) {
-  static_cast<void>(writeAll(STDERR_FILENO, text));
+  static_cast<void>(writeAll(STDERR_FILENO, text, parts_->stop));
 }
 
 bool SystemPlatform::errorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
+}
+
+int SystemPlatform::errorColumns() {
+  winsize size{};
+  if (!errorIsTerminal() || ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) {
+    return 0;
+  }
+  return size.ws_col;
+}
+
+std::string SystemPlatform::currentFolder() {
+  char path[PATH_MAX];
+  return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
+}
+
+bool SystemPlatform::fileExists(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool SystemPlatform::hasReadOnlyAttribute(const std::string&) {
+  return false;
 }
 
 HostConventions SystemPlatform::conventions() {

@@ -8,7 +8,8 @@
 
 namespace ratiomon {
 
-TerminalDisplay::TerminalDisplay(int fd, Clock& clock) : PacedDisplay(clock), fd_(fd) {
+TerminalDisplay::TerminalDisplay(int fd, Clock& clock, const StopFlag& stop, GlyphForm form)
+    : PacedDisplay(clock), fd_(fd), form_(form), stop_(stop) {
   // A full frame with colour changes stays well under this; one allocation for the run.
   buffer_.reserve(16 * 1024);
 }
@@ -32,11 +33,11 @@ void TerminalDisplay::send(const ScreenFrame* previous, const ScreenFrame& frame
   if (repaint) {
     size_ = currentSize();
   }
-  FrameEncoder::encode(previous, frame, size_, repaint, buffer_);
+  FrameEncoder::encode(previous, frame, size_, repaint, buffer_, form_);
   if (handBack) {
     FrameEncoder::encodeHandBack(frame, size_, buffer_);
   }
-  if (!buffer_.empty() && !writeAll(fd_, buffer_).complete()) {
+  if (!buffer_.empty() && !writeAll(fd_, buffer_, stop_).complete()) {
     markBroken();
   }
 }

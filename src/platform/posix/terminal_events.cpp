@@ -17,7 +17,6 @@ using SignalFlag = std::atomic<int>;
 static_assert(ATOMIC_INT_LOCK_FREE != 0, "raised from a signal handler");
 SignalFlag repaintFlag{0};
 SignalFlag inputFlag{0};
-volatile std::sig_atomic_t stopFlag = 0;
 }  // namespace
 
 void TerminalEvents::requestRepaint() {
@@ -34,14 +33,6 @@ void TerminalEvents::inputArrived() {
 
 bool TerminalEvents::takeInput() {
   return inputFlag.exchange(0) != 0;
-}
-
-void TerminalEvents::requestStop() {
-  stopFlag = 1;
-}
-
-bool TerminalEvents::stopRequested() {
-  return stopFlag != 0;
 }
 
 }  // namespace ratiomon

@@ -2,17 +2,14 @@
 
 namespace ratiomon {
 
-// Flags that signal handlers raise and the program's ordinary code takes. Async-signal-safe to
+// Flags that signal handlers raise and the program's ordinary code takes (the stop request is
+// the StopFlag that TerminalSession is handed). Async-signal-safe to
 // raise; each take() clears the flag it reads.
 class TerminalEvents {
  public:
   // The terminal's size changed or the program was resumed: the whole frame must be sent again.
   static void requestRepaint();
   static bool takeRepaint();
-
-  // SIGINT, SIGTERM or SIGHUP arrived: the walk stops after the record in progress.
-  static void requestStop();
-  static bool stopRequested();
 
   // SIGIO arrived, or the terminal began to signal its input: bytes may be waiting that the
   // keyboard has not read. takeInput() is true once for any number of signals before it.

@@ -53,6 +53,8 @@ struct SessionState {
   sigset_t previousMask{};
   struct sigaction previousAlarm {};
   volatile std::sig_atomic_t alarmArmed = 0;
+  // What the stop signals raise; set while the session lives.
+  StopFlag* stop = nullptr;
 };
 SessionState state;
 
@@ -125,7 +127,7 @@ void writeAll(int fd, const char* text, std::size_t length) {
       }
       return;
     }
-    if (written < 0 && errno == EINTR && !TerminalEvents::stopRequested()) {
+    if (written < 0 && errno == EINTR && !(state.stop != nullptr && state.stop->raised())) {
       continue;
     }
     return;
@@ -186,7 +188,9 @@ void onStopSignal(int) {
     ::alarm(1);
     state.alarmArmed = 1;
   }
-  TerminalEvents::requestStop();
+  if (state.stop != nullptr) {
+    state.stop->raise();
+  }
   errno = savedErrno;
 }
 
@@ -329,9 +333,10 @@ bool isDumbTerminal() {
 
 }  // namespace
 
-TerminalSession::TerminalSession() : TerminalSession(STDIN_FILENO, STDOUT_FILENO) {}
+TerminalSession::TerminalSession(StopFlag& stop)
+    : TerminalSession(STDIN_FILENO, STDOUT_FILENO, stop) {}
 
-TerminalSession::TerminalSession(int inputFd, int outputFd) {
+TerminalSession::TerminalSession(int inputFd, int outputFd, StopFlag& stop) {
   if (state.live) {
     throw std::logic_error("a second TerminalSession in one process");
   }
@@ -345,6 +350,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd) {
     state.session = sessionModes(state.saved);
   }
   state.outputIsTerminal = outputIsTerminal_;
+  state.stop = &stop;
 
   static bool exitHandlerRegistered = false;
   if (!exitHandlerRegistered) {
@@ -397,6 +403,7 @@ TerminalSession::~TerminalSession() {
   state.live = 0;
   state.modesSaved = false;
   state.outputIsTerminal = false;
+  state.stop = nullptr;
 }
 
 }  // namespace ratiomon

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/stop_flag.h"
+
 namespace ratiomon {
 
 // Owns the terminal's life cycle for one process: on construction saves the modes of standard
@@ -7,7 +9,8 @@ namespace ratiomon {
 // (VMIN 0, VTIME 0), and installs the signal handlers (INT, TERM and HUP ask the walk to stop;
 // TSTP hands the terminal back before stopping and CONT takes it again and asks for a repaint;
 // WINCH asks for a repaint; PIPE and XFSZ are ignored so failed writes come back as errors;
-// fatal signals restore the terminal before the default action). A signal that was ignored
+// fatal signals restore the terminal before the default action). The stop signals raise the
+// StopFlag it is handed, which must outlive it. A signal that was ignored
 // when the session began (nohup, a background job of a non-interactive shell) stays ignored.
 // When standard input is a terminal the session also has it signal arriving input (O_ASYNC,
 // SIGIO to this process; TerminalEvents carries the news), so that the keyboard need not ask
@@ -31,9 +34,9 @@ namespace ratiomon {
 class TerminalSession {
  public:
   // Standard input and standard output.
-  TerminalSession();
+  explicit TerminalSession(StopFlag& stop);
   // The given descriptors instead, for tests; a negative one is no terminal.
-  TerminalSession(int inputFd, int outputFd);
+  TerminalSession(int inputFd, int outputFd, StopFlag& stop);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

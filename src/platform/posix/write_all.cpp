@@ -5,11 +5,9 @@
 
 #include <cerrno>
 
-#include "platform/posix/terminal_events.h"
-
 namespace ratiomon {
 
-WriteOutcome writeAll(int fd, std::string_view bytes) {
+WriteOutcome writeAll(int fd, std::string_view bytes, const StopFlag& stop) {
   WriteOutcome outcome;
   while (outcome.sent < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + outcome.sent, bytes.size() - outcome.sent);
@@ -29,7 +27,7 @@ WriteOutcome writeAll(int fd, std::string_view bytes) {
     }
     // An interrupted write or wait is taken up again, unless a stop was asked for: a reader
     // that stopped reading must not hold a stopping program forever.
-    if (errno == EINTR && !TerminalEvents::stopRequested()) {
+    if (errno == EINTR && !stop.raised()) {
       continue;
     }
     outcome.error = errno;

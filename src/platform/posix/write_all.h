@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/stop_flag.h"
+
 namespace ratiomon {
 
 // How a writeAll ended: how many bytes went out, and the error number that stopped it (0 when
@@ -16,12 +18,12 @@ struct WriteOutcome {
 // Writes all the bytes to a file descriptor, going on after partial writes and interrupted
 // calls and waiting when the descriptor is non-blocking and full (standard output may share
 // its flags with a terminal's standard input, or be left non-blocking by whoever started us).
-// Once a stop has been requested (TerminalEvents), an interrupted write or wait ends it with
+// Once `stop` is raised, an interrupted write or wait ends it with
 // EINTR instead: the stop signal, or the alarm that follows a stop (TerminalSession), cuts off
 // a write that would otherwise wait for a reader that never reads. Stops at any other error
 // (EPIPE, EIO, ENOSPC, a hang-up). Never throws, and never raises SIGPIPE by itself. Every
 // writer of the program uses it but the signal handlers, which have a loop of their own that
 // is safe there.
-WriteOutcome writeAll(int fd, std::string_view bytes);
+WriteOutcome writeAll(int fd, std::string_view bytes, const StopFlag& stop);
 
 }  // namespace ratiomon

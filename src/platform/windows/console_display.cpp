@@ -59,6 +59,9 @@ void ConsoleDisplay::send(const ScreenFrame* previous, const ScreenFrame& frame,
   window_ = info.srWindow;
   const int rows = visibleRows(window_);
   const int columns = visibleColumns(window_);
+  if (previous == nullptr) {
+    parkCursor();
+  }
   bool written = true;
   for (int row = 1; row <= rows && written; ++row) {
     int first = 1;
@@ -107,6 +110,17 @@ bool ConsoleDisplay::writeCells(const ScreenFrame& frame, int row, int first, in
   SMALL_RECT region{left, top, static_cast<SHORT>(left + width - 1), top};
   return ::WriteConsoleOutputW(output_, cells_.data(), COORD{width, 1}, COORD{0, 0}, &region) !=
          FALSE;
+}
+
+// A console on a terminal (wine's) draws a frame of whole rows with line ends, trusting that
+// the terminal's cursor is where the console's was left. Something the terminal echoed before
+// the session took it (a key typed ahead) breaks that trust: the first row comes out wrapped and
+// scrolls the window by one row under everything after it. Moving the hidden cursor away from
+// the first row makes the console place the terminal's cursor by absolute position, both now
+// and for the first row drawn.
+void ConsoleDisplay::parkCursor() {
+  const auto bottom = static_cast<SHORT>(window_.Top + std::max(visibleRows(window_), 1) - 1);
+  ::SetConsoleCursorPosition(output_, COORD{window_.Left, bottom});
 }
 
 void ConsoleDisplay::handBack(const ScreenFrame& frame) {

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/paced_display.h"
-#include "report/screen_frame.h"
+#include "platform/screen_frame.h"
 
 namespace ratiomon {
 
@@ -40,6 +40,7 @@ class ConsoleDisplay final : public PacedDisplay {
   // False when the console refused the cells.
   bool writeCells(const ScreenFrame& frame, int row, int first, int last);
   void handBack(const ScreenFrame& frame);
+  void parkCursor();
 
   HANDLE output_;
   CONSOLE_CURSOR_INFO cursor_;

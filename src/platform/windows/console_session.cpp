@@ -1,10 +1,11 @@
 #include "platform/windows/console_session.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/windows/console_events.h"
+#include "platform/windows/control_response.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
@@ -25,6 +26,9 @@ struct SessionState {
   // Set once the session has ended, when a close, logoff or shutdown may let Windows end us.
   HANDLE ended = nullptr;
   volatile LONG live = 0;
+  // What a stop raises, set while the session lives, and the read it may cancel.
+  std::atomic<StopFlag*> stop{nullptr};
+  RedirectedRead redirectedRead;
 };
 SessionState state;
 
@@ -55,41 +59,39 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void cancelBlockingRead() {
-  if (state.walkThread != nullptr) {
-    ::CancelSynchronousIo(state.walkThread);
+// What the control handler acts on: the live session's state.
+class SessionControl final : public ControlResponse::System {
+ public:
+  void raiseStop() override {
+    if (StopFlag* const stop = state.stop.load()) {
+      stop->raise();
+    }
   }
-}
+  bool cancelRead() override {
+    return state.redirectedRead.cancelIfInProgress([] {
+      if (state.walkThread != nullptr) {
+        ::CancelSynchronousIo(state.walkThread);
+      }
+    });
+  }
+  bool waitForEnd(DWORD milliseconds) override {
+    return state.ended == nullptr ||
+           ::WaitForSingleObject(state.ended, milliseconds) != WAIT_TIMEOUT;
+  }
+};
 
 }  // namespace
 
 BOOL WINAPI ConsoleSession::onControl(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      ConsoleEvents::requestStop();
-      cancelBlockingRead();
-      // Once more, for a read that began between the walk's look at the flag and the first
-      // cancel.
-      ::Sleep(50);
-      cancelBlockingRead();
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      // Windows ends the process as soon as this returns, or when its few seconds are up: hold
-      // it here until the walk has stopped and the summary is written.
-      ConsoleEvents::requestStop();
-      while (state.ended != nullptr && ::WaitForSingleObject(state.ended, 50) == WAIT_TIMEOUT) {
-        cancelBlockingRead();
-      }
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  SessionControl control;
+  return ControlResponse::respond(event, control);
 }
 
-ConsoleSession::ConsoleSession()
+RedirectedRead& ConsoleSession::redirectedRead() {
+  return state.redirectedRead;
+}
+
+ConsoleSession::ConsoleSession(StopFlag& stop)
     : input_(::GetStdHandle(STD_INPUT_HANDLE)), output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
   if (state.live != 0) {
     throw std::logic_error("a second ConsoleSession in one process");
@@ -111,6 +113,7 @@ ConsoleSession::ConsoleSession()
   }
   // Kept for the life of the process: a handler thread may still wait on it after the session.
   state.ended = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  state.stop = &stop;
 
   static bool exitHandlersRegistered = false;
   if (!exitHandlersRegistered) {
@@ -119,11 +122,16 @@ ConsoleSession::ConsoleSession()
     ::SetUnhandledExceptionFilter(onCrash);
     exitHandlersRegistered = true;
   }
-  ConsoleEvents::clearStop();
   state.live = 1;
   ::SetConsoleCtrlHandler(onControl, TRUE);
   if (inputIsConsole_) {
     ::SetConsoleMode(input_, kSessionInputMode);
+    // A console on a terminal (wine's) takes the terminal out of its line discipline's echo
+    // only once the input is first waited on; until then a key typed ahead is echoed as "^["
+    // into the middle of the first frame, which then wraps a line and scrolls a 25-row window
+    // by one row under the screen the console thinks it drew. Waiting now, without a timeout,
+    // takes the terminal before anything is drawn.
+    ::WaitForSingleObject(input_, 0);
   }
 }
 
@@ -133,6 +141,7 @@ ConsoleSession::~ConsoleSession() {
   state.inputModeSaved = false;
   state.cursorSaved = false;
   ::SetConsoleCtrlHandler(onControl, FALSE);
+  state.stop = nullptr;
   if (state.ended != nullptr) {
     ::SetEvent(state.ended);
   }

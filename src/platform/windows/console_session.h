@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/stop_flag.h"
+#include "platform/windows/redirected_read.h"
+
 namespace ratiomon {
 
 // Owns the console's life cycle for one process. On construction it takes the standard
@@ -9,10 +12,11 @@ namespace ratiomon {
 // written), saves the input mode and the cursor, and when input is the console sets it to
 // deliver key events one by one (Ctrl-C still a control event; no line editing, echo, mouse or
 // window events; Quick Edit off, so a stray click cannot freeze the display mid-run). It
-// installs the console control handler: Ctrl-C and Ctrl-Break ask the walk to stop; closing the
-// window, logoff and shutdown do the same and hold the process until the session has ended, so
-// the summary is written within the seconds Windows allows before it ends the process. A stop
-// also cancels a read that standard input is blocked in.
+// installs the console control handler (ControlResponse): Ctrl-C and Ctrl-Break raise the stop
+// flag it is handed; closing the window, logoff and shutdown do the same and hold the process
+// until the session has ended, so the summary is written within the seconds Windows allows
+// before it ends the process. A stop also cancels the keyboard's read of redirected standard
+// input while it waits (redirectedRead()), and no other I/O.
 //
 // Every way out gives back what was changed (input mode, cursor): the destructor, an atexit
 // handler for exit(), an abort handler and the unhandled-exception filter for crashes.
@@ -20,7 +24,8 @@ namespace ratiomon {
 // Only one session may exist at a time in a process; the handlers share its state.
 class ConsoleSession {
  public:
-  ConsoleSession();
+  // `stop` must outlive the session.
+  explicit ConsoleSession(StopFlag& stop);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
@@ -32,6 +37,10 @@ class ConsoleSession {
 
   // The cursor as the console had it when the session began.
   CONSOLE_CURSOR_INFO cursor() const { return cursor_; }
+
+  // Where the keyboard marks its read of redirected standard input, the one read a stop
+  // cancels.
+  static RedirectedRead& redirectedRead();
 
   // The control handler itself: what the session does for each event.
   static BOOL WINAPI onControl(DWORD event);

@@ -1,49 +1,48 @@
 #include "platform/operator_session.h"
 
+#include "platform/plain_display.h"
 #include "platform/windows/console_display.h"
-#include "platform/windows/console_events.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_session.h"
-#include "platform/windows/plain_display.h"
 #include "platform/windows/stream_keyboard.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/write_all.h"
 
 namespace ratiomon {
 
-namespace {
-
-class ControlStopRequest final : public StopRequest {
- public:
-  bool requested() override { return ConsoleEvents::stopRequested(); }
-};
-
-}  // namespace
-
 struct OperatorSession::Parts {
-  Parts()
-      : console(session.input(), session.output(), session.inputIsConsole(),
-                session.outputIsConsole()) {}
+  Parts(Clock& clock, StopFlag& stop)
+      : clock(clock),
+        stop(stop),
+        session(stop),
+        console(session.input(), session.output(), session.inputIsConsole(),
+                session.outputIsConsole(), stop) {}
 
+  Clock& clock;
+  StopFlag& stop;
   // First in, last out: the console's modes are taken before anything draws and given back
   // after the display has handed the console back.
   ConsoleSession session;
   WindowsConsole console;
-  ControlStopRequest stop;
   std::unique_ptr<Display> display;
   std::unique_ptr<Keyboard> keyboard;
 };
 
-OperatorSession::OperatorSession(Clock& clock) : parts_(std::make_unique<Parts>()) {
+OperatorSession::OperatorSession(Clock& clock, StopFlag& stop)
+    : parts_(std::make_unique<Parts>(clock, stop)) {
   const ConsoleSession& session = parts_->session;
   if (session.outputIsConsole()) {
     parts_->display = std::make_unique<ConsoleDisplay>(session.output(), clock, session.cursor());
   } else {
-    parts_->display = std::make_unique<PlainDisplay>(session.output());
+    const HANDLE output = session.output();
+    parts_->display = std::make_unique<PlainDisplay>(
+        "\r\n", [output](std::string_view text) { static_cast<void>(writeAll(output, text)); });
   }
   if (session.inputIsConsole()) {
     parts_->keyboard = std::make_unique<ConsoleKeyboard>(session.input());
   } else {
-    parts_->keyboard = std::make_unique<StreamKeyboard>(session.input());
+    parts_->keyboard =
+        std::make_unique<StreamKeyboard>(session.input(), stop, ConsoleSession::redirectedRead());
   }
 }
 
@@ -61,8 +60,13 @@ Console& OperatorSession::console() {
   return parts_->console;
 }
 
-StopRequest& OperatorSession::stop() {
-  return parts_->stop;
+void OperatorSession::keepFinalScreen() {
+  DWORD processes[2];
+  const DWORD attached = ::GetConsoleProcessList(processes, 2);
+  if (ClosingWait::wanted(attached, parts_->session.inputIsConsole(),
+                          parts_->console.keyAwaited())) {
+    ClosingWait::hold(parts_->console, parts_->clock, parts_->stop);
+  }
 }
 
 }  // namespace ratiomon

@@ -1,6 +1,5 @@
 #include "platform/windows/stream_keyboard.h"
 
-#include "platform/windows/console_events.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
@@ -10,16 +9,22 @@ std::string StreamKeyboard::readKey() {
     exhausted_ = true;
     return {};
   }
-  if (ConsoleEvents::stopRequested()) {
-    return {};
-  }
   char byte;
   DWORD got = 0;
-  const BOOL read = ::ReadFile(input_, &byte, 1, &got, nullptr);
+  BOOL read;
+  {
+    // Marked before the stop is looked at: a stop raised after the look finds the mark, and
+    // the handler cancels until the read has ended.
+    const RedirectedRead::Mark mark(read_);
+    if (stop_.raised()) {
+      return {};
+    }
+    read = ::ReadFile(input_, &byte, 1, &got, nullptr);
+  }
   if (read && got == 1) {
     return std::string(1, byte);
   }
-  // The console control handler cancels the read so that the walk can stop; the input is still
+  // The control handler cancelled the read so that the walk can stop; the input is still
   // there for whoever reads it next.
   if (!read && ::GetLastError() == ERROR_OPERATION_ABORTED) {
     return {};

@@ -2,18 +2,28 @@
 
 #include <windows.h>
 
-#include "platform/windows/system_clock.h"
+#include <string>
+
+#include "platform/system_clock.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
 
 struct SystemPlatform::Parts {
-  WindowsFileSystem files;
+  StopFlag stop;
+  WindowsFileSystem files{stop};
   SystemClock clock;
 };
 
-SystemPlatform::SystemPlatform() : parts_(std::make_unique<Parts>()) {}
+// Paths come from RATIOMON.CFG as a DOS board and DOS editors write them, in the OEM code page,
+// so every file call reads them so before the first file is opened; the system's messages are
+// turned into the same code page (windows_file_system.cpp), and standard error shows that
+// code page's glyphs on a console.
+SystemPlatform::SystemPlatform() {
+  ::SetFileApisToOEM();
+  parts_ = std::make_unique<Parts>();
+}
 
 SystemPlatform::~SystemPlatform() = default;
 
@@ -25,18 +35,68 @@ Clock& SystemPlatform::clock() {
   return parts_->clock;
 }
 
+StopFlag& SystemPlatform::stop() {
+  return parts_->stop;
+}
+
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+  return outputOnHandle(::GetStdHandle(STD_OUTPUT_HANDLE), parts_->stop);
 }
 
 void SystemPlatform::writeError(std::string_view text) {
-  static_cast<void>(writeAll(::GetStdHandle(STD_ERROR_HANDLE), withCrLf(text)));
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  const std::string bytes = withCrLf(text);
+  if (errorIsTerminal() && !bytes.empty()) {
+    // On a console the text is shown in the OEM code page it is written in, whatever code
+    // page the console was switched to (chcp).
+    const int length = static_cast<int>(bytes.size());
+    const int wide = ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
+    std::wstring text16(static_cast<std::size_t>(wide), L'\0');
+    if (wide > 0 &&
+        ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, text16.data(), wide) == wide) {
+      DWORD written = 0;
+      for (std::size_t at = 0; at < text16.size(); at += written) {
+        if (::WriteConsoleW(error, text16.data() + at, static_cast<DWORD>(text16.size() - at),
+                            &written, nullptr) == 0 ||
+            written == 0) {
+          return;
+        }
+      }
+      return;
+    }
+  }
+  static_cast<void>(writeAll(error, bytes));
 }
 
 bool SystemPlatform::errorIsTerminal() {
   DWORD mode = 0;
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   return !missingHandle(error) && ::GetConsoleMode(error, &mode) != 0;
+}
+
+int SystemPlatform::errorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!errorIsTerminal() ||
+      ::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info) == 0) {
+    return 0;
+  }
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+std::string SystemPlatform::currentFolder() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = ::GetCurrentDirectoryA(sizeof path, path);
+  return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+}
+
+bool SystemPlatform::fileExists(const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SystemPlatform::hasReadOnlyAttribute(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 HostConventions SystemPlatform::conventions() {

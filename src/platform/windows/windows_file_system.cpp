@@ -1,10 +1,10 @@
 #include "platform/windows/windows_file_system.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "platform/buffered_input_file.h"
+#include "platform/buffered_output_file.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 
@@ -35,17 +35,30 @@ FailureKind failureFromWindowsError(DWORD error, bool device) {
 
 namespace {
 
-// The system's own words for an error ("Access is denied"), without the line end.
+// The system's own words for an error ("Access is denied"), without the line end, in the OEM
+// code page that every text on standard error is written in (FormatMessageA would give the
+// ANSI code page's bytes, which a console shows as other letters in a German or French
+// message).
 std::string systemText(DWORD error) {
-  char text[256] = {};
+  wchar_t text[256] = {};
   DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, 256, nullptr);
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r' ||
+                        text[length - 1] == L' ' || text[length - 1] == L'.')) {
     --length;
   }
-  return std::string(text, length);
+  if (length == 0) {
+    return {};
+  }
+  const int size = static_cast<int>(length);
+  const int bytes = ::WideCharToMultiByte(CP_OEMCP, 0, text, size, nullptr, 0, nullptr, nullptr);
+  std::string oem(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes <= 0 || ::WideCharToMultiByte(CP_OEMCP, 0, text, size, oem.data(), bytes, nullptr,
+                                          nullptr) != bytes) {
+    return {};
+  }
+  return oem;
 }
 
 // The failure for a Windows error, with the system's words for it.
@@ -179,83 +192,53 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
-class WindowsInputFile final : public InputFile {
+// A handle as the raw file below a buffered input or output file.
+class HandleFile final : public RawFile {
  public:
-  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  // A handle that is not `owned` (standard output) is neither flushed nor closed.
+  HandleFile(HANDLE handle, const StopFlag& stop, bool owned = true)
+      : handle_(handle, owned), stop_(stop) {}
 
-  int readByte() override {
-    if (next_ == filled_) {
-      DWORD got = 0;
-      if (!::ReadFile(handle_.get(), buffer_, sizeof buffer_, &got, nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-          fail(error, handle_.device());
-        }
-        got = 0;
+  std::size_t read(std::span<unsigned char> buffer) override {
+    // A stop ends the reading of a configuration that streams from a pipe or a device before
+    // its next read, as it does on POSIX systems.
+    if (stop_.raised()) {
+      fail(ERROR_OPERATION_ABORTED, handle_.device());
+    }
+    DWORD got = 0;
+    if (!::ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                    nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A pipe whose writer has gone has come to its end.
+      if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+        fail(error, handle_.device());
       }
-      next_ = 0;
-      filled_ = got;
-      if (got == 0) {
-        return -1;
-      }
+      got = 0;
     }
-    return buffer_[next_++];
+    return got;
   }
 
- private:
-  Handle handle_;
-  unsigned char buffer_[4096];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
-};
-
-class WindowsOutputFile final : public OutputFile {
- public:
-  explicit WindowsOutputFile(HANDLE handle, bool owned = true) : handle_(handle, owned) {
-    pending_.reserve(kBufferSize);
-  }
-  WindowsOutputFile(const WindowsOutputFile&) = delete;
-  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
-
-  // A log dropped without close() still keeps whatever the file system takes of it.
-  ~WindowsOutputFile() override {
-    if (handle_.open() && !pending_.empty()) {
-      static_cast<void>(writeAll(handle_.get(), {pending_.data(), pending_.size()}));
+  Sent send(std::string_view bytes) override {
+    const WriteOutcome outcome = writeAll(handle_.get(), bytes);
+    Sent sent{outcome.sent, std::nullopt};
+    if (!outcome.complete()) {
+      sent.failure.emplace(failureFromWindowsError(outcome.error, handle_.device()),
+                           systemText(outcome.error));
     }
+    return sent;
   }
 
-  void write(std::string_view bytes) override {
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (pending_.size() >= kBufferSize) {
-      flush();
-    }
-  }
-
-  void close() override {
-    if (!handle_.open()) {
-      return;
-    }
-    flush();
+  void sync() override {
     if (handle_.owned()) {
       flushOrFail(handle_);
     }
-    handle_.close();
   }
+
+  void close() override { handle_.close(); }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  // Sends the buffer; what could not be sent stays in it.
-  void flush() {
-    const WriteOutcome outcome = writeAll(handle_.get(), {pending_.data(), pending_.size()});
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(outcome.sent));
-    if (!outcome.complete()) {
-      fail(outcome.error, handle_.device());
-    }
-  }
-
   Handle handle_;
-  std::vector<char> pending_;
+  const StopFlag& stop_;
 };
 
 // Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
@@ -321,11 +304,13 @@ class WindowsSharedFile final : public SharedFile {
 }  // namespace
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
-  return std::make_unique<WindowsInputFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING));
+  return std::make_unique<BufferedInputFile>(
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING), stop_));
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
-  return std::make_unique<WindowsOutputFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS));
+  return std::make_unique<BufferedOutputFile>(
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
@@ -345,8 +330,8 @@ void WindowsFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path);
 }
 
-std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle) {
-  return std::make_unique<WindowsOutputFile>(handle, false);
+std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop, false));
 }
 
 }  // namespace ratiomon

@@ -8,16 +8,28 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/stop_flag.h"
 #include "runtime/failure.h"
+#include "support/board_builder.h"
+#include "support/io_faults.h"
+#include "support/piped_program.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace ratiomon {
 namespace {
+
+// Never raised here.
+const StopFlag stop;
 
 using testing::TempDir;
 
@@ -48,7 +60,7 @@ std::string snapshot(const std::string& folder) {
 
 TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
   TempDir dir;
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   EXPECT_THROW(files.openReadOnly(dir.file("MISSING.DAT")), Failure);
   EXPECT_FALSE(TempDir::exists(dir.file("MISSING.DAT")));
 
@@ -68,7 +80,7 @@ TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
   const int fd = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   {
-    auto output = outputOnDescriptor(fd);
+    auto output = outputOnDescriptor(fd, stop);
     output->write("first ");
     EXPECT_EQ(TempDir::read(dir.file("out")), "") << "buffered until close";
     output->close();
@@ -130,7 +142,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
     testing::handToRunner(dir.path());
     const std::string path = dir.file(c.path);
     const std::string seen = testing::asRunner([&] {
-      PosixFileSystem files;
+      PosixFileSystem files{stop};
       const std::string before = snapshot(dir.path());
       const std::string checked = outcomeOf([&] {
         c.open == Open::createOutput ? files.checkCreateOutput(path) : files.checkOpenShared(path);
@@ -150,7 +162,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
 }
 
 TEST(PosixFileSystemTest, AFullDeviceIsADiskFullFailureAndKeepsTheBytes) {
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   auto log = files.createOutput("/dev/full");
   log->write("bytes");
   try {
@@ -169,7 +181,7 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
   ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   const auto readsAsEmpty = [&](const std::string& path) {
     return files.openInput(path)->readByte() == -1;
   };
@@ -225,13 +237,192 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
 TEST(PosixFileSystemTest, AUserFileThatIsAPipeSaysSo) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("USERS.DAT").c_str(), 0600), 0);
-  PosixFileSystem files;
+  PosixFileSystem files{stop};
   try {
     files.openReadOnly(dir.file("USERS.DAT"));
     ADD_FAILURE() << "a FIFO was opened as the user file";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.reason(), "it is a pipe or a device, which cannot be read record by record");
   }
+}
+
+// A whole run of the built program in a fresh folder over the example board, under `faults`.
+struct BoardRun {
+  testing::ProgramRun::Result result;
+  std::string users;
+  std::string log;
+  std::string before;
+};
+
+BoardRun runOverExampleBoard(const testing::IoFaults::Plan* faults) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string before = testing::BoardBuilder::exampleBoard();
+  TempDir::write(dir.file("USERS.DAT"), before);
+  std::optional<testing::IoFaults> preloaded;
+  if (faults != nullptr) {
+    preloaded.emplace(*faults);
+  }
+  const testing::ProgramRun program{testing::builtRatiomon(), {}, dir.path()};
+  BoardRun run{program.run(), "", "", before};
+  preloaded.reset();
+  run.users = TempDir::read(dir.file("USERS.DAT"));
+  run.log =
+      TempDir::exists(dir.file("RATIOMON.LOG")) ? TempDir::read(dir.file("RATIOMON.LOG")) : "";
+  return run;
+}
+
+// A file system that moves 100 bytes a call: every record is still read and written whole.
+TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into Linux programs only";
+  }
+  const BoardRun plain = runOverExampleBoard(nullptr);
+  testing::IoFaults::Plan faults;
+  faults.chunk = 100;
+  const BoardRun chunked = runOverExampleBoard(&faults);
+  ASSERT_NE(plain.users, plain.before) << "the board has records to change";
+  EXPECT_EQ(chunked.users, plain.users);
+  EXPECT_EQ(chunked.log, plain.log);
+}
+
+// The user file and the log are synced at close, and a sync that fails after the run wrote
+// them fails the run; only a file that has no sync at all (EINVAL) is let be.
+TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into Linux programs only";
+  }
+  TempDir traces;
+  testing::IoFaults::Plan traced;
+  traced.syncTrace = traces.file("syncs");
+  const BoardRun run = runOverExampleBoard(&traced);
+  EXPECT_EQ(run.result.exitStatus, 0);
+  const std::string syncs = TempDir::read(traces.file("syncs"));
+  EXPECT_NE(syncs.find("/USERS.DAT\n"), std::string::npos) << syncs;
+  EXPECT_NE(syncs.find("/RATIOMON.LOG\n"), std::string::npos) << syncs;
+
+  struct Case {
+    int error;
+    bool fails;
+  };
+  const Case cases[] = {
+      {EIO, true}, {EROFS, true}, {ENOTSUP, true}, {EBADF, true}, {ENOSPC, true}, {EINVAL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    testing::IoFaults::Plan failing;
+    failing.syncErrno = c.error;
+    const BoardRun failed = runOverExampleBoard(&failing);
+    EXPECT_EQ(failed.result.exitStatus, 0);
+    const bool trapped = failed.result.output.find("ERROR READING 'RATIOMON.CFG' VALUES.") == 0;
+    EXPECT_EQ(trapped, c.fails) << failed.result.output.substr(0, 80);
+    EXPECT_EQ(failed.result.errors.find("cannot be made durable") != std::string::npos, c.fails)
+        << failed.result.errors;
+  }
+}
+
+// A small ext4 file system on a loop device, mounted to turn read-only at its first error;
+// unmounted and detached again when it goes. Needs root; `reason` says why it could not be made.
+class ExtOnLoop {
+ public:
+  explicit ExtOnLoop(const TempDir& dir) : image_(dir.file("ext4.img")), mount_(dir.file("ext4")) {
+    if (::geteuid() != 0) {
+      reason_ = "needs root to mount a loop device";
+      return;
+    }
+    std::filesystem::create_directory(mount_);
+    const std::string device = dir.file("device");
+    if (!shell("truncate -s 8M '" + image_ + "' && mkfs.ext4 -q -F '" + image_ +
+               "' && losetup -f --show '" + image_ + "' > '" + device + "'")) {
+      reason_ = "cannot make an ext4 file system on a loop device here";
+      return;
+    }
+    device_ = TempDir::read(device);
+    device_ = device_.substr(0, device_.find('\n'));
+    if (!shell("mount -o errors=remount-ro '" + device_ + "' '" + mount_ + "'")) {
+      reason_ = "cannot mount a loop device here";
+      return;
+    }
+    mounted_ = true;
+    trigger_ = "/sys/fs/ext4/" + device_.substr(device_.rfind('/') + 1) + "/trigger_fs_error";
+    if (!TempDir::exists(trigger_)) {
+      reason_ = "this kernel cannot be told to fail an ext4 file system";
+    }
+  }
+  ~ExtOnLoop() {
+    if (mounted_) {
+      shell("umount '" + mount_ + "'");
+    }
+    if (!device_.empty()) {
+      shell("losetup -d '" + device_ + "'");
+    }
+  }
+  ExtOnLoop(const ExtOnLoop&) = delete;
+  ExtOnLoop& operator=(const ExtOnLoop&) = delete;
+
+  const std::string& reason() const { return reason_; }
+  const std::string& path() const { return mount_; }
+  // The file system meets an error: from now on it is read-only, and syncs answer EROFS.
+  void fail() const { TempDir::write(trigger_, "1"); }
+
+ private:
+  static bool shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str()) == 0;
+  }
+
+  std::string image_;
+  std::string mount_;
+  std::string device_;
+  std::string trigger_;
+  std::string reason_;
+  bool mounted_ = false;
+};
+
+// The real fdatasync answering EROFS: the user file's file system turns read-only after the
+// last write-back, while the log lies elsewhere. The changes may never reach the disk, so the
+// run must not end as if all went well.
+TEST(PosixFileSystemTest, AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun) {
+  TempDir dir;
+  ExtOnLoop disk(dir);
+  if (!disk.reason().empty()) {
+    GTEST_SKIP() << disk.reason();
+  }
+  const std::string users = disk.path() + "/USERS.DAT";
+  TempDir::write(users, testing::BoardBuilder::exampleBoard());
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 users + "\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  // Off a terminal the run takes one byte of input per record: after four, it is at the fifth
+  // and last record's poll, every write-back done.
+  testing::PipedProgram program(testing::builtRatiomon(), {}, dir.path());
+  ASSERT_TRUE(program.send("xxxx"));
+  program.waitUntilTaken();
+  ASSERT_TRUE(program.waitUntilReadingInput());
+  disk.fail();
+  program.send("x");
+  program.closeInput();
+  const auto result = program.wait();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), std::string::npos)
+      << result.output.substr(0, 200);
+  EXPECT_NE(result.errors.find("cannot be made durable"), std::string::npos) << result.errors;
+}
+
+// A line written now is in the file at once, behind what was buffered before it, while later
+// lines wait in the buffer again: what a log entry needs to be named before its change is made.
+TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  PosixFileSystem files{stop};
+  auto log = files.createOutput(path);
+  log->write("HEAD\r\n");
+  EXPECT_EQ(TempDir::read(path), "") << "buffered";
+  log->writeNow("ENTRY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->write("SUMMARY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
 }
 
 }  // namespace

@@ -15,10 +15,14 @@
 
 #include "platform/cp437.h"
 #include "platform/posix/terminal_events.h"
+#include "platform/stop_flag.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon {
 namespace {
+
+// Never raised: these displays are cut off by write errors alone.
+const StopFlag stop;
 
 using testing::VtScreen;
 
@@ -142,7 +146,7 @@ TEST_F(TerminalDisplayTest, UpdatesAreCoalescedToTheFrameInterval) {
   };
   FakeClock clock;
   Pty pty({25, 80});
-  TerminalDisplay display(pty.slave(), clock);
+  TerminalDisplay display(pty.slave(), clock, stop);
   VtScreen screen(25, 80);
   int shown = 0;
   for (const auto& step : steps) {
@@ -184,7 +188,7 @@ TEST_F(TerminalDisplayTest, AFrameIsWantedOnlyOnceTheIntervalHasPassed) {
   };
   FakeClock clock;
   Pty pty({25, 80});
-  TerminalDisplay display(pty.slave(), clock);
+  TerminalDisplay display(pty.slave(), clock, stop);
   int step = 0;
   for (const auto& s : steps) {
     SCOPED_TRACE("step " + std::to_string(++step));
@@ -200,7 +204,7 @@ TEST_F(TerminalDisplayTest, AFrameIsWantedOnlyOnceTheIntervalHasPassed) {
 TEST_F(TerminalDisplayTest, ManyUpdatesWithoutTimeSendOneFrame) {
   FakeClock clock;
   Pty pty({25, 80});
-  TerminalDisplay display(pty.slave(), clock);
+  TerminalDisplay display(pty.slave(), clock, stop);
   for (int n = 1; n <= 500; ++n) {
     display.update(numberedFrame(n));
   }
@@ -224,7 +228,7 @@ TEST_F(TerminalDisplayTest, ReleaseShowsTheLastFrameAndHandsTheTerminalBack) {
     Pty pty({30, 80});
     VtScreen screen(30, 80);
     {
-      TerminalDisplay display(pty.slave(), clock);
+      TerminalDisplay display(pty.slave(), clock, stop);
       if (ending != Ending::releaseFirstFrame) {
         display.update(numberedFrame(1));
         display.update(numberedFrame(2));  // held back by the frame interval
@@ -253,7 +257,7 @@ TEST_F(TerminalDisplayTest, ReleaseShowsTheLastFrameAndHandsTheTerminalBack) {
 TEST_F(TerminalDisplayTest, RepaintsAtTheNewSizeWhenAsked) {
   FakeClock clock;
   Pty pty({25, 80});
-  TerminalDisplay display(pty.slave(), clock);
+  TerminalDisplay display(pty.slave(), clock, stop);
   display.flush(numberedFrame(1));
   VtScreen before(25, 80);
   ASSERT_TRUE(before.feed(pty.take())) << before.error();
@@ -293,7 +297,7 @@ TEST_F(TerminalDisplayTest, TellsWhetherTheLastFrameWasClipped) {
     SCOPED_TRACE(c.what);
     FakeClock clock;
     Pty pty(c.first);
-    TerminalDisplay display(pty.slave(), clock);
+    TerminalDisplay display(pty.slave(), clock, stop);
     EXPECT_FALSE(display.clippedWindow().has_value()) << "nothing shown yet";
     display.update(numberedFrame(1));
     pty.resize(c.last);
@@ -327,7 +331,7 @@ TEST_F(TerminalDisplayTest, StopsWritingAfterAWriteError) {
     fcntl(witness[0], F_SETFL, O_NONBLOCK);
     FakeClock clock;
     EXPECT_NO_THROW({
-      TerminalDisplay display(fd, clock);
+      TerminalDisplay display(fd, clock, stop);
       display.update(numberedFrame(1));
       // From now on anything written to the descriptor would reach the witness pipe.
       ASSERT_GE(dup2(witness[1], fd), 0);

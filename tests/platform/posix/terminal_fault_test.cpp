@@ -14,6 +14,7 @@
 
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/stop_flag.h"
 #include "run/checker_run.h"
 #include "support/board_builder.h"
 #include "support/pseudo_terminal.h"
@@ -76,8 +77,9 @@ Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
   Outcome outcome{};
   {
     WriteFaults::arm(terminal.terminal(), k, kind);
-    TerminalSession session(terminal.terminal(), terminal.terminal());
-    TerminalDisplay display(terminal.terminal(), clock);
+    StopFlag stop;
+    TerminalSession session(terminal.terminal(), terminal.terminal(), stop);
+    TerminalDisplay display(terminal.terminal(), clock, stop);
     RunPlatform platform{harness.files,   display,       harness.keyboard,
                          harness.console, harness.clock, harness.stop};
     CheckerRun run(platform);

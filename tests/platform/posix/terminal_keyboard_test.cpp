@@ -10,6 +10,7 @@
 
 #include "platform/posix/terminal_events.h"
 #include "platform/posix/terminal_session.h"
+#include "platform/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {
@@ -47,7 +48,7 @@ class TerminalKeyboardTest : public ::testing::TestWithParam<bool> {
   // A keyboard on the terminal, in the mode of the test.
   TerminalKeyboard& keyboardOn(PseudoTerminal& pty) {
     if (signalled()) {
-      session_.emplace(pty.terminal(), -1);
+      session_.emplace(pty.terminal(), -1, stop_);
       EXPECT_TRUE(session_->inputSignals());
     } else {
       pty.makeNonCanonical();
@@ -57,6 +58,7 @@ class TerminalKeyboardTest : public ::testing::TestWithParam<bool> {
   }
 
  private:
+  StopFlag stop_;
   std::optional<TerminalSession> session_;
   std::optional<TerminalKeyboard> keyboard_;
 };
@@ -129,7 +131,8 @@ TEST_P(TerminalKeyboardTest, AllOfALongTypeAheadComesOut) {
 // system nothing. Bytes waiting on the descriptor show whether it was asked.
 TEST(TerminalKeyboardSignalTest, WithoutASignalTheTerminalIsNotAsked) {
   PseudoTerminal pty;
-  TerminalSession session(pty.terminal(), -1);
+  StopFlag stop;
+  TerminalSession session(pty.terminal(), -1, stop);
   ASSERT_TRUE(session.inputSignals());
   const int fd = ::dup(pty.terminal());
   TerminalKeyboard keyboard(fd, true);

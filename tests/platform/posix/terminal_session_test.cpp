@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "platform/posix/terminal_events.h"
+#include "platform/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {
 namespace {
+
+// What the sessions of these tests raise for a stop; only forked children ever raise it.
+StopFlag stop;
 
 using testing::PseudoTerminal;
 using testing::sameModes;
@@ -84,7 +88,7 @@ TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
   const termios before = pty.modes();
   const InputSignals signalsBefore = inputSignalsOf(pty.terminal());
   {
-    TerminalSession session(pty.terminal(), -1);
+    TerminalSession session(pty.terminal(), -1, stop);
     EXPECT_TRUE(session.inputSignals());
     EXPECT_TRUE(signalsThisProcess(inputSignalsOf(pty.terminal())));
     EXPECT_TRUE(session.inputIsTerminal());
@@ -103,7 +107,7 @@ TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
 // What the keyboard relies on: a key typed on the terminal brings the news at once.
 TEST(TerminalSessionTest, TypingOnTheTerminalSignalsInput) {
   PseudoTerminal pty;
-  TerminalSession session(pty.terminal(), -1);
+  TerminalSession session(pty.terminal(), -1, stop);
   ASSERT_TRUE(session.inputSignals());
   EXPECT_TRUE(TerminalEvents::takeInput()) << "a first look, for keys typed before";
   EXPECT_FALSE(TerminalEvents::takeInput());
@@ -129,7 +133,7 @@ TEST(TerminalSessionTest, LeavesInputSignalsAloneThatAreNotItsToTake) {
     }
     const InputSignals before = inputSignalsOf(pty.terminal());
     {
-      TerminalSession session(pty.terminal(), -1);
+      TerminalSession session(pty.terminal(), -1, stop);
       EXPECT_FALSE(session.inputSignals());
       EXPECT_EQ(inputSignalsOf(pty.terminal()), before);
     }
@@ -156,7 +160,7 @@ TEST(TerminalSessionTest, TellsWhichEndsAreTerminals) {
   };
   for (const auto& c : cases) {
     TermVariable term(c.term);
-    TerminalSession session(c.input, c.output);
+    TerminalSession session(c.input, c.output, stop);
     EXPECT_EQ(session.inputIsTerminal(), c.inputIsTerminal) << (c.term ? c.term : "unset");
     EXPECT_EQ(session.outputIsTerminal(), c.outputIsTerminal) << (c.term ? c.term : "unset");
   }
@@ -167,7 +171,7 @@ TEST(TerminalSessionTest, TellsWhichEndsAreTerminals) {
 TEST(TerminalSessionTest, EndingResetsTheDisplayModesOfATerminal) {
   TermVariable term("xterm");
   PseudoTerminal pty;
-  { TerminalSession session(pty.terminal(), pty.terminal()); }
+  { TerminalSession session(pty.terminal(), pty.terminal(), stop); }
   EXPECT_EQ(pty.output(), kReset);
 }
 
@@ -179,7 +183,7 @@ TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
     before.push_back(handlerOf(signal));
   }
   {
-    TerminalSession session(-1, -1);
+    TerminalSession session(-1, -1, stop);
     for (std::size_t i = 0; i < std::size(signals); ++i) {
       EXPECT_NE(handlerOf(signals[i]), before[i]) << "signal " << signals[i];
     }
@@ -193,7 +197,7 @@ TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
 }
 
 TEST(TerminalSessionTest, WindowChangeAsksForRepaint) {
-  TerminalSession session(-1, -1);
+  TerminalSession session(-1, -1, stop);
   TerminalEvents::takeRepaint();
   ::raise(SIGWINCH);
   EXPECT_TRUE(TerminalEvents::takeRepaint());
@@ -204,9 +208,9 @@ TEST(TerminalSessionTest, InterruptTerminateAndHangupAskTheWalkToStop) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
-          TerminalSession session(-1, -1);
+          TerminalSession session(-1, -1, stop);
           ::raise(signal);
-          ::_exit(TerminalEvents::stopRequested() ? 0 : 1);
+          ::_exit(stop.raised() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")
         << "signal " << signal;
@@ -226,9 +230,9 @@ TEST(TerminalSessionTest, StopSignalsGetThroughAMaskThatBlocksThem) {
         ::sigprocmask(SIG_BLOCK, &stops, nullptr);
         bool stopped = false;
         {
-          TerminalSession session(-1, -1);
+          TerminalSession session(-1, -1, stop);
           ::raise(SIGTERM);
-          stopped = TerminalEvents::stopRequested();
+          stopped = stop.raised();
         }
         sigset_t after;
         ::sigprocmask(SIG_BLOCK, nullptr, &after);
@@ -246,11 +250,11 @@ TEST(TerminalSessionTest, AStopCutsOffACallThatBlocksAfterIt) {
         if (::pipe(ends) != 0) {
           ::_exit(2);
         }
-        TerminalSession session(-1, -1);
+        TerminalSession session(-1, -1, stop);
         ::raise(SIGTERM);
         char byte;
         const ssize_t got = ::read(ends[0], &byte, 1);  // nobody ever writes
-        ::_exit(got < 0 && errno == EINTR && TerminalEvents::stopRequested() ? 0 : 1);
+        ::_exit(got < 0 && errno == EINTR && stop.raised() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -278,7 +282,7 @@ TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     received = pty.output(500);
   });
-  { TerminalSession session(pty.terminal(), pty.terminal()); }
+  { TerminalSession session(pty.terminal(), pty.terminal(), stop); }
   reader.join();
   EXPECT_TRUE(received.ends_with(kReset)) << received.substr(received.size() - 40);
 }
@@ -298,7 +302,7 @@ TEST(TerminalSessionTest, FatalSignalRestoresTheTerminalFirst) {
     EXPECT_EXIT(
         {
           dumpNoCore();
-          TerminalSession session(pty.terminal(), pty.terminal());
+          TerminalSession session(pty.terminal(), pty.terminal(), stop);
           ::raise(signal);
           ::_exit(0);
         },
@@ -319,7 +323,7 @@ TEST(TerminalSessionTest, ExitWithoutUnwindingRestoresTheTerminal) {
       {
         // Never destroyed: only the exit handler can put the modes back.
         alignas(TerminalSession) static unsigned char storage[sizeof(TerminalSession)];
-        new (storage) TerminalSession(pty.terminal(), pty.terminal());
+        new (storage) TerminalSession(pty.terminal(), pty.terminal(), stop);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -340,7 +344,7 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
     ::setpgid(0, 0);
     bool resumed = false;
     {
-      TerminalSession session(pty.terminal(), pty.terminal());
+      TerminalSession session(pty.terminal(), pty.terminal(), stop);
       TerminalEvents::takeRepaint();
       TerminalEvents::takeInput();
       ::raise(SIGTSTP);
@@ -368,8 +372,8 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
 }
 
 TEST(TerminalSessionTest, OnlyOneAtATime) {
-  TerminalSession first(-1, -1);
-  EXPECT_THROW(TerminalSession(-1, -1), std::logic_error);
+  TerminalSession first(-1, -1, stop);
+  EXPECT_THROW(TerminalSession(-1, -1, stop), std::logic_error);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include "platform/stop_flag.h"
+#include "platform/windows/redirected_read.h"
+
 namespace ratiomon {
 namespace {
 
@@ -17,7 +20,9 @@ TEST(WindowsStreamKeyboardTest, OneBytePerReadAndNoKeyAfterTheEnd) {
   DWORD put = 0;
   ASSERT_TRUE(::WriteFile(writeEnd, "a\x1b\0", 3, &put, nullptr));
   ::CloseHandle(writeEnd);
-  StreamKeyboard keyboard(readEnd);
+  StopFlag stop;
+  RedirectedRead read;
+  StreamKeyboard keyboard(readEnd, stop, read);
   EXPECT_EQ(keyboard.readKey(), "a");
   EXPECT_EQ(keyboard.readKey(), "\x1b");
   EXPECT_EQ(keyboard.readKey(), std::string(1, '\0')) << "a byte 0 is the run's to reject";
@@ -26,9 +31,32 @@ TEST(WindowsStreamKeyboardTest, OneBytePerReadAndNoKeyAfterTheEnd) {
   ::CloseHandle(readEnd);
 }
 
+// A stop raised before the read: no read is begun, and the byte waits for whoever comes next.
+TEST(WindowsStreamKeyboardTest, AStopRaisedFirstBeginsNoRead) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  DWORD put = 0;
+  ASSERT_TRUE(::WriteFile(writeEnd, "q", 1, &put, nullptr));
+  StopFlag stop;
+  RedirectedRead read;
+  StreamKeyboard keyboard(readEnd, stop, read);
+  stop.raise();
+  EXPECT_EQ(keyboard.readKey(), "");
+  EXPECT_FALSE(read.inProgress());
+  char byte = 0;
+  DWORD got = 0;
+  EXPECT_TRUE(::ReadFile(readEnd, &byte, 1, &got, nullptr));
+  EXPECT_EQ(byte, 'q');
+  ::CloseHandle(writeEnd);
+  ::CloseHandle(readEnd);
+}
+
 TEST(WindowsStreamKeyboardTest, NoStandardInputIsNoKey) {
   for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
-    StreamKeyboard keyboard(missing);
+    StopFlag stop;
+    RedirectedRead read;
+    StreamKeyboard keyboard(missing, stop, read);
     EXPECT_EQ(keyboard.readKey(), "");
   }
 }

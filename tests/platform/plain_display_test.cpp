@@ -1,26 +1,11 @@
-#include "platform/posix/plain_display.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/plain_display.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 namespace ratiomon {
 namespace {
-
-// Everything waiting in a non-blocking pipe.
-std::string drain(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
 
 void put(ScreenFrame& frame, int row, int column, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -28,6 +13,18 @@ void put(ScreenFrame& frame, int row, int column, std::string_view bytes) {
         ScreenCell{static_cast<std::uint8_t>(bytes[i]), 14, 4};
   }
 }
+
+// The text written, and how many writes brought it.
+struct Written {
+  std::string text;
+  int writes = 0;
+  PlainDisplay::Write call() {
+    return [this](std::string_view bytes) {
+      text += bytes;
+      ++writes;
+    };
+  }
+};
 
 TEST(PlainDisplayTest, ReleaseWritesTheScreenOnceAsTrimmedLines) {
   using namespace std::string_view_literals;
@@ -58,33 +55,34 @@ TEST(PlainDisplayTest, ReleaseWritesTheScreenOnceAsTrimmedLines) {
   }
   expected += std::string(kScreenRows - std::size(cases), '\n');
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  fcntl(ends[0], F_SETFL, O_NONBLOCK);
-  PlainDisplay display(ends[1]);
+  Written written;
+  PlainDisplay display("\n", written.call());
   display.update(frame);
   display.flush(frame);
-  EXPECT_EQ(drain(ends[0]), "") << "nothing is written during the run";
+  EXPECT_EQ(written.writes, 0) << "nothing is written during the run";
+  EXPECT_FALSE(display.wantsFrame());
   display.release(frame);
-  const std::string out = drain(ends[0]);
-  EXPECT_EQ(out, expected);
-  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(written.text, expected);
+  EXPECT_EQ(written.text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(written.writes, 1) << "the screen goes out in one write";
   display.release(frame);
   display.update(frame);
-  EXPECT_EQ(drain(ends[0]), "") << "written only once";
-  close(ends[0]);
-  close(ends[1]);
+  EXPECT_EQ(written.writes, 1) << "written only once";
 }
 
-TEST(PlainDisplayTest, WriteErrorsAreIgnored) {
-  const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  close(ends[0]);
-  PlainDisplay display(ends[1]);
-  EXPECT_NO_THROW(display.release(ScreenFrame{}));
-  close(ends[1]);
-  std::signal(SIGPIPE, previousPipeHandler);
+// Windows ends each line with CR LF; an empty line is the line end alone.
+TEST(PlainDisplayTest, EachLineEndsWithTheSystemsLineEnd) {
+  ScreenFrame frame;
+  put(frame, 1, 1, "TOP");
+  put(frame, 25, 3, "BOTTOM");
+  Written written;
+  PlainDisplay("\r\n", written.call()).release(frame);
+  std::string expected = "TOP\r\n";
+  for (int row = 2; row < kScreenRows; ++row) {
+    expected += "\r\n";
+  }
+  expected += "  BOTTOM\r\n";
+  EXPECT_EQ(written.text, expected);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// Preloaded into a built program (LD_PRELOAD) to put it on a file system that misbehaves in
+// ways the program's own file doubles cannot reach, since these lie below its files: each
+// variable set in the environment turns one behaviour on.
+//
+//   RATIOMON_FAULTS_CHUNK=n         pread and pwrite move at most n bytes a call
+//   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
+//   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
+//   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
+//   RATIOMON_FAULTS_HOLD_SIGACTION=ms
+//                                   the first sigaction call on SIGINT waits ms milliseconds
+//                                   first, so a test finds the program between the start of main
+//                                   and its handlers
+//
+// Only async-signal-safe calls and no allocation in what runs inside the program's calls.
+
+// The program's calls by their plain names, as a build with 64-bit offsets or times would
+// otherwise rename them here.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+long setting(const char* name, long otherwise) {
+  const char* text = std::getenv(name);
+  return text == nullptr || *text == '\0' ? otherwise : std::strtol(text, nullptr, 10);
+}
+
+std::size_t chunked(std::size_t count) {
+  const long chunk = setting("RATIOMON_FAULTS_CHUNK", 0);
+  return chunk > 0 && count > static_cast<std::size_t>(chunk) ? static_cast<std::size_t>(chunk)
+                                                              : count;
+}
+
+void cutAfterRead(int fd, long long offset) {
+  const char* plan = std::getenv("RATIOMON_FAULTS_CUT");
+  if (plan == nullptr) {
+    return;
+  }
+  char* rest = nullptr;
+  const long long at = std::strtoll(plan, &rest, 10);
+  if (rest == nullptr || *rest != ':' || at != offset) {
+    return;
+  }
+  const long long length = std::strtoll(rest + 1, nullptr, 10);
+  if (::ftruncate64(fd, static_cast<off64_t>(length)) != 0) {
+    std::abort();
+  }
+}
+
+void trace(int fd) {
+  const char* file = std::getenv("RATIOMON_FAULTS_SYNC_TRACE");
+  if (file == nullptr) {
+    return;
+  }
+  char link[64];
+  char target[4096];
+  std::strcpy(link, "/proc/self/fd/");
+  char digits[16];
+  int length = 0;
+  for (unsigned value = static_cast<unsigned>(fd); length == 0 || value > 0; value /= 10) {
+    digits[length++] = static_cast<char>('0' + value % 10);
+  }
+  std::size_t end = std::strlen(link);
+  while (length > 0) {
+    link[end++] = digits[--length];
+  }
+  link[end] = '\0';
+  const ssize_t got = ::readlink(link, target, sizeof target - 1);
+  if (got <= 0) {
+    return;
+  }
+  target[got] = '\n';
+  const int out = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (out >= 0) {
+    static_cast<void>(::write(out, target, static_cast<std::size_t>(got) + 1));
+    ::close(out);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  const ssize_t got = real(fd, buffer, chunked(count), offset);
+  if (got >= 0) {
+    cutAfterRead(fd, static_cast<long long>(offset));
+  }
+  return got;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+  static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+  const ssize_t got = real(fd, buffer, chunked(count), offset);
+  if (got >= 0) {
+    cutAfterRead(fd, static_cast<long long>(offset));
+  }
+  return got;
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return real(fd, buffer, chunked(count), offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return real(fd, buffer, chunked(count), offset);
+}
+
+int fdatasync(int fd) {
+  static const auto real = next<int (*)(int)>("fdatasync");
+  trace(fd);
+  const long error = setting("RATIOMON_FAULTS_SYNC_ERRNO", 0);
+  if (error != 0) {
+    errno = static_cast<int>(error);
+    return -1;
+  }
+  return real(fd);
+}
+
+int sigaction(int number, const struct sigaction* action, struct sigaction* previous) {
+  static const auto real =
+      next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
+  // The operator session's first call: main has run, its handlers are not yet in.
+  static bool held = false;
+  if (!held && number == SIGINT) {
+    held = true;
+    const long ms = setting("RATIOMON_FAULTS_HOLD_SIGACTION", 0);
+    if (ms > 0) {
+      timespec pause{ms / 1000, (ms % 1000) * 1000000};
+      while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  return real(number, action, previous);
+}
+
+}  // extern "C"
