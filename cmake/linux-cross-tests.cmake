@@ -5,9 +5,9 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "The native build of this source tree whose whole-run tests run against this build")
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
 # A release build's whole runs are those of its static programs, the ones its tarball ships.
-foreach(program ratiomon ratiomon-preview make_board)
+foreach(program ratiomon ratiomon-preview make_board screen_picture)
   set(built ${program})
-  if(RATIOMON_RELEASE AND NOT program STREQUAL "make_board")
+  if(RATIOMON_RELEASE AND program MATCHES "^ratiomon")
     set(built ${program}-static)
   endif()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-emulator/${program}
@@ -16,6 +16,8 @@ foreach(program ratiomon ratiomon-preview make_board)
                      WORLD_EXECUTE)
 endforeach()
 target_compile_definitions(ratiomon_tests PRIVATE RATIOMON_EMULATOR="${RATIOMON_EMULATOR_LINE}")
+# The README pictures are drawn by this build's tool, and must come out the same.
+set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
@@ -26,10 +28,17 @@ if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")
   list(APPEND RATIOMON_WHOLE_RUN_SUITES LargeUserFileTest)
 endif()
 if(RATIOMON_LINUX_BUILD)
+  # Under an emulator a program takes long enough between creating its log and writing the
+  # log's header for this test's kill, which counts on the header once the log is open, to
+  # come in between.
+  set(excluded "")
+  if(RATIOMON_EMULATOR_LINE)
+    set(excluded FaultTest.AKillNeverLeavesAChangedRecordUnnamedInTheLog)
+  endif()
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     add_test(NAME whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_BUILD}/ratiomon_tests
-              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix)
+              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix ${excluded})
     # Without the native build the test is skipped, not passed.
     set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()

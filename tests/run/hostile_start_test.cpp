@@ -606,7 +606,7 @@ unsigned long long blockedSignals(pid_t pid) {
 // stop signals blocked.
 TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the pause is preloaded into Linux programs only";
+    GTEST_SKIP() << "the pause is preloaded into this build's own Linux programs only";
   }
   const unsigned long long stops =
       (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));

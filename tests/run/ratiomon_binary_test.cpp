@@ -384,7 +384,7 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
 // file keeps the board's length, and standard error names the record.
 TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the cut is preloaded into Linux programs only";
+    GTEST_SKIP() << "the cut is preloaded into this build's own Linux programs only";
   }
   TempDir dir;
   writeConfig(dir);

@@ -51,6 +51,8 @@ long readCallOf(const std::string& process) {
   if (exe.read(header, sizeof header) && header[4] == kClass32) {
     return kRead32;
   }
+#else
+  static_cast<void>(process);
 #endif
   return SYS_read;
 }
