@@ -134,6 +134,29 @@ TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
 
 // The first leech is logged and counted, its record cannot take the level, and the summary
 // still follows: the same log as the run's, but the preview says it failed.
+// Off a terminal the log is the run's byte for byte, names with escape sequences, C1 bytes
+// and line ends of their own included: what reads it later decides how to show it.
+TEST(RatiomonPreviewBinaryTest, NamesThatWouldActOnATerminalStayAsStoredInAFile) {
+  using namespace std::string_literals;
+  const BoardBuilder::User users[] = {
+      {"\x1b[2J\x1b[31mEVIL\x1b[0m"s, 30, 40, 0, 30},
+      {"\x9b"
+       "2J\x90q\x9c\x85\x8d\x80\x9f"s,
+       30, 40, 0, 30},
+      {"AB\rCD\nEF\r\n\x7f\x00\t\b"s, 30, 40, 0, 30},
+      {"\x1b]0;TITLE\a\x1bP$q\x1b\\"s, 10, 40, 2, 10},
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  expectPreviewMatchesRun(
+      {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+       {"USERS.DAT", board}},
+      0, "");
+}
+
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
   const std::string board = BoardBuilder::bytes(BoardBuilder::record({"SYSOP", 255, 500, 90}, 1)) +
                             BoardBuilder::bytes(BoardBuilder::record({"NIGHT OWL", 30, 15, 0}, 2)) +
