@@ -4,8 +4,9 @@
 
 namespace ratiomon {
 
-bool ClosingWait::wanted(unsigned long consoleProcesses, bool inputIsConsole, bool keyAwaited) {
-  return consoleProcesses == 1 && inputIsConsole && !keyAwaited;
+bool ClosingWait::wanted(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole,
+                         bool keyAwaited) {
+  return consoleProcesses == 1 && inputIsConsole && outputIsConsole && !keyAwaited;
 }
 
 void ClosingWait::hold(Window& window, Clock& clock, const StopFlag& stop) {

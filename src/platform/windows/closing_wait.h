@@ -14,7 +14,8 @@ namespace ratiomon {
 // the run ends with "Press any key to close this window." on the row below what it left (row
 // 25 of an 80x25 window: a row further down would scroll row 1 out of it) and waits for a key
 // press or kLimitMilliseconds. It never waits with standard input redirected (a batch file's or
-// a scheduled task's "< NUL"), nor after the failure report has already waited for its key.
+// a scheduled task's "< NUL"), nor with standard output redirected (there is no screen to keep),
+// nor after the failure report has already waited for its key.
 class ClosingWait {
  public:
   static constexpr std::int64_t kLimitMilliseconds = 60'000;
@@ -22,7 +23,8 @@ class ClosingWait {
 
   // Whether to wait: `consoleProcesses` is the number of processes attached to the console
   // (GetConsoleProcessList; 1 when it is this process's alone, 0 when it cannot be told).
-  static bool wanted(unsigned long consoleProcesses, bool inputIsConsole, bool keyAwaited);
+  static bool wanted(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole,
+                     bool keyAwaited);
 
   // The console window as the wait uses it, apart so that tests can hand in a fake.
   class Window {

@@ -63,7 +63,8 @@ Console& OperatorSession::console() {
 void OperatorSession::keepFinalScreen() {
   DWORD processes[2];
   const DWORD attached = ::GetConsoleProcessList(processes, 2);
-  if (ClosingWait::wanted(attached, parts_->session.inputIsConsole(),
+  const ConsoleSession& session = parts_->session;
+  if (ClosingWait::wanted(attached, session.inputIsConsole(), session.outputIsConsole(),
                           parts_->console.keyAwaited())) {
     ClosingWait::hold(parts_->console, parts_->clock, parts_->stop);
   }

@@ -7,25 +7,28 @@
 namespace ratiomon {
 namespace {
 
-TEST(ClosingWaitTest, WaitsOnlyInAConsoleOfItsOwnWithTheConsoleAsInput) {
+TEST(ClosingWaitTest, WaitsOnlyInAConsoleOfItsOwnThatIsInputAndOutput) {
   struct Case {
     unsigned long processes;
     bool inputIsConsole;
+    bool outputIsConsole;
     bool keyAwaited;
     bool wanted;
     const char* start;
   };
   const Case cases[] = {
-      {1, true, false, true, "from Explorer: the window closes with the process"},
-      {2, true, false, false, "from a command prompt: the window stays"},
-      {3, true, false, false, "from a batch file run by a command prompt"},
-      {1, false, false, false, "input redirected (< NUL): a scheduled start never waits"},
-      {2, false, false, false, "redirected, from a command prompt"},
-      {1, true, true, false, "the failure report has already waited for its key"},
-      {0, true, false, false, "the console cannot tell"},
+      {1, true, true, false, true, "from Explorer: the window closes with the process"},
+      {2, true, true, false, false, "from a command prompt: the window stays"},
+      {3, true, true, false, false, "from a batch file run by a command prompt"},
+      {1, false, true, false, false, "input redirected (< NUL): a scheduled start never waits"},
+      {2, false, true, false, false, "redirected, from a command prompt"},
+      {1, true, false, false, false, "output redirected: no screen to keep"},
+      {1, true, true, true, false, "the failure report has already waited for its key"},
+      {0, true, true, false, false, "the console cannot tell"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClosingWait::wanted(c.processes, c.inputIsConsole, c.keyAwaited), c.wanted)
+    EXPECT_EQ(ClosingWait::wanted(c.processes, c.inputIsConsole, c.outputIsConsole, c.keyAwaited),
+              c.wanted)
         << c.start;
   }
 }
