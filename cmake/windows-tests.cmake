@@ -34,6 +34,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/cross_run_test.cpp
   tests/run/fault_test.cpp
   tests/run/hostile_start_test.cpp
+  tests/run/locale_run_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp
@@ -102,6 +103,16 @@ foreach(folder files platform platform/windows report rules run runtime support)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
+
+# The console's modes given back on every way out need a console: the Windows layer's tests
+# again, those of them only, on a terminal of their own, where wine's console is on it.
+if(CMAKE_CROSSCOMPILING)
+  ratiomon_windows_test(windows_platform_windows_on_console
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.* --gtest_color=no)
+  set_tests_properties(windows_platform_windows_on_console PROPERTIES SKIP_RETURN_CODE 77
+    PASS_REGULAR_EXPRESSION "PASSED  ] 3 tests")
+endif()
 
 # The demo target runs the demo board to its end under wine.
 ratiomon_windows_test(windows_demo_target

@@ -11,7 +11,8 @@
 //     the configuration section so the walk is reached, 2 takes the section as it is, 3 does
 //     too unless the section is empty, when there is no RATIOMON.CFG at all; bit 2 makes the
 //     console interactive; bits 3-4: 2 fills the disk under the log, 3 refuses to open it;
-//     bits 5-7 choose the terminal size (4 to 7: 24x80, 20x60, 30x100, 1x1; else 25x80)
+//     bits 5-7 choose the terminal (4 to 7: 24x80, 20x60, 30x100, 1x1, in UTF-8; 0 to 3:
+//     25x80 in the UTF-8, Latin-1, Latin-9 and ASCII glyph forms)
 //   byte 1: the walk is asked to stop at that poll (0: never)
 //   byte 2: the display repaints every that many frames (0: never)
 //   byte 3: the bits, in turn, say whether the display wants a frame (0: every frame)
@@ -66,6 +67,19 @@ std::string_view takeSection(std::string_view& rest) {
   const std::string_view section = rest.substr(0, at);
   rest.remove_prefix(at + kSeparator.size());
   return section;
+}
+
+ratiomon::GlyphForm glyphForm(unsigned choice) {
+  switch (choice) {
+    case 1:
+      return ratiomon::GlyphForm::latin1;
+    case 2:
+      return ratiomon::GlyphForm::latin9;
+    case 3:
+      return ratiomon::GlyphForm::ascii;
+    default:
+      return ratiomon::GlyphForm::utf8;
+  }
 }
 
 ratiomon::TerminalSize terminalSize(unsigned choice) {
@@ -195,8 +209,8 @@ Outcome runOnce(const Input& input, std::uint8_t wanted) {
   RunHarness::FixedClock clock;
   StopAtPoll stop(input.stopAt, keyboard);
   WatchedFileSystem watched(files);
-  ratiomon::fuzzing::TerminalModelDisplay display(terminalSize(input.flags >> 5),
-                                                  input.repaintEvery, wanted);
+  ratiomon::fuzzing::TerminalModelDisplay display(
+      terminalSize(input.flags >> 5), input.repaintEvery, wanted, glyphForm(input.flags >> 5));
 
   ratiomon::RunPlatform platform{watched, display, keyboard, console, clock, stop};
   ratiomon::CheckerRun run(platform);

@@ -14,14 +14,32 @@ namespace {
 // The ANSI colour that shows each PC colour: PC orders blue, green, red, ANSI red, green, blue.
 constexpr int kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+testing::VtScreen::Charset charsetOf(GlyphForm form) {
+  switch (form) {
+    case GlyphForm::latin1:
+    case GlyphForm::latin9:
+      return testing::VtScreen::Charset::eightBit;
+    case GlyphForm::ascii:
+      return testing::VtScreen::Charset::ascii;
+    case GlyphForm::utf8:
+      break;
+  }
+  return testing::VtScreen::Charset::utf8;
+}
+
 std::string where(int row, int column) {
   return std::to_string(row) + "," + std::to_string(column);
 }
 
 }  // namespace
 
-TerminalModelDisplay::TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted)
-    : size_(size), repaintEvery_(repaintEvery), wanted_(wanted), screen_(size.rows, size.columns) {}
+TerminalModelDisplay::TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted,
+                                           GlyphForm form)
+    : size_(size),
+      form_(form),
+      repaintEvery_(repaintEvery),
+      wanted_(wanted),
+      screen_(size.rows, size.columns, charsetOf(form)) {}
 
 bool TerminalModelDisplay::wantsFrame() {
   if (released_) {
@@ -68,7 +86,7 @@ void TerminalModelDisplay::show(const ScreenFrame& frame) {
   ++frames_;
   const bool repaint = repaintEvery_ > 0 && frames_ % repaintEvery_ == 0;
   std::string bytes;
-  FrameEncoder::encode(hasSent_ ? &sent_ : nullptr, frame, size_, repaint, bytes);
+  FrameEncoder::encode(hasSent_ ? &sent_ : nullptr, frame, size_, repaint, bytes, form_);
   const bool rings = hasSent_ ? frame.bells > sent_.bells : frame.bells > 0;
   expectedBells_ += rings ? 1 : 0;
   sent_ = frame;
@@ -80,7 +98,9 @@ void TerminalModelDisplay::show(const ScreenFrame& frame) {
 
 void TerminalModelDisplay::send(const std::string& bytes) {
   bytesSent_ += bytes.size();
-  fuzzCheck(testing::decodeUtf8(bytes).has_value(), "the display output is not valid UTF-8");
+  // The 8-bit and ASCII models reject what their terminals would take as controls themselves.
+  fuzzCheck(form_ != GlyphForm::utf8 || testing::decodeUtf8(bytes).has_value(),
+            "the display output is not valid UTF-8");
   if (!screen_.feed(bytes)) {
     fuzzFail("the terminal model rejects the display output: " + screen_.error());
   }
@@ -94,7 +114,7 @@ void TerminalModelDisplay::expectShows(const ScreenFrame& frame) const {
     for (int column = 1; column <= columns; ++column) {
       const ScreenCell& cell = frame.at(row, column);
       const testing::VtScreen::Cell& shown = screen_.at(row, column);
-      if (shown.glyph != Cp437::glyph(cell.byte) ||
+      if (shown.glyph != Cp437::glyphs(form_)[cell.byte] ||
           shown.foreground != kAnsiOfPc[cell.foreground] ||
           shown.background != kAnsiOfPc[cell.background]) {
         fuzzFail("the terminal shows another cell at " + where(row, column) + " than the frame");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/glyph_form.h"
 #include "platform/posix/terminal_size.h"
 #include "platform/screen_frame.h"
 #include "support/vt_screen.h"
@@ -12,7 +13,8 @@
 namespace ratiomon::fuzzing {
 
 // A display that renders the way the terminal display does, but to memory: every frame goes
-// through FrameEncoder into a buffer, and a strict terminal model parses that buffer. After
+// through FrameEncoder in one glyph form into a buffer, and a strict terminal model of that
+// form's character set parses that buffer. After
 // each frame the model must have accepted every byte and must show the frame's visible cells in
 // their glyphs and colours, with the cursor on the frame's cursor cell; release() also checks
 // that the hand-back leaves the terminal in its normal modes. A broken property aborts.
@@ -20,7 +22,8 @@ class TerminalModelDisplay final : public Display {
  public:
   // `repaintEvery` > 0 repaints the whole screen every so many frames, as after a resize.
   // wantsFrame() answers with the bits of `wanted` in turn, lowest first; 0 wants every frame.
-  TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted);
+  TerminalModelDisplay(TerminalSize size, int repaintEvery, std::uint8_t wanted,
+                       GlyphForm form = GlyphForm::utf8);
 
   void update(const ScreenFrame& frame) override;
   bool wantsFrame() override;
@@ -40,6 +43,7 @@ class TerminalModelDisplay final : public Display {
   void expectShows(const ScreenFrame& frame) const;
 
   TerminalSize size_;
+  GlyphForm form_;
   int repaintEvery_;
   std::uint8_t wanted_;
   int wantsAsked_ = 0;

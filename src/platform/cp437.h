@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/glyph_form.h"
 
 namespace ratiomon {
 
@@ -10,9 +13,20 @@ namespace ratiomon {
 // (smileys, card suits, arrows), 128 to 255 as its letters, symbols and box drawing, 255 as a
 // no-break space. No glyph holds a control character, so a byte shown through this table can
 // never act on a terminal.
+//
+// A terminal whose locale is not UTF-8 gets the glyphs in its own form (GlyphForm): each glyph
+// its set has, as itself, and a printable ASCII stand-in for the rest, chosen so the screen
+// stays readable: box drawing as + - |, shades and blocks as #, accented letters as their base
+// letter, Greek letters as the Latin ones they look like, the symbols of bytes 1 to 31 and 127
+// as ?. Every glyph of every form is one character.
 class Cp437 {
  public:
+  using Glyphs = std::array<std::string_view, 256>;
+
   static std::string_view glyph(std::uint8_t byte);
+
+  // Every byte's glyph in one form, for code that shows a screenful of cells.
+  static const Glyphs& glyphs(GlyphForm form);
 
   // The same glyph as one UTF-16 code unit: every glyph lies in the Basic Multilingual Plane,
   // which is what a console cell holds.

@@ -28,6 +28,11 @@ class OperatorSession {
   Keyboard& keyboard();
   Console& console();
 
+  // The run is over and all is written. Where the console window vanishes with the process
+  // (on Windows, a console of this process's own, as Explorer makes it), keeps the final screen
+  // until a key is pressed or a minute has passed; everywhere else returns at once.
+  void keepFinalScreen();
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

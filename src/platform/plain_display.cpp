@@ -9,7 +9,7 @@ void PlainDisplay::release(const ScreenFrame& frame) {
     return;
   }
   released_ = true;
-  write_(ScreenText::plain(frame, lineEnd_));
+  write_(ScreenText::plain(frame, lineEnd_, form_));
 }
 
 }  // namespace ratiomon

@@ -5,21 +5,23 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/glyph_form.h"
 
 namespace ratiomon {
 
 // The display when standard output is no terminal or console (a scheduled run, output to a file
-// or a pipe): nothing is written during the run and no escape sequence ever; at release the
-// final screen is written once as 25 lines of text (ScreenText: glyphs as UTF-8, trailing
-// blanks trimmed), each ended by the system's line end, so a scheduled run's mail or output
+// or a pipe) or is a "dumb" terminal: nothing is written during the run and no escape sequence
+// ever; at release the final screen is written once as 25 lines of text (ScreenText: glyphs in
+// `form`, UTF-8 unless a dumb terminal's locale says otherwise, trailing blanks trimmed), each
+// ended by the system's line end, so a scheduled run's mail or output
 // file shows the final counts or the trap message. What writes the text is the system's
 // best-effort write to standard output: a report nobody can receive is no reason to fail.
 class PlainDisplay final : public Display {
  public:
   using Write = std::function<void(std::string_view)>;
 
-  PlainDisplay(std::string_view lineEnd, Write write)
-      : lineEnd_(lineEnd), write_(std::move(write)) {}
+  PlainDisplay(std::string_view lineEnd, Write write, GlyphForm form = GlyphForm::utf8)
+      : lineEnd_(lineEnd), write_(std::move(write)), form_(form) {}
 
   void update(const ScreenFrame&) override {}
   bool wantsFrame() override { return false; }
@@ -29,6 +31,7 @@ class PlainDisplay final : public Display {
  private:
   std::string lineEnd_;
   Write write_;
+  GlyphForm form_;
   bool released_ = false;
 };
 

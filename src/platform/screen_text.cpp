@@ -4,7 +4,8 @@
 
 namespace ratiomon {
 
-std::string ScreenText::plain(const ScreenFrame& frame, std::string_view lineEnd) {
+std::string ScreenText::plain(const ScreenFrame& frame, std::string_view lineEnd, GlyphForm form) {
+  const Cp437::Glyphs& glyphs = Cp437::glyphs(form);
   std::string text;
   for (int row = 1; row <= kScreenRows; ++row) {
     int last = kScreenColumns;
@@ -12,7 +13,7 @@ std::string ScreenText::plain(const ScreenFrame& frame, std::string_view lineEnd
       --last;
     }
     for (int column = 1; column <= last; ++column) {
-      text += Cp437::glyph(frame.at(row, column).byte);
+      text += glyphs[frame.at(row, column).byte];
     }
     text += lineEnd;
   }

@@ -13,6 +13,9 @@ struct RunTotals {
   // leechCount * 100 / userCount in double, rounded down to a whole number. With no users and
   // no leeches there is nothing to relate, and the percentage is 0.
   float leechPercent() const;
+
+  // Whether leechPercent() gives a percentage rather than raising its failure.
+  bool hasLeechPercent() const;
 };
 
 }  // namespace ratiomon

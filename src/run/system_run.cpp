@@ -42,6 +42,7 @@ int runOnSystem(int argc) {
   if (!notes.empty()) {
     system.writeError(CauseText::wrapped(notes, system.errorColumns()));
   }
+  session.keepFinalScreen();
   return status;
 }
 

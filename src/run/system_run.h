@@ -18,6 +18,9 @@ inline constexpr std::string_view kRunUsageLine =
 // Afterwards, on standard error: when a trap fired and standard error is not a terminal (a
 // scheduled run's mail), one line naming the cause; when the status screen did not fit the
 // terminal, one line saying so. The screen, the log and the files are as the run left them.
+// Last, in a console window of its own that would close with the process (started from
+// Explorer), the final screen is kept until a key is pressed or a minute has passed: the one
+// start where a key is awaited without a failure, since the screen would otherwise vanish.
 int runOnSystem(int argc);
 
 }  // namespace ratiomon

@@ -57,6 +57,14 @@ bool fitsInt16(double value) {
   return roundInto(value, whole);
 }
 
+bool fitsSingle(double value) {
+  return std::isfinite(static_cast<float>(value));
+}
+
+bool divides(double a, double b) {
+  return b != 0.0 && std::isfinite(a / b);
+}
+
 double divide(double a, double b) {
   if (b == 0.0) {
     throw Failure(a == 0.0 || std::isnan(a) ? FailureKind::overflow : FailureKind::divisionByZero);

@@ -25,4 +25,8 @@ bool fitsInt16(double value);
 // quotient that is not finite.
 double divide(double a, double b);
 
+// Whether toSingle, and divide, would give a result, without failing.
+bool fitsSingle(double value);
+bool divides(double a, double b);
+
 }  // namespace ratiomon

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/record_layout.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 namespace {
@@ -533,6 +534,50 @@ TEST(StatusScreenNotingTest, RecordsAreNotedOnlyWhenDrawingThemLaterIsExact) {
       EXPECT_EQ(drawn, records[n].drawn) << records[n].what;
     }
     expectSameScreen(noting, drawing, "end");
+  }
+}
+
+// A percentage that cannot be worked out (leeches among no users) raises from the noting path
+// as from drawing, and leaves the screen as drawing leaves it: the record's values up to the
+// leech count on it, though nobody was to see the frame; the screen a record noted before
+// left comes first.
+TEST(StatusScreenNotingTest, APercentageThatFailsLeavesTheRecordDrawn) {
+  const struct {
+    const char* what;
+    RunTotals totals;
+    FailureKind kind;
+  } cases[] = {
+      {"a leech among no users", {0, 1, 1, 0}, FailureKind::divisionByZero},
+      {"a negative count among no users", {0, -1, 0, 0}, FailureKind::divisionByZero},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatusScreen noting;
+    StatusScreen drawing;
+    noting.drawTemplate();
+    drawing.drawTemplate();
+    UserRecord earlier;
+    earlier.storeText(RecordField::username, "EARLIER");
+    const RunTotals before{5, 0, 0, 0};
+    EXPECT_FALSE(
+        noting.showRecord(1, false, earlier, earlier.decode(), before, StatusScreen::Frame::unseen))
+        << "noted";
+    drawing.showRecord(1, false, earlier, earlier.decode(), before);
+    UserRecord record;
+    record.storeText(RecordField::username, "NO USERS");
+    for (StatusScreen* screen : {&noting, &drawing}) {
+      try {
+        screen->showRecord(
+            2, true, record, record.decode(), c.totals,
+            screen == &noting ? StatusScreen::Frame::unseen : StatusScreen::Frame::seen);
+        ADD_FAILURE() << "no failure raised";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), c.kind);
+      }
+    }
+    expectSameScreen(noting, drawing, c.what);
+    EXPECT_EQ(readRow(noting.frame(), 4).text.substr(13, 9), " NO USERS");
+    EXPECT_EQ(readRow(noting.frame(), 2).text.substr(63, 5), " YES ");
   }
 }
 

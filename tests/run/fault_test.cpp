@@ -459,11 +459,14 @@ TEST(FaultTest, BytesMeantForATerminalNeverReachIt) {
 // from the board as it was is named in the log, since each entry goes out before its record
 // is written back. Entries come in walk order, so the k-th names the k-th record.
 TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
-  constexpr int kRecords = 3000;
+  // Under wine every start costs about a second: fewer and shorter runs there.
+  const bool slowStarts = testing::programIsWindows();
+  const int records = slowStarts ? 600 : 3000;
+  const int iterations = slowStarts ? 4 : 16;
   TempDir work;
-  const std::string before = testing::largeBoard(work.file("board"), kRecords, 9, 100, 0);
+  const std::string before = testing::largeBoard(work.file("board"), records, 9, 100, 0);
   const std::string complete = completeRun(before);
-  ASSERT_EQ(changedAmongFirst(before, complete, kRecords), kRecords) << "every record changes";
+  ASSERT_EQ(changedAmongFirst(before, complete, records), records) << "every record changes";
   const auto started = std::chrono::steady_clock::now();
   completeRun(before);
   const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -472,7 +475,7 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
 
   std::mt19937 random(2026);
   int killedMidWalk = 0;
-  for (int iteration = 0; iteration < 16; ++iteration) {
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     SCOPED_TRACE("iteration " + std::to_string(iteration));
     TempDir dir;
     TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
@@ -481,7 +484,7 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
     // Half the runs are held back after a chosen record and killed on the way there or while
     // waiting; the other half run free and are killed after a delay within a whole run.
     if (iteration % 2 == 0) {
-      ASSERT_TRUE(program.send(std::string(1 + random() % (kRecords - 2), 'x')));
+      ASSERT_TRUE(program.send(std::string(1 + random() % (records - 2), 'x')));
       program.waitUntilOpened(dir.file("RATIOMON.LOG"));
       std::this_thread::sleep_for(std::chrono::microseconds(random() % (took / 4 + 1000)));
     } else {
@@ -494,12 +497,12 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
 
     const std::string after = TempDir::read(dir.file("USERS.DAT"));
     int changed = 0;
-    while (changed < kRecords &&
+    while (changed < records &&
            after.compare(static_cast<std::size_t>(changed) * RecordLength, RecordLength, before,
                          static_cast<std::size_t>(changed) * RecordLength, RecordLength) != 0) {
       ++changed;
     }
-    for (int n = changed; n < kRecords; ++n) {
+    for (int n = changed; n < records; ++n) {
       ASSERT_EQ(after.compare(static_cast<std::size_t>(n) * RecordLength, RecordLength, before,
                               static_cast<std::size_t>(n) * RecordLength, RecordLength),
                 0)
@@ -516,7 +519,7 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
       ASSERT_NE(at, std::string::npos) << "record " << n + 1 << "'s entry is cut short";
       at += 2;
     }
-    killedMidWalk += changed > 0 && changed < kRecords;
+    killedMidWalk += changed > 0 && changed < records;
   }
   RecordProperty("killedMidWalk", killedMidWalk);
   EXPECT_GT(killedMidWalk, 0) << "no kill landed inside the walk";

@@ -34,6 +34,18 @@ std::string wrapped(int keys = 0) {
          testing::programAfterKeys(keys) + "'; status=$?; stty -g > stty.after; (exit $status)";
 }
 
+// Waits for the run to end. ratiomon.exe started alone under wine has a console of its own, as
+// Explorer gives it, and keeps its final screen until a key answers its prompt.
+int waitForTheEnd(TmuxTerminal& terminal) {
+  if (!testing::programIsWindows()) {
+    return terminal.waitForExit();
+  }
+  int prompted = 0;
+  const int status = terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted);
+  EXPECT_NE(prompted, 0) << "a console of its own keeps the final screen";
+  return status;
+}
+
 std::string screenText(TmuxTerminal& terminal) {
   std::string text;
   for (const std::string& line : terminal.lines()) {
@@ -98,7 +110,7 @@ TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
 TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
   TempDir dir;
   TmuxTerminal terminal(wrapped(), dir.path());
-  ASSERT_EQ(terminal.waitForExit(), 0);
+  ASSERT_EQ(waitForTheEnd(terminal), 0);
   EXPECT_NE(screenText(terminal).find("COULD NOT FIND 'RATIOMON.CFG'"), std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
 }
@@ -116,8 +128,8 @@ void writeLongBoard(const TempDir& dir) {
 
 // A long walk stopped in its middle: stopped before its end, with the summary written, the
 // status screen left and the modes back.
-void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal) {
-  ASSERT_EQ(terminal.waitForExit(), 0);
+void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal, bool prompted) {
+  ASSERT_EQ(prompted ? waitForTheEnd(terminal) : terminal.waitForExit(), 0);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
   const std::string screen = screenText(terminal);
@@ -135,7 +147,7 @@ TEST_F(TerminalKeysTest, EscapeTypedDuringTheWalkStopsIt) {
   TmuxTerminal terminal(wrapped(), dir.path());
   ASSERT_TRUE(terminal.waitForText("RECORD #:"));
   terminal.sendKeys({"x", "Escape"});
-  expectStoppedInTheWalk(dir, terminal);
+  expectStoppedInTheWalk(dir, terminal, true);
 }
 
 // SIGTERM in the middle of a long walk. Windows has no signals: its console's Ctrl-C is the
@@ -152,7 +164,8 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
   }
-  expectStoppedInTheWalk(dir, terminal);
+  // A stop asked for is no reason to keep the screen: Ctrl-C ends the wait too.
+  expectStoppedInTheWalk(dir, terminal, false);
 }
 
 }  // namespace

@@ -47,12 +47,29 @@ ScreenFrame modelOf(const TempDir& dir) {
   return harness.display.last;
 }
 
+// Waits for the run to end and returns its status. ratiomon.exe under wine has a console of its
+// own (nothing else is attached to it, as when Explorer starts it), so it keeps its final screen
+// until a key is pressed, with its prompt on `promptRow`, the row below what the run left; the
+// key ends the wait and gives that row back. With `keysInFlight` a key the test typed before
+// may still arrive and end the wait before it is seen.
+int waitForTheEnd(TmuxTerminal& terminal, int promptRow, bool keysInFlight = false) {
+  if (!testing::programIsWindows()) {
+    return terminal.waitForExit();
+  }
+  int prompted = 0;
+  const int status = terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted);
+  if (prompted != 0 || !keysInFlight) {
+    EXPECT_EQ(prompted, promptRow) << "the prompt stands below what the run left";
+  }
+  return status;
+}
+
 // Runs ratiomon in the folder under tmux to its end and returns the 25 rows it left, with the
 // line the shell printed on after it (the exit status, where its prompt would be) blanked.
 std::vector<std::vector<TmuxTerminal::Cell>> finalScreen(const TempDir& dir, int promptRow,
                                                          int* status) {
   TmuxTerminal terminal(testing::ratiomonBinary(), dir.path());
-  *status = terminal.waitForExit();
+  *status = waitForTheEnd(terminal, promptRow);
   auto rows = terminal.capture();
   EXPECT_EQ(rows[promptRow - 1][0].glyph, "E") << "the shell goes on below what the run left";
   EXPECT_EQ(terminal.tmux("display-message -p -t run '#{history_size}'"), "0\n")
@@ -167,7 +184,7 @@ TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
   TempDir model;
   testing::BoardBuilder::copyDemo(model.path());
   TmuxTerminal terminal(testing::ratiomonBinary() + " 2>SMALL.ERR", dir.path(), 60, 20);
-  EXPECT_EQ(terminal.waitForExit(), 0);
+  EXPECT_EQ(waitForTheEnd(terminal, 20), 0);
   const auto shown = terminal.capture();
   const ScreenFrame expected = modelOf(model);
   int mismatches = 0;
@@ -220,7 +237,7 @@ TEST_F(TerminalRunTest, AnEarlyEscapeLeavesEveryLabelWhereItWasDrawn) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const int status = terminal.waitForExit();
+    const int status = waitForTheEnd(terminal, 25, true);
     std::string screen;
     for (const std::string& line : terminal.lines()) {
       screen += line + "\n";

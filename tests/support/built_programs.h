@@ -26,6 +26,9 @@ std::string programAfterKeys(int keys);
 // text output ends lines with CR LF, and it knows no POSIX signals.
 bool programIsWindows();
 
+// What ratiomon.exe shows when it keeps its final screen in a console of its own.
+inline constexpr const char* kClosingPrompt = "Press any key to close this window.";
+
 // A path of this system as the program under test names it: under wine, on drive Z: with
 // backslashes.
 std::string programPath(const std::string& path);

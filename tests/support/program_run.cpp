@@ -11,13 +11,43 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace ratiomon::testing {
 
+namespace {
+
+// This process's environment with the changes made, as "NAME=VALUE" texts.
+std::vector<std::string> changedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(variables, [&](const std::string& variable) {
+      return variable.compare(0, name.size() + 1, name + "=") == 0;
+    });
+    if (change.find('=') != std::string::npos) {
+      variables.push_back(change);
+    }
+  }
+  return variables;
+}
+
+}  // namespace
+
 ProgramRun::Result ProgramRun::run() const {
+  // Made before the fork: the child only points environ at it.
+  std::vector<std::string> variables = changedEnvironment(environment);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) {
+    envp.push_back(variable.data());
+  }
+  envp.push_back(nullptr);
   TempDir capture;
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
@@ -57,6 +87,9 @@ ProgramRun::Result ProgramRun::run() const {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (!environment.empty()) {
+      environ = envp.data();
+    }
     if (drained) {
       close(outputPipe[0]);
       close(outputPipe[1]);

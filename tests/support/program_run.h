@@ -25,6 +25,9 @@ struct ProgramRun {
   // rows, the program's controlling terminal; what it writes there is the captured output.
   int terminalColumns = 0;
   int terminalRows = 0;
+  // Changes to the environment the program gets: "NAME=VALUE" sets a variable, a bare "NAME"
+  // takes it out.
+  std::vector<std::string> environment{};
 
   struct Result {
     int exitStatus = -1;  // -1 when it did not exit normally

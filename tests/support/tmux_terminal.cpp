@@ -65,11 +65,12 @@ TmuxTerminal::TmuxTerminal(const std::string& command, const std::string& folder
   std::ofstream(configPath_) << "set -g status off\n"
                                 "set -g default-terminal screen\nset -g escape-time 0\n";
   // The shell stays after the program, as an operator's would: it prints the exit status where
-  // its prompt would go and then keeps the pane open for reading.
-  tmux(
-      "-f " + quote(configPath_) + " new-session -d -x " + std::to_string(columns) + " -y " +
-      std::to_string(rows) + " -s run -c " + quote(folder) + " " +
-      quote("cd " + quote(folder) + " && " + command + "; printf 'EXIT=%d' $?; exec sleep 100000"));
+  // its prompt would go and then keeps the pane open for reading. The program sees a UTF-8
+  // locale, whatever the tests were started in, unless the command sets another.
+  tmux("-f " + quote(configPath_) + " new-session -d -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " -s run -c " + quote(folder) + " " +
+       quote("cd " + quote(folder) + " && export LC_ALL=C.UTF-8 && " + command +
+             "; printf 'EXIT=%d' $?; exec sleep 100000"));
 }
 
 TmuxTerminal::~TmuxTerminal() {
@@ -98,6 +99,27 @@ int TmuxTerminal::waitForExit(int secondsAllowed) {
       const std::size_t at = line.find("EXIT=");
       if (at != std::string::npos) {
         return std::atoi(line.c_str() + at + 5);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+int TmuxTerminal::waitForExitAnswering(const std::string& prompt, int* promptRow,
+                                       int secondsAllowed) {
+  *promptRow = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::vector<std::string> rows = lines();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const std::size_t at = rows[row].find("EXIT=");
+      if (at != std::string::npos) {
+        return std::atoi(rows[row].c_str() + at + 5);
+      }
+      if (*promptRow == 0 && rows[row].rfind(prompt, 0) == 0) {
+        *promptRow = static_cast<int>(row) + 1;
+        sendKeys({"Enter"});
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

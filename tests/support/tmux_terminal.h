@@ -18,9 +18,10 @@ class TmuxTerminal {
 
   static bool available();
 
-  // Starts `command` (run by /bin/sh) in `folder`, on a terminal of `columns` by `rows` (80 by
-  // 25 unless a test wants a smaller one). When it exits, "EXIT=" and its status are printed
-  // where a shell prompt would appear, and the pane stays.
+  // Starts `command` (run by /bin/sh, with LC_ALL=C.UTF-8 unless the command sets another) in
+  // `folder`, on a terminal of `columns` by `rows` (80 by 25 unless a test wants a smaller one).
+  // When it exits, "EXIT=" and its status are printed where a shell prompt would appear, and the
+  // pane stays.
   TmuxTerminal(const std::string& command, const std::string& folder, int columns = 80,
                int rows = 25);
   ~TmuxTerminal();
@@ -32,6 +33,10 @@ class TmuxTerminal {
 
   // Waits until the command has exited; its exit status, or -1 when it did not end in time.
   int waitForExit(int secondsAllowed = 60);
+
+  // The same, but when a row begins with `prompt` before the command has exited, Enter is
+  // pressed once to answer it; `promptRow` gets that row (1 to 25), or 0 when none came.
+  int waitForExitAnswering(const std::string& prompt, int* promptRow, int secondsAllowed = 60);
 
   // Waits until the screen shows `text` somewhere; false when it did not in time.
   bool waitForText(const std::string& text, int secondsAllowed = 30);

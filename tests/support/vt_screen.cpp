@@ -16,8 +16,11 @@ std::string describeByte(unsigned char byte) {
 
 }  // namespace
 
-VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+VtScreen::VtScreen(int rows, int columns, Charset charset)
+    : rows_(rows),
+      columns_(columns),
+      charset_(charset),
+      cells_(static_cast<std::size_t>(rows * columns)) {}
 
 const VtScreen::Cell& VtScreen::at(int row, int column) const {
   return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
@@ -79,7 +82,15 @@ int VtScreen::parseText(std::string_view input) {
     fail("control byte " + describeByte(lead));
     return -1;
   }
-  const int length = utf8SequenceLength(lead);
+  if (charset_ == Charset::eightBit && lead >= 0x80 && lead <= 0x9F) {
+    fail("C1 control " + describeByte(lead) + " of an 8-bit set");
+    return -1;
+  }
+  if (charset_ == Charset::ascii && lead > 0x7F) {
+    fail("byte " + describeByte(lead) + " is not ASCII");
+    return -1;
+  }
+  const int length = charset_ == Charset::utf8 ? utf8SequenceLength(lead) : 1;
   if (length == 0) {
     fail("byte " + describeByte(lead) + " cannot start a UTF-8 sequence");
     return -1;
@@ -95,13 +106,13 @@ int VtScreen::parseText(std::string_view input) {
     return 0;
   }
   const std::string_view sequence = input.substr(0, static_cast<std::size_t>(length));
-  const auto decoded = decodeUtf8(sequence);
+  const auto decoded = charset_ == Charset::utf8 ? decodeUtf8(sequence) : std::u32string(1, lead);
   if (!decoded) {
     fail("invalid UTF-8 sequence");
     return -1;
   }
   const char32_t point = decoded->front();
-  if (point >= 0x80 && point <= 0x9F) {
+  if (charset_ == Charset::utf8 && point >= 0x80 && point <= 0x9F) {
     fail("C1 control U+00" + describeByte(static_cast<unsigned char>(point)).substr(2));
     return -1;
   }

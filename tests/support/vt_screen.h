@@ -6,15 +6,21 @@
 
 namespace ratiomon::testing {
 
-// A strict model of the part of an xterm-like terminal that the display uses: UTF-8 text, CR,
+// A strict model of the part of an xterm-like terminal that the display uses: text, CR,
 // LF, BEL, CUP (ESC [ r ; c H), SGR (ESC [ … m with 0, 30–37, 39, 40–47, 49, 90–97), ED
 // (ESC [ 0/1/2 J) and the private modes ?25 (cursor shown) and ?7 (autowrap). Anything else
 // is an error: any other escape or control sequence, a C0 or C1 control, DEL, invalid UTF-8, a
 // cursor position off the screen, and text written past the right edge. Parsing stops at the
 // first error, so a test or a fuzzer can tell exactly which output a real terminal would have
 // treated as something other than glyphs and the sequences above.
+//
+// Text is UTF-8 (no C1 control U+0080 to U+009F), or, as a terminal in an 8-bit locale takes
+// it, one byte a character: an 8-bit set, where 0x80 to 0x9F are C1 controls and so errors, or
+// 7-bit ASCII, where any byte above 0x7F is an error. A cell's glyph holds the bytes that made it.
 class VtScreen {
  public:
+  enum class Charset { utf8, eightBit, ascii };
+
   // The terminal's own default colour, as SGR 0 leaves it.
   static constexpr int kDefaultColour = -1;
 
@@ -25,7 +31,7 @@ class VtScreen {
     friend bool operator==(const Cell&, const Cell&) = default;
   };
 
-  VtScreen(int rows, int columns);
+  VtScreen(int rows, int columns, Charset charset = Charset::utf8);
 
   // Interprets bytes. A sequence cut off at the end is kept and completed by the next call.
   // Returns false once an error was found; nothing is interpreted after it.
@@ -63,6 +69,7 @@ class VtScreen {
 
   int rows_;
   int columns_;
+  Charset charset_;
   std::vector<Cell> cells_;
   int row_ = 1;
   int column_ = 1;

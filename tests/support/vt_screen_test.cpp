@@ -76,5 +76,44 @@ TEST(VtScreenTest, RejectsEverythingElse) {
   }
 }
 
+// One byte a cell in the 8-bit sets, where the C1 range is control and not text; ASCII takes
+// nothing above 0x7F; and a byte UTF-8 would take as the start of a sequence is a glyph of its
+// own there.
+TEST(VtScreenTest, EightBitAndAsciiSetsTakeOneByteACell) {
+  const struct {
+    VtScreen::Charset charset;
+    std::string_view input;
+    bool accepted;
+  } cases[] = {
+      {VtScreen::Charset::eightBit, "\xc3\xa5\xe2", true},  // three cells, no sequence
+      {VtScreen::Charset::eightBit, "\xc3\x85", false},     // Å in UTF-8 holds NEL
+      {VtScreen::Charset::eightBit, "\xa0\xff", true},
+      {VtScreen::Charset::eightBit, "\x85", false},  // NEL
+      {VtScreen::Charset::eightBit, "\x90", false},  // DCS
+      {VtScreen::Charset::eightBit, "\x9f", false},  // APC
+      {VtScreen::Charset::eightBit, "\x1b[1;10Hab", false},
+      {VtScreen::Charset::ascii, "+-|#", true},
+      {VtScreen::Charset::ascii, "\xa0", false},
+      {VtScreen::Charset::ascii, "\xc3\x85", false},
+      {VtScreen::Charset::utf8, "\xc3\x85", true},  // one cell
+  };
+  for (const auto& c : cases) {
+    VtScreen screen(4, 10, c.charset);
+    EXPECT_EQ(screen.feed(std::string(c.input)), c.accepted)
+        << ::testing::PrintToString(std::string(c.input));
+  }
+  VtScreen latin(4, 10, VtScreen::Charset::eightBit);
+  ASSERT_TRUE(latin.feed("\xc3\xa5\xe2"));
+  EXPECT_TRUE(latin.idle());
+  EXPECT_EQ(latin.at(1, 1).glyph, "\xc3");
+  EXPECT_EQ(latin.at(1, 2).glyph, "\xa5");
+  EXPECT_EQ(latin.at(1, 3).glyph, "\xe2");
+  EXPECT_EQ(latin.cursorColumn(), 4);
+  VtScreen unicode(4, 10);
+  ASSERT_TRUE(unicode.feed("\xc3\x85"));
+  EXPECT_EQ(unicode.at(1, 1).glyph, "Å");
+  EXPECT_EQ(unicode.cursorColumn(), 2);
+}
+
 }  // namespace
 }  // namespace ratiomon::testing

@@ -88,7 +88,8 @@ bool sameColours(const Pen& pen, const ScreenCell& cell) {
 
 // Brings the cursor to a cell on the pen's row to its right by writing the unchanged cells in
 // between again, when that is shorter than a cursor move and needs no colour change.
-bool rewriteGap(std::string& out, Pen& pen, const ScreenFrame& frame, int row, int column) {
+bool rewriteGap(std::string& out, Pen& pen, const ScreenFrame& frame, int row, int column,
+                const Cp437::Glyphs& glyphs) {
   if (pen.row != row || pen.column >= column) {
     return false;
   }
@@ -98,13 +99,13 @@ bool rewriteGap(std::string& out, Pen& pen, const ScreenFrame& frame, int row, i
     if (!sameColours(pen, cell)) {
       return false;
     }
-    length += Cp437::glyph(cell.byte).size();
+    length += glyphs[cell.byte].size();
   }
   if (length > static_cast<std::size_t>(cursorToLength(row, column))) {
     return false;
   }
   for (int between = pen.column; between < column; ++between) {
-    out += Cp437::glyph(frame.at(row, between).byte);
+    out += glyphs[frame.at(row, between).byte];
   }
   pen.column = column;
   return true;
@@ -113,7 +114,8 @@ bool rewriteGap(std::string& out, Pen& pen, const ScreenFrame& frame, int row, i
 }  // namespace
 
 void FrameEncoder::encode(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size,
-                          bool repaint, std::string& out) {
+                          bool repaint, std::string& out, GlyphForm form) {
+  const Cp437::Glyphs& glyphs = Cp437::glyphs(form);
   const int rows = std::clamp(size.rows, 0, kScreenRows);
   const int columns = std::clamp(size.columns, 0, kScreenColumns);
   const bool full = repaint || previous == nullptr;
@@ -134,13 +136,14 @@ void FrameEncoder::encode(const ScreenFrame* previous, const ScreenFrame& next, 
       if (!full && cell == previous->at(row, column)) {
         continue;
       }
-      if ((pen.row != row || pen.column != column) && !rewriteGap(out, pen, next, row, column)) {
+      if ((pen.row != row || pen.column != column) &&
+          !rewriteGap(out, pen, next, row, column, glyphs)) {
         appendCursorTo(out, row, column);
         pen.row = row;
         pen.column = column;
       }
       appendColours(out, pen, cell);
-      out += Cp437::glyph(cell.byte);
+      out += glyphs[cell.byte];
       // With autowrap off the cursor sticks in the last column; the column past it never
       // matches a cell, so whatever comes next moves the cursor explicitly.
       ++pen.column;

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "platform/glyph_form.h"
 #include "platform/posix/terminal_size.h"
 #include "platform/screen_frame.h"
 
 namespace ratiomon {
 
 // Turns screen frames into ECMA-48 / xterm output: CUP, SGR colours, ED, the ?25 and ?7 modes,
-// BEL, and every cell byte as its code page 437 glyph in UTF-8. A record byte therefore never
-// reaches the terminal as itself. Pure: it only appends to a string.
+// BEL, and every cell byte as its code page 437 glyph in the terminal's glyph form (UTF-8, a
+// Latin set or ASCII). A record byte therefore never reaches the terminal as itself, and no
+// glyph holds a byte the terminal's set takes as a control. Pure: it only appends to a string.
 //
 // The 80x25 screen sits at the top left of the terminal; a smaller terminal shows the part
 // that fits and gets no byte outside it. Output for a frame leaves the (hidden) cursor on the
@@ -22,7 +24,7 @@ class FrameEncoder {
   // sends every visible cell; otherwise it sends only the cells that changed. The bell rings
   // once when `next` rang it more often than `previous` (or at all, with no previous frame).
   static void encode(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size,
-                     bool repaint, std::string& out);
+                     bool repaint, std::string& out, GlyphForm form = GlyphForm::utf8);
 
   // Appends what hands the terminal back to the shell: default colours, autowrap on, cursor
   // shown, at the start of the first row below the last row of `frame` that shows anything,

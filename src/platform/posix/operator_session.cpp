@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/plain_display.h"
+#include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/stream_keyboard.h"
 #include "platform/posix/terminal_display.h"
@@ -25,12 +26,17 @@ struct OperatorSession::Parts {
 
 OperatorSession::OperatorSession(Clock& clock, StopFlag& stop)
     : parts_(std::make_unique<Parts>(stop)) {
+  // A terminal, dumb ones too, shows what its locale's set has; text off a terminal is UTF-8,
+  // whatever reads it later.
+  const bool onTerminal = ::isatty(STDOUT_FILENO) == 1;
+  const GlyphForm form = onTerminal ? localeGlyphForm() : GlyphForm::utf8;
   if (parts_->session.outputIsTerminal()) {
-    parts_->display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, clock, stop);
+    parts_->display = std::make_unique<TerminalDisplay>(STDOUT_FILENO, clock, stop, form);
   } else {
-    parts_->display = std::make_unique<PlainDisplay>("\n", [&stop](std::string_view text) {
-      static_cast<void>(writeAll(STDOUT_FILENO, text, stop));
-    });
+    parts_->display = std::make_unique<PlainDisplay>(
+        "\n",
+        [&stop](std::string_view text) { static_cast<void>(writeAll(STDOUT_FILENO, text, stop)); },
+        form);
   }
   if (parts_->session.inputIsTerminal()) {
     parts_->keyboard =
@@ -53,5 +59,8 @@ Keyboard& OperatorSession::keyboard() {
 Console& OperatorSession::console() {
   return parts_->console;
 }
+
+// A terminal stays when the program ends.
+void OperatorSession::keepFinalScreen() {}
 
 }  // namespace ratiomon

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_console.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,8 +39,24 @@ void PosixConsole::waitForKey() {
   oneKey.c_cc[VMIN] = 1;
   oneKey.c_cc[VTIME] = 0;
   ::tcsetattr(inputFd_, TCSANOW, &oneKey);
-  char byte;
-  while (::read(inputFd_, &byte, 1) < 0 && errno == EINTR && !stop_.raised()) {
+  // Standard input may have been left non-blocking (it shares its open file description with
+  // standard output, which some starts hand over that way): then the read finds nothing yet and
+  // says so at once, and the wait goes on in poll(), as the keyboard's does.
+  for (;;) {
+    char byte;
+    if (::read(inputFd_, &byte, 1) >= 0 || stop_.raised()) {
+      break;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      break;
+    }
+    pollfd input{inputFd_, POLLIN, 0};
+    if (::poll(&input, 1, -1) < 0 && errno != EINTR) {
+      break;
+    }
   }
   // The rest of a key's sequence would otherwise reach the shell.
   ::tcflush(inputFd_, TCIFLUSH);

@@ -8,8 +8,8 @@
 
 namespace ratiomon {
 
-TerminalDisplay::TerminalDisplay(int fd, Clock& clock, const StopFlag& stop)
-    : PacedDisplay(clock), fd_(fd), stop_(stop) {
+TerminalDisplay::TerminalDisplay(int fd, Clock& clock, const StopFlag& stop, GlyphForm form)
+    : PacedDisplay(clock), fd_(fd), form_(form), stop_(stop) {
   // A full frame with colour changes stays well under this; one allocation for the run.
   buffer_.reserve(16 * 1024);
 }
@@ -33,7 +33,7 @@ void TerminalDisplay::send(const ScreenFrame* previous, const ScreenFrame& frame
   if (repaint) {
     size_ = currentSize();
   }
-  FrameEncoder::encode(previous, frame, size_, repaint, buffer_);
+  FrameEncoder::encode(previous, frame, size_, repaint, buffer_, form_);
   if (handBack) {
     FrameEncoder::encodeHandBack(frame, size_, buffer_);
   }

@@ -11,11 +11,15 @@
 namespace ratiomon {
 
 struct OperatorSession::Parts {
-  explicit Parts(StopFlag& stop)
-      : session(stop),
+  Parts(Clock& clock, StopFlag& stop)
+      : clock(clock),
+        stop(stop),
+        session(stop),
         console(session.input(), session.output(), session.inputIsConsole(),
                 session.outputIsConsole(), stop) {}
 
+  Clock& clock;
+  StopFlag& stop;
   // First in, last out: the console's modes are taken before anything draws and given back
   // after the display has handed the console back.
   ConsoleSession session;
@@ -25,7 +29,7 @@ struct OperatorSession::Parts {
 };
 
 OperatorSession::OperatorSession(Clock& clock, StopFlag& stop)
-    : parts_(std::make_unique<Parts>(stop)) {
+    : parts_(std::make_unique<Parts>(clock, stop)) {
   const ConsoleSession& session = parts_->session;
   if (session.outputIsConsole()) {
     parts_->display = std::make_unique<ConsoleDisplay>(session.output(), clock, session.cursor());
@@ -54,6 +58,16 @@ Keyboard& OperatorSession::keyboard() {
 
 Console& OperatorSession::console() {
   return parts_->console;
+}
+
+void OperatorSession::keepFinalScreen() {
+  DWORD processes[2];
+  const DWORD attached = ::GetConsoleProcessList(processes, 2);
+  const ConsoleSession& session = parts_->session;
+  if (ClosingWait::wanted(attached, session.inputIsConsole(), session.outputIsConsole(),
+                          parts_->console.keyAwaited())) {
+    ClosingWait::hold(parts_->console, parts_->clock, parts_->stop);
+  }
 }
 
 }  // namespace ratiomon

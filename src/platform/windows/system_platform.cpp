@@ -12,7 +12,7 @@ namespace ratiomon {
 
 struct SystemPlatform::Parts {
   StopFlag stop;
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   SystemClock clock;
 };
 
@@ -40,7 +40,7 @@ StopFlag& SystemPlatform::stop() {
 }
 
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+  return outputOnHandle(::GetStdHandle(STD_OUTPUT_HANDLE), parts_->stop);
 }
 
 void SystemPlatform::writeError(std::string_view text) {

@@ -196,9 +196,15 @@ OVERLAPPED at(std::int64_t offset) {
 class HandleFile final : public RawFile {
  public:
   // A handle that is not `owned` (standard output) is neither flushed nor closed.
-  explicit HandleFile(HANDLE handle, bool owned = true) : handle_(handle, owned) {}
+  HandleFile(HANDLE handle, const StopFlag& stop, bool owned = true)
+      : handle_(handle, owned), stop_(stop) {}
 
   std::size_t read(std::span<unsigned char> buffer) override {
+    // A stop ends the reading of a configuration that streams from a pipe or a device before
+    // its next read, as it does on POSIX systems.
+    if (stop_.raised()) {
+      fail(ERROR_OPERATION_ABORTED, handle_.device());
+    }
     DWORD got = 0;
     if (!::ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
                     nullptr)) {
@@ -232,6 +238,7 @@ class HandleFile final : public RawFile {
 
  private:
   Handle handle_;
+  const StopFlag& stop_;
 };
 
 // Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
@@ -298,12 +305,12 @@ class WindowsSharedFile final : public SharedFile {
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
   return std::make_unique<BufferedInputFile>(
-      std::make_unique<HandleFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING)));
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING), stop_));
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
   return std::make_unique<BufferedOutputFile>(
-      std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS)));
+      std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
@@ -323,8 +330,8 @@ void WindowsFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path);
 }
 
-std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, false));
+std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop, false));
 }
 
 }  // namespace ratiomon

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/file_system.h"
+#include "platform/stop_flag.h"
 #include "runtime/failure_kind.h"
 
 namespace ratiomon {
@@ -12,6 +13,8 @@ namespace ratiomon {
 // reading and writing and never locked; handles are not inherited by child processes.
 class WindowsFileSystem final : public FileSystem {
  public:
+  explicit WindowsFileSystem(const StopFlag& stop) : stop_(stop) {}
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
@@ -21,12 +24,15 @@ class WindowsFileSystem final : public FileSystem {
   // only the file's security settings deny is found by the run's own open.
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+
+ private:
+  const StopFlag& stop_;
 };
 
 // An OutputFile on a handle the caller keeps open, such as standard output: buffered like a
 // file's, but close() only sends what is buffered; it neither flushes the file's buffers nor
 // closes the handle. A missing handle fails every send without being written.
-std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle);
+std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop);
 
 // The failure a Windows error stands for; `device` tells a character device or pipe from a
 // disk file, since their read and write errors are reported differently.

@@ -55,21 +55,22 @@ ScreenFrame statusFrame() {
 }
 
 std::string encode(const ScreenFrame* previous, const ScreenFrame& next, TerminalSize size,
-                   bool repaint = false) {
+                   bool repaint = false, GlyphForm form = GlyphForm::utf8) {
   std::string out;
-  FrameEncoder::encode(previous, next, size, repaint, out);
+  FrameEncoder::encode(previous, next, size, repaint, out, form);
   return out;
 }
 
 // Every cell of the frame that fits on the terminal shows its glyph in its colours.
-void expectShows(const VtScreen& screen, const ScreenFrame& frame) {
+void expectShows(const VtScreen& screen, const ScreenFrame& frame,
+                 GlyphForm form = GlyphForm::utf8) {
   const int rows = std::min(screen.rows(), kScreenRows);
   const int columns = std::min(screen.columns(), kScreenColumns);
   int wrong = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const ScreenCell& cell = frame.at(row, column);
-      const VtScreen::Cell expected{std::string(Cp437::glyph(cell.byte)),
+      const VtScreen::Cell expected{std::string(Cp437::glyphs(form)[cell.byte]),
                                     kAnsiOfPc[cell.foreground], kAnsiOfPc[cell.background]};
       if (screen.at(row, column) != expected && ++wrong <= 5) {
         ADD_FAILURE() << "cell " << row << "," << column << " shows "
@@ -291,6 +292,40 @@ TEST(FrameEncoderTest, HostileBytesShowAsGlyphsOnly) {
     for (const char32_t point : *decoded) {
       ASSERT_TRUE(point >= 0x20 || point == 0x1B) << "control U+" << std::hex << int(point);
       ASSERT_FALSE(point >= 0x7F && point <= 0x9F) << "control U+" << std::hex << int(point);
+    }
+  }
+}
+
+// In a terminal of an 8-bit set no byte 0x80 to 0x9F may come out, and in one of ASCII no byte
+// above 0x7F: each cell is its form's glyph, one byte for one cell, whether the frame is sent
+// whole or as changes.
+TEST(FrameEncoderTest, EachGlyphFormKeepsToItsTerminalsSet) {
+  const struct {
+    GlyphForm form;
+    VtScreen::Charset charset;
+    unsigned char highestByte;
+  } cases[] = {
+      {GlyphForm::latin1, VtScreen::Charset::eightBit, 0xFF},
+      {GlyphForm::latin9, VtScreen::Charset::eightBit, 0xFF},
+      {GlyphForm::ascii, VtScreen::Charset::ascii, 0x7E},
+  };
+  const ScreenFrame every = everyByteFrame();
+  const ScreenFrame plain = statusFrame();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.form));
+    const std::string whole = encode(&plain, every, {25, 80}, true, c.form);
+    const std::string changes = encode(&plain, every, {25, 80}, false, c.form);
+    for (const std::string& out : {whole, changes}) {
+      VtScreen screen(25, 80, c.charset);
+      ASSERT_TRUE(screen.feed(encode(nullptr, plain, {25, 80}, false, c.form))) << screen.error();
+      ASSERT_TRUE(screen.feed(out)) << screen.error();
+      EXPECT_TRUE(screen.idle());
+      expectShows(screen, every, c.form);
+      for (const char byte : out) {
+        const auto value = static_cast<unsigned char>(byte);
+        ASSERT_LE(value, c.highestByte);
+        ASSERT_FALSE(value >= 0x80 && value <= 0x9F);
+      }
     }
   }
 }

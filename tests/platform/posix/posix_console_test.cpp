@@ -1,5 +1,6 @@
 #include "platform/posix/posix_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -64,32 +65,43 @@ TEST(PosixConsoleTest, WritesTheWholeTextAsItIs) {
   EXPECT_EQ(received, text);
 }
 
+// Also when standard input was left non-blocking, as a start that shares one open file
+// description between standard input and output may leave it: the read then finds nothing at
+// once, and the wait must go on until a key comes.
 TEST(PosixConsoleTest, WaitForKeyDiscardsTypeAheadAndRestoresTheModes) {
-  PseudoTerminal pty;
-  pty.makeNonCanonical();
-  const termios before = pty.modes();
-  pty.type("x");  // typed before the report asked for a key
-  ASSERT_TRUE(pty.waitForInput());
+  for (const bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+    PseudoTerminal pty;
+    pty.makeNonCanonical();
+    if (nonBlocking) {
+      ASSERT_EQ(::fcntl(pty.terminal(), F_SETFL, ::fcntl(pty.terminal(), F_GETFL) | O_NONBLOCK), 0);
+    }
+    const termios before = pty.modes();
+    pty.type("x");  // typed before the report asked for a key
+    ASSERT_TRUE(pty.waitForInput());
 
-  std::atomic<bool> done = false;
-  std::thread waiting([&] {
-    PosixConsole(pty.terminal(), -1, stop).waitForKey();
-    done = true;
-  });
-  // The wait for the key has begun once the terminal asks for at least one byte.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done && pty.modes().c_cc[VMIN] != 1 && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> done = false;
+    std::thread waiting([&] {
+      PosixConsole(pty.terminal(), -1, stop).waitForKey();
+      done = true;
+    });
+    // The wait for the key has begun once the terminal asks for at least one byte.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && pty.modes().c_cc[VMIN] != 1 && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Long enough for a read that does not wait to have come back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done) << "returned without a key pressed after the report";
+    EXPECT_EQ(pty.modes().c_lflag & ECHO, 0u);
+    pty.type("y");
+    waiting.join();
+
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    // Had "x" not been discarded it would have been taken as the key and "y" left behind.
+    pollfd input{pty.terminal(), POLLIN, 0};
+    EXPECT_EQ(::poll(&input, 1, 200), 0);
   }
-  EXPECT_FALSE(done) << "returned without a key pressed after the report";
-  EXPECT_EQ(pty.modes().c_lflag & ECHO, 0u);
-  pty.type("y");
-  waiting.join();
-
-  EXPECT_TRUE(sameModes(pty.modes(), before));
-  // Had "x" not been discarded it would have been taken as the key and "y" left behind.
-  pollfd input{pty.terminal(), POLLIN, 0};
-  EXPECT_EQ(::poll(&input, 1, 200), 0);
 }
 
 }  // namespace

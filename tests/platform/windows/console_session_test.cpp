@@ -77,7 +77,19 @@ TEST(ConsoleSessionTest, CtrlCEndsAReadBlockedOnAPipe) {
       }
       ConsoleSession::onControl(CTRL_C_EVENT);
     });
-    EXPECT_EQ(keyboard.readKey(), "");
+    // Should the read not end, a byte ends it after a while, and the test fails instead of
+    // hanging.
+    const HANDLE readEnded = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([readEnded, writeEnd] {
+      if (::WaitForSingleObject(readEnded, 10000) == WAIT_TIMEOUT) {
+        DWORD put = 0;
+        ::WriteFile(writeEnd, "w", 1, &put, nullptr);
+      }
+    });
+    EXPECT_EQ(keyboard.readKey(), "") << "the read ended by the stop, not by a byte";
+    ::SetEvent(readEnded);
+    watchdog.join();
+    ::CloseHandle(readEnded);
     control.join();
     EXPECT_TRUE(stop.raised());
     EXPECT_FALSE(ConsoleSession::redirectedRead().inProgress());

@@ -11,11 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
 namespace {
+
+// Raised only where a test says so.
+StopFlag stop;
 
 using testing::TempDir;
 
@@ -78,7 +82,7 @@ TEST(WindowsFileSystemTest, TheFailureOfEachWindowsError) {
 TEST(WindowsFileSystemTest, TheUserFileIsSharedForReadingAndWriting) {
   TempDir dir;
   const std::string path = dir.file("USERS.DAT");
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto file = files.openShared(path);
   EXPECT_EQ(file->length(), 0) << "created empty";
   OtherHandle board(path);
@@ -114,7 +118,7 @@ TEST(WindowsFileSystemTest, ALockedRegionIsPermissionDenied) {
   TempDir dir;
   const std::string path = dir.file("USERS.DAT");
   TempDir::write(path, std::string(3 * 1170, 'x'));
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto file = files.openShared(path);
   OtherHandle board(path);
   OVERLAPPED region{};
@@ -139,7 +143,7 @@ TEST(WindowsFileSystemTest, ALockedRegionIsPermissionDenied) {
 TEST(WindowsFileSystemTest, OffsetsAndLengthsBeyondFourGigabytes) {
   TempDir dir;
   const std::string path = dir.file("USERS.DAT");
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto file = files.openShared(path);
   const std::int64_t beyond = (std::int64_t{5} << 30) + 7;
   const std::array<std::uint8_t, 3> bytes{1, 2, 3};
@@ -154,7 +158,7 @@ TEST(WindowsFileSystemTest, OffsetsAndLengthsBeyondFourGigabytes) {
 
 TEST(WindowsFileSystemTest, WhatCannotBeOpened) {
   TempDir dir;
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   EXPECT_EQ(failureOf([&] { files.openInput(dir.file("RATIOMON.CFG")); }).kind(),
             FailureKind::fileNotFound);
   EXPECT_EQ(failureOf([&] { files.openShared(dir.file("MISSING/USERS.DAT")); }).kind(),
@@ -180,7 +184,7 @@ TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
   TempDir dir;
   const std::string path = dir.file("RATIOMON.LOG");
   TempDir::write(path, "an older and longer log\r\n");
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto log = files.createOutput(path);
   log->write("HEAD\r\n");
   log->write(std::string(70000, 'L'));  // past the buffer: part of it goes out before close
@@ -200,7 +204,7 @@ TEST(WindowsFileSystemTest, AFullDisk) {
   if (folder == nullptr || !TempDir::exists(std::string(folder) + "/FULL")) {
     GTEST_SKIP() << "no full disk here (the test run mounts one only as root)";
   }
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto users = files.openShared(std::string(folder) + "/USERS.DAT");
   const std::array<std::uint8_t, 1170> record{};
   EXPECT_EQ(failureOf([&] { users->writeAt(0, record); }).kind(), FailureKind::diskFull);
@@ -215,7 +219,7 @@ TEST(WindowsFileSystemTest, AFullDisk) {
 // created or changed.
 TEST(WindowsFileSystemTest, ChecksAnswerAsTheOpensWouldWithoutOpening) {
   TempDir dir;
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   TempDir::write(dir.file("USERS.DAT"), "board");
   TempDir::write(dir.file("READONLY.DAT"), "board");
   ASSERT_TRUE(::SetFileAttributesA(dir.file("READONLY.DAT").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -241,7 +245,7 @@ TEST(WindowsFileSystemTest, ChecksAnswerAsTheOpensWouldWithoutOpening) {
 
 TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
   for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
-    auto out = outputOnHandle(missing);
+    auto out = outputOnHandle(missing, stop);
     out->write("the log");
     EXPECT_EQ(failureOf([&] { out->close(); }).kind(), FailureKind::pathFileAccess);
   }
@@ -252,7 +256,7 @@ TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
 TEST(WindowsFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
   TempDir dir;
   const std::string path = dir.file("RATIOMON.LOG");
-  WindowsFileSystem files;
+  WindowsFileSystem files{stop};
   auto log = files.createOutput(path);
   log->write("HEAD\r\n");
   EXPECT_EQ(TempDir::read(path), "") << "buffered";
@@ -262,6 +266,23 @@ TEST(WindowsFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
   EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
   log->close();
   EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
+}
+
+// A stop ends the reading of a configuration before the next read of the file, so one that
+// streams from a pipe or a device cannot hold a stopped run; what was read before is taken.
+TEST(WindowsFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.CFG");
+  TempDir::write(path, std::string(5000, 'x'));
+  StopFlag stopped;
+  WindowsFileSystem stoppable{stopped};
+  auto input = stoppable.openInput(path);
+  EXPECT_EQ(input->readByte(), 'x');
+  stopped.raise();
+  for (int taken = 1; taken < 4096; ++taken) {
+    ASSERT_EQ(input->readByte(), 'x') << "the bytes already read, at " << taken;
+  }
+  EXPECT_THROW(input->readByte(), Failure);
 }
 
 }  // namespace

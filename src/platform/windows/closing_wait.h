@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/stop_flag.h"
+
+namespace ratiomon {
+
+// Keeps the final screen in a console window that would vanish with the process. Started from
+// Explorer, a console program gets a window of its own that closes as soon as it ends, so the
+// last display, which the run promises to leave, would never be seen. There, and only there,
+// the run ends with "Press any key to close this window." on the row below what it left (row
+// 25 of an 80x25 window: a row further down would scroll row 1 out of it) and waits for a key
+// press or kLimitMilliseconds. It never waits with standard input redirected (a batch file's or
+// a scheduled task's "< NUL"), nor with standard output redirected (there is no screen to keep),
+// nor after the failure report has already waited for its key.
+class ClosingWait {
+ public:
+  static constexpr std::int64_t kLimitMilliseconds = 60'000;
+  static constexpr std::string_view kPrompt = "Press any key to close this window.";
+
+  // Whether to wait: `consoleProcesses` is the number of processes attached to the console
+  // (GetConsoleProcessList; 1 when it is this process's alone, 0 when it cannot be told).
+  static bool wanted(unsigned long consoleProcesses, bool inputIsConsole, bool outputIsConsole,
+                     bool keyAwaited);
+
+  // The console window as the wait uses it, apart so that tests can hand in a fake.
+  class Window {
+   public:
+    virtual ~Window() = default;
+    // Shows the prompt on the row below what the run left, and hides it again, giving back
+    // what it covered, without moving the cursor.
+    virtual void showPrompt(std::string_view prompt) = 0;
+    virtual void hidePrompt() = 0;
+    virtual void discardTypedAhead() = 0;
+    // Waits up to `milliseconds` for a key press (not a modifier alone); true when one came.
+    virtual bool keyPressWithin(std::int64_t milliseconds) = 0;
+  };
+
+  // Shows the prompt, discards keys typed ahead, and waits until a key is pressed, the limit
+  // has passed or a stop is raised (Ctrl-C, the window closed); then hides the prompt.
+  static void hold(Window& window, Clock& clock, const StopFlag& stop);
+
+  // How long one look for a key lasts at most, so that a stop ends the wait promptly.
+  static constexpr std::int64_t kLookMilliseconds = 100;
+};
+
+}  // namespace ratiomon
