@@ -104,14 +104,15 @@ endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
 
-# The console's modes given back on every way out need a console: the Windows layer's tests
-# again, those of them only, on a terminal of their own, where wine's console is on it.
+# The console's modes given back on every way out, and text read back from the console's cells,
+# need a console: the Windows layer's tests again, those of them only, on a terminal of their
+# own, where wine's console is on it.
 if(CMAKE_CROSSCOMPILING)
   ratiomon_windows_test(windows_platform_windows_on_console
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
-            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.* --gtest_color=no)
+            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.*:ConsoleOutputFileTest.* --gtest_color=no)
   set_tests_properties(windows_platform_windows_on_console PROPERTIES SKIP_RETURN_CODE 77
-    PASS_REGULAR_EXPRESSION "PASSED  ] 3 tests")
+    PASS_REGULAR_EXPRESSION "PASSED  ] 4 tests")
 endif()
 
 # The demo target runs the demo board to its end under wine.
