@@ -8,16 +8,7 @@
 #   build's test program (RATIOMON_LINUX_BUILD) with ratiomon.exe under wine as the program
 #   under test, and compared with the Linux ratiomon on the same boards.
 #
-# GoogleTest is built from its sources, as Debian's googletest package installs them.
-set(RATIOMON_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
-  "GoogleTest sources to build for the cross build (Debian: the googletest package)")
-if(NOT EXISTS ${RATIOMON_GTEST_SOURCE_DIR}/CMakeLists.txt)
-  message(FATAL_ERROR "No GoogleTest sources in ${RATIOMON_GTEST_SOURCE_DIR}: install Debian's "
-                      "googletest package or set RATIOMON_GTEST_SOURCE_DIR")
-endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${RATIOMON_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(${CMAKE_CURRENT_LIST_DIR}/googletest-sources.cmake)
 
 # Paths as the programs under wine see them: wine's drive Z: is the root of the file system.
 if(CMAKE_CROSSCOMPILING)
@@ -34,6 +25,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/cross_run_test.cpp
   tests/run/fault_test.cpp
   tests/run/hostile_start_test.cpp
+  tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
@@ -104,14 +96,15 @@ endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
 
-# The console's modes given back on every way out need a console: the Windows layer's tests
-# again, those of them only, on a terminal of their own, where wine's console is on it.
+# The console's modes given back on every way out, and text read back from the console's cells,
+# need a console: the Windows layer's tests again, those of them only, on a terminal of their
+# own, where wine's console is on it.
 if(CMAKE_CROSSCOMPILING)
   ratiomon_windows_test(windows_platform_windows_on_console
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
-            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.* --gtest_color=no)
+            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.*:ConsoleOutputFileTest.* --gtest_color=no)
   set_tests_properties(windows_platform_windows_on_console PROPERTIES SKIP_RETURN_CODE 77
-    PASS_REGULAR_EXPRESSION "PASSED  ] 3 tests")
+    PASS_REGULAR_EXPRESSION "PASSED  ] 4 tests")
 endif()
 
 # The demo target runs the demo board to its end under wine.

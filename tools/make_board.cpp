@@ -75,16 +75,30 @@ std::string twoDigits(int n) {
   return text;
 }
 
+// The draws of a field are taken one per statement: the order in which a call's arguments or
+// an expression's operands are evaluated differs between compilers and targets, and the boards
+// must be the same on every host. The order is the one x86-64's GCC happened to take, last
+// part first, so that the boards made there stay as they were.
 std::string phone(Random& random) {
+  const int line = random.below(10000);
+  const int exchange = random.below(1000);
+  const int area = 200 + random.below(800);
   char text[16];
-  std::snprintf(text, sizeof text, "(%03d)%03d-%04d", 200 + random.below(800), random.below(1000),
-                random.below(10000));
+  std::snprintf(text, sizeof text, "(%03d)%03d-%04d", area, exchange, line);
   return text;
 }
 
 std::string date(Random& random) {
-  return twoDigits(1 + random.below(12)) + "-" + twoDigits(1 + random.below(28)) + "-" +
-         twoDigits(90 + random.below(10));
+  const int year = 90 + random.below(10);
+  const int day = 1 + random.below(28);
+  const int month = 1 + random.below(12);
+  return twoDigits(month) + "-" + twoDigits(day) + "-" + twoDigits(year);
+}
+
+std::string timeOfDay(Random& random) {
+  const int minute = random.below(60);
+  const int hour = random.below(24);
+  return twoDigits(hour) + ":" + twoDigits(minute);
 }
 
 // Fills every field the way a board would, with blank-padded texts and the board's own bytes
@@ -103,8 +117,7 @@ UserRecord makeRecord(const Person& person, Random& random) {
   record.storeText(RecordField::password, password);
   record.storeText(RecordField::cityState, person.city);
   record.storeText(RecordField::lastOnDate, date(random));
-  record.storeText(RecordField::lastOnTime,
-                   twoDigits(random.below(24)) + ":" + twoDigits(random.below(60)));
+  record.storeText(RecordField::lastOnTime, timeOfDay(random));
   record.storeText(RecordField::lastFileCheck, date(random));
   record.storeText(RecordField::voicePhone, phone(random));
   record.storeText(RecordField::dataPhone, phone(random));

@@ -17,6 +17,7 @@ struct HostConventions {
   bool oemNames;
   std::string_view window;      // where the status screen is shown
   std::string_view nullDevice;  // standard input that gives nothing, as a scheduled run has it
+  std::string_view zeroSource;  // what gives nothing but bytes 0 in place of a text file
   std::string_view crLfHowTo;
   std::string_view examplePath;
 
@@ -28,6 +29,7 @@ struct HostConventions {
             false,
             "terminal",
             "/dev/null",
+            "a device such as /dev/zero, or a pipe that sends nothing else",
             "with unix2dos RATIOMON.CFG (from the package dos2unix)",
             "/srv/bbs/USERS.DAT"};
   }
@@ -40,6 +42,7 @@ struct HostConventions {
             true,
             "console window",
             "NUL",
+            "a file that a crash left full of zero bytes, or a pipe that sends nothing else",
             "in PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG",
             "C:\\BBS\\USERS.DAT"};
   }

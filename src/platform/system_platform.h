@@ -34,7 +34,10 @@ class SystemPlatform {
   StopFlag& stop();
 
   // Standard output as a buffered OutputFile whose close() sends what is buffered but leaves
-  // standard output open. A write that fails raises Failure like a file's.
+  // standard output open. A write that fails raises Failure like a file's. Off a terminal or
+  // console (a file, a pipe) the bytes go out exactly as written; on one, as their
+  // TerminalText in the locale's glyph form (a Windows console: the glyphs as UTF-16, unbuffered),
+  // so that no byte but a CR LF line end acts on it.
   std::unique_ptr<OutputFile> standardOutput();
 
   // Best effort: the text on standard error as it is ("\n" ends a line); nothing when

@@ -314,9 +314,9 @@ std::string configCause(const RunDiagnosis& diagnosis, const Fault& fault,
     case FailureKind::lineTooLong:
       if (fault.reason == kOnlyNulBytes) {
         return configLine(line) + " holds only NUL bytes, more than " +
-               std::to_string(kLongestConfigLine) + " of them without a line end: " +
-               std::string(kConfig) +
-               " is no text file (a device such as /dev/zero, or a pipe that sends nothing else)";
+               std::to_string(kLongestConfigLine) +
+               " of them without a line end: " + std::string(kConfig) + " is no text file (" +
+               std::string(host.zeroSource) + ")";
       }
       return configLine(line) + " is longer than " + std::to_string(kLongestConfigLine) +
              " bytes; if the file has Unix line ends " + crLf(host);

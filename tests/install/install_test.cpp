@@ -55,10 +55,19 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   EXPECT_EQ(TempDir::read(prefix.file("share/doc/ratiomon/copyright")),
             TempDir::read(testing::sourcePath("packaging/debian/copyright")));
 
-  // The installed preview is the real one: it refuses an argument with its usage status.
+  // The installed preview is the real one: it refuses an argument with its usage status. A
+  // cross build's runs under its emulator.
   TempDir work;
+#ifdef RATIOMON_EMULATOR
+  const auto preview =
+      ProgramRun{"/bin/sh",
+                 {"-c", RATIOMON_EMULATOR " \"$0\" --help", prefix.file("bin/ratiomon-preview")},
+                 work.path()}
+          .run();
+#else
   const auto preview =
       ProgramRun{prefix.file("bin/ratiomon-preview"), {"--help"}, work.path()}.run();
+#endif
   EXPECT_EQ(preview.exitStatus, 2);
   EXPECT_NE(preview.errors.find("usage: ratiomon-preview"), std::string::npos);
 }

@@ -588,10 +588,11 @@ TEST(CauseTextTest, LinesAreWrappedAtBlanksToFitTheWindow) {
 TEST(CauseTextTest, UnixLineEndsOnTheFailingLineItselfAreNamed) {
   const RunDiagnosis diagnosis =
       loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10\n10\n20\n3.5E38\n"});
-  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
-            "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not "
-            "end a line, so it runs on into the lines after it; " +
-                kCrLf);
+  const std::string text =
+      "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not end a "
+      "line, so it runs on into the lines after it; ";
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix), text + kCrLf);
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kWindows), text + kWindowsCrLf);
 }
 
 // A line of nothing but NUL bytes is no Unix line end, and is not told as one.
@@ -599,10 +600,16 @@ TEST(CauseTextTest, ALineOfOnlyNulBytesIsToldAsSuch) {
   RunDiagnosis diagnosis = loadFailed(FailureKind::lineTooLong, {"USERS.DAT"});
   diagnosis.config.taken = 1;
   diagnosis.fault->reason = kOnlyNulBytes;
+  const std::string text =
+      "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of them "
+      "without a line end: RATIOMON.CFG is no text file (";
   EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
-            "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of "
-            "them without a line end: RATIOMON.CFG is no text file (a device such as /dev/zero, "
-            "or a pipe that sends nothing else)");
+            text + "a device such as /dev/zero, or a pipe that sends nothing else)");
+  // Windows has no such device; a crash there can leave a file of zeros.
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kWindows),
+            text +
+                "a file that a crash left full of zero bytes, or a pipe that sends nothing "
+                "else)");
 }
 
 }  // namespace

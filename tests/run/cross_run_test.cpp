@@ -71,12 +71,12 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 // device, the screen's window, the advice on line ends, the folder the run was in and the
 // system's own texts for its errors.
 std::string inItsWords(std::string errors, const Outcome& here, const Outcome& there) {
+  replaceAll(errors, "\"" + here.folder + "\"", "\"" + there.folder + "\"");
   if (!testing::programIsWindows()) {
     return errors;
   }
   constexpr HostConventions unix = HostConventions::unix();
   constexpr HostConventions windows = HostConventions::windows();
-  replaceAll(errors, "\"" + here.folder + "\"", "\"" + there.folder + "\"");
   replaceAll(errors, "from " + std::string(unix.nullDevice),
              "from " + std::string(windows.nullDevice));
   replaceAll(errors, "needs a " + std::string(unix.window),
@@ -180,6 +180,13 @@ TEST(CrossRunTest, ANameEndingInBlanksOrPeriodsNamesTheFileAsEachSystemDoes) {
               (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT", "keys", path}));
 
     const Outcome seen = runOn(testing::ratiomonBinary(), files, "");
+    if (!testing::programIsWindows()) {
+      // Another Linux host's program names the file as this one does.
+      EXPECT_TRUE(seen.users == here.users);
+      EXPECT_EQ(seen.log, here.log);
+      EXPECT_EQ(seen.names, here.names);
+      continue;
+    }
     const Outcome asWalked =
         runOn(testing::builtRatiomon(),
               {{"RATIOMON.CFG", pathConfig("USERS.DAT")}, {"USERS.DAT", demoUsers}}, "");

@@ -163,7 +163,7 @@ class Scene {
 Left reference(const std::string& keys) {
   Scene scene;
   TempDir::write(scene.dir.file("keys"), keys);
-  ProgramRun program{testing::builtRatiomon(), {}, scene.dir.path(), scene.dir.file("keys")};
+  ProgramRun program{testing::ratiomonBinary(), {}, scene.dir.path(), scene.dir.file("keys")};
   const auto result = program.run();
   EXPECT_EQ(result.exitStatus, 0);
   return {scene.regular("USERS.DAT"), scene.regular("RATIOMON.LOG"), result.output};
@@ -499,7 +499,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
     }
     const std::optional<std::string> usersBefore = scene.regular("USERS.DAT");
     const std::optional<std::string> logBefore = scene.regular("RATIOMON.LOG");
-    PipedProgram program(row.preview ? RATIOMON_PREVIEW_BINARY : testing::builtRatiomon(), {},
+    PipedProgram program(row.preview ? testing::previewBinary() : testing::ratiomonBinary(), {},
                          scene.dir.path(), start);
     scene.started();
     row.act(scene, program);
@@ -559,7 +559,7 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     TempDir dir;
     TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
     TempDir::write(dir.file("USERS.DAT"), board);
-    PipedProgram program(testing::builtRatiomon(), {}, dir.path());
+    PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
     program.closeInput();
     // A machine fast enough may finish the walk before the test sees it; the stop then comes
     // after the end and the run is whole, which the check below accepts as well.
@@ -579,7 +579,7 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     TempDir::write(expected.file("RATIOMON.CFG"), kConfig);
     TempDir::write(expected.file("USERS.DAT"), board);
     TempDir::write(expected.file("keys"), std::string(last - 1, 'x') + "\x1b");
-    ProgramRun escaped{testing::builtRatiomon(), {}, expected.path(), expected.file("keys")};
+    ProgramRun escaped{testing::ratiomonBinary(), {}, expected.path(), expected.file("keys")};
     const auto reference = escaped.run();
     EXPECT_EQ(result.output, reference.output);
     EXPECT_EQ(after, TempDir::read(expected.file("USERS.DAT"))) << "stopped at " << last;
@@ -606,7 +606,7 @@ unsigned long long blockedSignals(pid_t pid) {
 // stop signals blocked.
 TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the pause is preloaded into Linux programs only";
+    GTEST_SKIP() << "the pause is preloaded into this build's own Linux programs only";
   }
   const unsigned long long stops =
       (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));

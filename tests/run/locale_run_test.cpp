@@ -246,6 +246,103 @@ TEST_F(LocaleRunTest, ADumbTerminalTakesTheLocalesFormAndAFileStaysUtf8) {
   }
 }
 
+// Users whose names, the first 16 bytes of which every entry line of the log carries, hold
+// escape sequences (a clear, colours, a window title, a device control string), C1 bytes and
+// lone line ends: leeches all, and one unleech.
+std::string hostileNamesBoard() {
+  using namespace std::string_literals;
+  const std::string names[] = {
+      "\x1b[2J\x1b[31mEVIL\x1b[0m"s,
+      "\x1b]0;PWNED\a\x1bP$q\x1b\\"s,
+      "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f"s,
+      "\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f"s,
+      "AB\rCD\nEF\x7f\x00\t\bGH\x9b"s
+      "2J"s,
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const std::string& name : names) {
+    board += BoardBuilder::bytes(
+        BoardBuilder::record({.name = name, .security = 30, .downloads = 40}, seed++));
+  }
+  board += BoardBuilder::bytes(BoardBuilder::record(
+      {.name = "\x1b[1;1H\x9d\x8fUPLOADER\x1b[K"s, .security = 10, .downloads = 40, .uploads = 2},
+      seed++));
+  return board;
+}
+
+// The preview's log on a terminal: each byte of it that is not printable ASCII as the form's
+// glyph, the one the screen shows, and its CR LF line ends as line ends, here as the
+// terminal's output processing delivers them (CR CR LF). Off a terminal, in the same locale,
+// it is the run's log byte for byte.
+TEST_F(LocaleRunTest, ThePreviewsLogOnATerminalShowsNamesAsTheirGlyphs) {
+  const std::string board = hostileNamesBoard();
+  TempDir ran;
+  TempDir::write(ran.file("USERS.DAT"), board);
+  TempDir::write(ran.file("RATIOMON.CFG"), configuration());
+  ASSERT_EQ((ProgramRun{testing::ratiomonBinary(), {}, ran.path()}.run().exitStatus), 0);
+  const std::string log = TempDir::read(ran.file("RATIOMON.LOG"));
+  ASSERT_NE(log.find("\x1b[2J"), std::string::npos) << "the names are in the log as stored";
+  ASSERT_NE(log.find('\x9b'), std::string::npos);
+
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.name);
+    if (!available(form)) {
+      ADD_FAILURE() << "localedef could not make " << form.locale;
+      continue;
+    }
+    const Cp437::Glyphs& glyphs = Cp437::glyphs(form.form);
+    std::string expected;
+    for (std::size_t at = 0; at < log.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(log[at]);
+      if (log.compare(at, 2, "\r\n") == 0) {
+        expected += "\r\r\n";
+        ++at;
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        expected += log[at];
+      } else {
+        expected += glyphs[byte];
+      }
+    }
+
+    TempDir dir;
+    TempDir::write(dir.file("USERS.DAT"), board);
+    TempDir::write(dir.file("RATIOMON.CFG"), configuration());
+    ProgramRun onTerminal{testing::previewBinary(), {}, dir.path()};
+    onTerminal.terminalColumns = 80;
+    onTerminal.terminalRows = 25;
+    onTerminal.environment = environment(form);
+    const ProgramRun::Result shown = onTerminal.run();
+    EXPECT_EQ(shown.exitStatus, 0) << shown.errors;
+    EXPECT_EQ(shown.errors, "");
+    for (const char byte : shown.output) {
+      const auto value = static_cast<unsigned char>(byte);
+      ASSERT_TRUE((value >= 0x20 && value != 0x7F) || byte == '\r' || byte == '\n')
+          << "control byte " << +value;
+      if (form.charset == VtScreen::Charset::eightBit) {
+        ASSERT_FALSE(value >= 0x80 && value <= 0x9F) << "C1 control byte " << +value;
+      }
+      if (form.charset == VtScreen::Charset::ascii) {
+        ASSERT_LT(value, 0x80) << "byte " << +value << " in an ASCII terminal";
+      }
+    }
+    if (form.charset == VtScreen::Charset::utf8) {
+      const auto decoded = testing::decodeUtf8(shown.output);
+      ASSERT_TRUE(decoded.has_value()) << "not UTF-8";
+      for (const char32_t point : *decoded) {
+        ASSERT_FALSE(point >= 0x80 && point <= 0x9F) << "C1 control U+" << std::hex << +point;
+      }
+    }
+    EXPECT_EQ(shown.output, expected);
+
+    ProgramRun toFile{testing::previewBinary(), {}, dir.path()};
+    toFile.environment = environment(form);
+    const ProgramRun::Result written = toFile.run();
+    EXPECT_EQ(written.exitStatus, 0);
+    EXPECT_EQ(written.output, log);
+  }
+}
+
 // A real terminal emulator agrees for the forms it can read: the text of every row, all 80
 // cells of it, is the form's text of the model's row. Row 25 holds the shell's "EXIT=0".
 TEST_F(LocaleRunTest, TmuxShowsTheUtf8AndAsciiFormsCellForCell) {

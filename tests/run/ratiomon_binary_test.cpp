@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -230,9 +231,13 @@ TEST(RatiomonBinaryTest, OffATerminalTheFinalScreenIsWrittenAsText) {
   EXPECT_NE(result.output.find(" LEECHES:     8 ( 40 %)"), std::string::npos) << result.output;
 }
 
+// The generator of the build under test (RATIOMON_MAKE_BOARD_PROGRAM, which a cross build sets
+// to its own under the emulator) makes the same board on every host.
 TEST(RatiomonBinaryTest, TheShippedDemoBoardIsWhatTheGeneratorMakes) {
   TempDir dir;
-  ProgramRun generator{RATIOMON_MAKE_BOARD, {"demo", dir.path()}, dir.path()};
+  const char* given = std::getenv("RATIOMON_MAKE_BOARD_PROGRAM");
+  const std::string makeBoard = given != nullptr && *given != '\0' ? given : RATIOMON_MAKE_BOARD;
+  ProgramRun generator{makeBoard, {"demo", dir.path()}, dir.path()};
   ASSERT_EQ(generator.run().exitStatus, 0);
   for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
     EXPECT_EQ(TempDir::read(dir.file(name)), TempDir::read(testing::sourcePath("demo/") + name))
@@ -379,7 +384,7 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
 // file keeps the board's length, and standard error names the record.
 TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the cut is preloaded into Linux programs only";
+    GTEST_SKIP() << "the cut is preloaded into this build's own Linux programs only";
   }
   TempDir dir;
   writeConfig(dir);

@@ -13,13 +13,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
+#include "support/tmux_terminal.h"
 
 namespace ratiomon {
 namespace {
@@ -134,6 +137,93 @@ TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
 
 // The first leech is logged and counted, its record cannot take the level, and the summary
 // still follows: the same log as the run's, but the preview says it failed.
+// Off a terminal the log is the run's byte for byte, names with escape sequences, C1 bytes
+// and line ends of their own included: what reads it later decides how to show it.
+TEST(RatiomonPreviewBinaryTest, NamesThatWouldActOnATerminalStayAsStoredInAFile) {
+  using namespace std::string_view_literals;
+  const BoardBuilder::User users[] = {
+      {"\x1b[2J\x1b[31mEVIL\x1b[0m"sv, 30, 40, 0, 30},
+      {"\x9b"
+       "2J\x90q\x9c\x85\x8d\x80\x9f"sv,
+       30, 40, 0, 30},
+      {"AB\rCD\nEF\r\n\x7f\x00\t\b"sv, 30, 40, 0, 30},
+      {"\x1b]0;TITLE\a\x1bP$q\x1b\\"sv, 10, 40, 2, 10},
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  const Folder files = {
+      {"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+      {"USERS.DAT", board}};
+  expectPreviewMatchesRun(files, 0, "");
+  TempDir dir;
+  fill(dir, files);
+  const std::string log = preview(dir).output;
+  for (const auto& user : users) {
+    EXPECT_NE(log.find(user.name.substr(0, 16)), std::string::npos) << "an entry for each";
+  }
+}
+
+// On a terminal emulator (for the Windows program, wine's console on it) the same log shows
+// each name byte as the glyph the status screen shows for it: no escape sequence or line end
+// of a name moves, clears or colours anything, and every line of the log is one row.
+TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
+  using namespace std::string_view_literals;
+  if (!testing::TmuxTerminal::available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const BoardBuilder::User users[] = {
+      {"\x1b[2J\x1b[31mEVIL\x1b[0m"sv, 30, 40, 0, 30},
+      {"\x9b"
+       "2J\x90q\x9c\x85\x8d\x80\x9f"sv,
+       30, 40, 0, 30},
+      {"AB\rCD\nEF\x07\x08\x7f\x1b[1A"sv, 30, 40, 0, 30},
+      {"\x1b]0;TITLE\a\x1bP$q\x1b\\"sv, 10, 40, 2, 10},
+  };
+  std::string board;
+  unsigned seed = 1;
+  for (const auto& user : users) {
+    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+             {"USERS.DAT", board}});
+  const std::string log = preview(dir).output;
+  ASSERT_NE(log.find("\x1b[2J"), std::string::npos);
+
+  // Each line of the log as the screen's glyphs, blanks at its end left out as a terminal's
+  // capture leaves them out.
+  std::vector<std::string> expected;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = log.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    std::string row;
+    for (const char byte : log.substr(start, end - start)) {
+      const auto value = static_cast<unsigned char>(byte);
+      row +=
+          value >= 0x20 && value < 0x7F ? std::string(1, byte) : std::string(Cp437::glyph(value));
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    expected.push_back(row);
+    start = end + 2;
+  }
+  ASSERT_LT(expected.size(), 24u);
+
+  testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
+  ASSERT_EQ(terminal.waitForExit(), 0);
+  std::vector<std::string> shown = terminal.lines();
+  ASSERT_GT(shown.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    std::string line = shown[row];
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, expected[row]) << "row " << row + 1;
+  }
+  EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0");
+  EXPECT_EQ(TempDir::read(dir.file("ERR")), "");
+}
+
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
   const std::string board = BoardBuilder::bytes(BoardBuilder::record({"SYSOP", 255, 500, 90}, 1)) +
                             BoardBuilder::bytes(BoardBuilder::record({"NIGHT OWL", 30, 15, 0}, 2)) +

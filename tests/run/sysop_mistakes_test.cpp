@@ -328,7 +328,7 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
     }
 
     ProgramRun program{
-        m.program == Program::ratiomon ? testing::ratiomonBinary() : RATIOMON_PREVIEW_BINARY,
+        m.program == Program::ratiomon ? testing::ratiomonBinary() : testing::previewBinary(),
         m.arguments, dir.path()};
     program.unprivileged = true;
     program.terminalColumns = m.terminalColumns;

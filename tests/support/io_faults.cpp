@@ -41,7 +41,15 @@ IoFaults::~IoFaults() {
 }
 
 bool IoFaults::available() {
-  return !programIsWindows();
+  // The module is this build's, for this build's own programs run by this system's loader: not
+  // for the programs of another build (ratiomon.exe under wine, a cross build's under its
+  // emulator), nor for this build's under qemu-user, nor for static ones.
+#ifdef RATIOMON_EMULATOR
+  if (sizeof(RATIOMON_EMULATOR) > 1) {
+    return false;
+  }
+#endif
+  return !programIsWindows() && ratiomonBinary() == builtRatiomon();
 }
 
 void IoFaults::set(const char* name, const std::string& value) {

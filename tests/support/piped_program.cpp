@@ -19,6 +19,59 @@ namespace ratiomon::testing {
 
 namespace {
 
+// The interpreter a "#!" file names (a cross build's program under its emulator is started
+// through one), or nothing for a program proper.
+std::filesystem::path interpreterOf(const std::filesystem::path& program) {
+  std::ifstream file(program);
+  std::string line;
+  if (!std::getline(file, line) || line.rfind("#!", 0) != 0) {
+    return {};
+  }
+  const std::size_t start = line.find_first_not_of(' ', 2);
+  const std::size_t end = line.find(' ', start);
+  if (start == std::string::npos) {
+    return {};
+  }
+  return line.substr(start, end - start);
+}
+
+// The number of read(2) in /proc/PID/syscall of the process. That is this host's numbering,
+// also for a program under qemu-user, which makes the program's calls as its own; but a
+// 32-bit x86 program on a 64-bit x86 kernel makes them by the 32-bit numbers.
+long readCallOf(const std::string& process) {
+#if defined(__x86_64__)
+  std::ifstream exe(process + "/exe", std::ios::binary);
+  char header[5] = {};
+  constexpr long kRead32 = 3;
+  constexpr char kClass32 = 1;
+  if (exe.read(header, sizeof header) && header[4] == kClass32) {
+    return kRead32;
+  }
+#else
+  static_cast<void>(process);
+#endif
+  return SYS_read;
+}
+
+// Whether the process is the program by now: no longer what the test forked (`test`, the
+// test's own image), which still holds what it inherited, such as the test's end of a FIFO,
+// nor the interpreter of a "#!" program that has yet to exec what it runs. What it runs may
+// be the program, an emulator or wine's loader: their executable is not the program, and
+// none of them opens the program's files before the program does.
+bool isProgram(const std::string& process, const std::filesystem::path& program,
+               const std::filesystem::path& test) {
+  std::error_code ignored;
+  const std::filesystem::path exe = std::filesystem::read_symlink(process + "/exe", ignored);
+  if (exe == program) {
+    return true;
+  }
+  if (exe.empty() || exe == test) {
+    return false;
+  }
+  const std::filesystem::path interpreter = interpreterOf(program);
+  return interpreter.empty() || exe != std::filesystem::weakly_canonical(interpreter, ignored);
+}
+
 // In the child, before exec: the descriptors and the state of signals the start asks for.
 void arrangeChild(const PipedProgram::Start& start, int input, int output, int errors) {
   if (start.terminal >= 0) {
@@ -80,7 +133,8 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
     : PipedProgram(program, arguments, folder, Start{}) {}
 
 PipedProgram::PipedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& folder, const Start& start) {
+                           const std::string& folder, const Start& start)
+    : program_(std::filesystem::weakly_canonical(program)) {
   // A program that has ended must not take the test down with it when the test writes on.
   std::signal(SIGPIPE, SIG_IGN);
   int pipeEnds[2];
@@ -161,7 +215,8 @@ void PipedProgram::waitUntilTaken() {
 }
 
 bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
-  const std::string syscall = "/proc/" + std::to_string(child_) + "/syscall";
+  const std::string process = "/proc/" + std::to_string(child_);
+  const std::string syscall = process + "/syscall";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
     // The number of the system call the process is in, then its arguments in hexadecimal;
@@ -169,7 +224,8 @@ bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
     std::ifstream state(syscall);
     long number = -1;
     std::string descriptor;
-    if (state >> number >> descriptor && number == SYS_read && descriptor == "0x0") {
+    // Asked each time: the process may not have started the program yet.
+    if (state >> number >> descriptor && number == readCallOf(process) && descriptor == "0x0") {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -197,11 +253,7 @@ bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) 
   const std::filesystem::path test = std::filesystem::read_symlink("/proc/self/exe", ignored);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
-    // Until its exec the child is still the test, holding what it inherited, such as the test's
-    // own end of a FIFO. After it the child is the program, or a script that execs it (wine's
-    // loader, under wine): the test's descriptors went at the exec, and no script in between
-    // opens what the program does.
-    if (std::filesystem::read_symlink(process + "/exe", ignored) == test) {
+    if (!isProgram(process, program_, test)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }

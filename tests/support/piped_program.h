@@ -80,6 +80,7 @@ class PipedProgram {
  private:
   bool running();
 
+  std::filesystem::path program_;
   TempDir capture_;
   pid_t child_ = -1;
   int input_ = -1;

@@ -164,7 +164,14 @@ void execProgram(const std::string& program, const std::vector<std::string>& arg
   }
   argv.push_back(nullptr);
   if (unprivileged) {
+    // A "#!" file (a cross build's program under its emulator) is run by its interpreter,
+    // which the kernel hands the file as /dev/fd/N: that descriptor must stay open across the
+    // exec. A program proper gets no descriptor it did not ask for.
     const int executable = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    char start[2] = {};
+    if (pread(executable, start, sizeof start, 0) == 2 && start[0] == '#' && start[1] == '!') {
+      fcntl(executable, F_SETFD, 0);
+    }
     becomeUnprivileged();
     fexecve(executable, argv.data(), environ);
     _exit(127);

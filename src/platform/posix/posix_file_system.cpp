@@ -15,6 +15,10 @@
 
 namespace ratiomon {
 
+// A user file past 2 GiB is opened, measured and read at its positions on 32-bit hosts too:
+// they are built with _FILE_OFFSET_BITS=64, without which open fails with EOVERFLOW.
+static_assert(sizeof(off_t) >= 8, "user files past 2 GiB need 64-bit file offsets");
+
 FailureKind failureFromErrno(int error, bool device) {
   switch (error) {
     case ENOSPC:

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/posix/local_date.h"
+
 namespace ratiomon {
 
 namespace {
@@ -18,10 +20,7 @@ constexpr clockid_t kPacingClock = CLOCK_MONOTONIC;
 }  // namespace
 
 CalendarDate SystemClock::today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return CalendarDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+  return localDateOf(std::time(nullptr));
 }
 
 std::int64_t SystemClock::milliseconds() {

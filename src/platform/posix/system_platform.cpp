@@ -7,9 +7,11 @@
 #include <climits>
 
 #include "platform/posix/guard_standard_descriptors.h"
+#include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
 #include "platform/system_clock.h"
+#include "platform/terminal_output_file.h"
 
 namespace ratiomon {
 
@@ -39,7 +41,13 @@ StopFlag& SystemPlatform::stop() {
 }
 
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnDescriptor(STDOUT_FILENO, parts_->stop);
+  std::unique_ptr<OutputFile> output = outputOnDescriptor(STDOUT_FILENO, parts_->stop);
+  if (::isatty(STDOUT_FILENO) != 1) {
+    return output;
+  }
+  // Shown in the terminal's own set, as the status screen is, so that no byte of a name acts
+  // on the terminal.
+  return std::make_unique<TerminalOutputFile>(std::move(output), localeGlyphForm());
 }
 
 void SystemPlatform::writeError(std::string_view text) {

@@ -6,11 +6,17 @@
 namespace ratiomon {
 
 namespace {
-volatile std::sig_atomic_t repaintFlag = 0;
-// SIGIO goes to the process, so in a program with threads (the tests) any thread may take it;
-// an atomic exchange also loses no signal between reading the flag and clearing it.
-std::atomic<bool> inputFlag{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// The flags a take() clears are atomic ints taken with one exchange: a signal that comes
+// between reading a flag and clearing it would otherwise be erased. SIGIO goes to the process,
+// so in a program with threads (the tests) any thread may take it, which is why blocking the
+// signals around the take would not do either. An int, not a bool: ARMv5 (Debian's armel) has
+// no exchange instruction of its own, and there GCC calls libgcc's helper, which runs the
+// Linux kernel's compare-and-swap for user space. That is lock-free, but GCC can only call it
+// "sometimes lock-free" there, so is_always_lock_free is false and the check asks no more.
+using SignalFlag = std::atomic<int>;
+static_assert(ATOMIC_INT_LOCK_FREE != 0, "raised from a signal handler");
+SignalFlag repaintFlag{0};
+SignalFlag inputFlag{0};
 }  // namespace
 
 void TerminalEvents::requestRepaint() {
@@ -18,17 +24,15 @@ void TerminalEvents::requestRepaint() {
 }
 
 bool TerminalEvents::takeRepaint() {
-  const bool wanted = repaintFlag != 0;
-  repaintFlag = 0;
-  return wanted;
+  return repaintFlag.exchange(0) != 0;
 }
 
 void TerminalEvents::inputArrived() {
-  inputFlag = true;
+  inputFlag = 1;
 }
 
 bool TerminalEvents::takeInput() {
-  return inputFlag.exchange(false);
+  return inputFlag.exchange(0) != 0;
 }
 
 }  // namespace ratiomon

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/system_clock.h"
+#include "platform/terminal_output_file.h"
+#include "platform/windows/console_output_file.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"
 
@@ -40,7 +42,15 @@ StopFlag& SystemPlatform::stop() {
 }
 
 std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
-  return outputOnHandle(::GetStdHandle(STD_OUTPUT_HANDLE), parts_->stop);
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!missingHandle(output) && ::GetConsoleMode(output, &mode) != 0) {
+    // Every byte as the glyph the status screen shows for it, in UTF-16 through the W call,
+    // so no byte of a name is taken by the console as a control, whatever its code page.
+    return std::make_unique<TerminalOutputFile>(std::make_unique<ConsoleOutputFile>(output),
+                                                GlyphForm::utf8);
+  }
+  return outputOnHandle(output, parts_->stop);
 }
 
 void SystemPlatform::writeError(std::string_view text) {

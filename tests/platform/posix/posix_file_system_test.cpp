@@ -276,7 +276,7 @@ BoardRun runOverExampleBoard(const testing::IoFaults::Plan* faults) {
 // A file system that moves 100 bytes a call: every record is still read and written whole.
 TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the faults are preloaded into Linux programs only";
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
   }
   const BoardRun plain = runOverExampleBoard(nullptr);
   testing::IoFaults::Plan faults;
@@ -291,7 +291,7 @@ TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
 // them fails the run; only a file that has no sync at all (EINVAL) is let be.
 TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   if (!testing::IoFaults::available()) {
-    GTEST_SKIP() << "the faults are preloaded into Linux programs only";
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
   }
   TempDir traces;
   testing::IoFaults::Plan traced;
@@ -383,6 +383,11 @@ class ExtOnLoop {
 // last write-back, while the log lies elsewhere. The changes may never reach the disk, so the
 // run must not end as if all went well.
 TEST(PosixFileSystemTest, AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun) {
+#ifdef RATIOMON_EMULATOR
+  if (sizeof(RATIOMON_EMULATOR) > 1) {
+    GTEST_SKIP() << "starts the built program, which a test program under qemu-user cannot";
+  }
+#endif
   TempDir dir;
   ExtOnLoop disk(dir);
   if (!disk.reason().empty()) {

@@ -1,0 +1,37 @@
+# Makes ratiomon-VERSION-linux-ARCH.tar.gz in the build folder: run by cpack's External
+# generator (packaging/linux-release.cmake) with the CPACK_RATIOMON_* settings.
+set(name ${CPACK_RATIOMON_RELEASE_NAME})
+set(stage ${CPACK_RATIOMON_BINARY_DIR}/release-stage)
+set(folder ${stage}/${name})
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${folder}/demo)
+
+foreach(program ${CPACK_RATIOMON_PROGRAMS})
+  get_filename_component(file ${program} NAME)
+  execute_process(COMMAND ${CPACK_RATIOMON_STRIP} -o ${folder}/${file} ${program}
+    RESULT_VARIABLE stripped)
+  if(NOT stripped EQUAL 0)
+    message(FATAL_ERROR "cannot strip ${program}")
+  endif()
+  file(CHMOD ${folder}/${file} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(source ${CPACK_RATIOMON_SOURCE_DIR})
+file(COPY_FILE ${source}/README.md ${folder}/README)
+file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
+file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 DESTINATION ${folder})
+file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)
+
+# Files in a fixed order with a fixed time stamp, so that the same sources make the same
+# tarball.
+file(GLOB_RECURSE members RELATIVE ${stage} ${folder}/*)
+list(SORT members)
+set(tarball ${CPACK_RATIOMON_BINARY_DIR}/${name}.tar.gz)
+execute_process(
+  COMMAND ${CPACK_RATIOMON_CMAKE} -E tar czf ${tarball} --format=gnutar --mtime=2026-01-01
+          ${members}
+  WORKING_DIRECTORY ${stage} RESULT_VARIABLE packed)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "cannot make ${tarball}")
+endif()
+message(STATUS "release tarball ${tarball}")
