@@ -461,10 +461,9 @@ TEST(FaultTest, BytesMeantForATerminalNeverReachIt) {
 // from the board as it was is named in the log, since each entry goes out before its record
 // is written back. Entries come in walk order, so the k-th names the k-th record.
 TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
-  // Under wine every start costs about a second: fewer and shorter runs there.
-  const bool slowStarts = testing::programIsWindows();
-  const int records = slowStarts ? 600 : 3000;
-  const int iterations = slowStarts ? 4 : 16;
+  // A whole run under wine is many times slower: a shorter board there keeps the kills as many.
+  const int records = testing::programIsWindows() ? 1000 : 3000;
+  const int iterations = 16;
   TempDir work;
   const std::string before = testing::largeBoard(work.file("board"), records, 9, 100, 0);
   const std::string complete = completeRun(before);
