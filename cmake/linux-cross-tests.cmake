@@ -28,14 +28,10 @@ if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")
   list(APPEND RATIOMON_WHOLE_RUN_SUITES LargeUserFileTest)
 endif()
 if(RATIOMON_LINUX_BUILD)
-  # Against these programs this test's kill, which counts on the log's header once the log is
-  # open, finds a log without one: under qemu-user in every run, and now and then through the
-  # wrapper alone. Left out here until that is understood; the native build runs it.
-  set(excluded FaultTest.AKillNeverLeavesAChangedRecordUnnamedInTheLog)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     add_test(NAME whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_BUILD}/ratiomon_tests
-              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix ${excluded})
+              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix)
     # Without the native build the test is skipped, not passed.
     set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()

@@ -509,6 +509,11 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
                 0)
           << "record " << n + 1 << " changed after an unchanged one";
     }
+    if (changed == 0) {
+      // The header waits in the log's buffer until the first entry goes out, so a kill before
+      // the first change may leave the log empty: there is nothing it must name.
+      continue;
+    }
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
     std::size_t at = log.find("\r\n\r\n");
     ASSERT_NE(at, std::string::npos) << "no header";
