@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/system_platform.h"
 #include "platform/screen_frame.h"
+#include "platform/system_platform.h"
 #include "run/checker_run.h"
 #include "run/run_platform.h"
 
