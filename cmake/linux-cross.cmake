@@ -27,7 +27,13 @@ endif()
 if(RATIOMON_QEMU)
   find_program(RATIOMON_QEMU_PROGRAM ${RATIOMON_QEMU})
   if(RATIOMON_QEMU_PROGRAM)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_QEMU_PROGRAM} -L /usr/${RATIOMON_TARGET}
+    # armel is the build for the first Raspberry Pis: its tests run on their ARMv6 processor
+    # (the ARM1176), so an instruction that processor lacks fails here, not on a sysop's Pi.
+    set(RATIOMON_QEMU_CPU)
+    if(RATIOMON_TARGET STREQUAL "arm-linux-gnueabi")
+      set(RATIOMON_QEMU_CPU -cpu arm1176)
+    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_QEMU_PROGRAM} ${RATIOMON_QEMU_CPU} -L /usr/${RATIOMON_TARGET}
       -E LD_LIBRARY_PATH=/usr/${RATIOMON_TARGET}/lib)
   endif()
 endif()
