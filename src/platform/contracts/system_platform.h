@@ -13,12 +13,20 @@
 namespace ratiomon {
 
 // What one process of this program has of the system it runs on: its files, its clock, its
-// one stop flag, and its standard output and standard error as plain byte streams. Made once, first
-// thing in main, before any file is opened: making it sees to it that no file of the run can take
-// the place of a standard input, output or error the starter left closed (a missing standard stream
-// counts as neither a terminal nor a console and takes nothing written to it). Each platform has
-// its own implementation (posix/, windows/); nothing above the platform layer knows which one it
-// got.
+// one stop flag, its standard output and standard error, and what advice to a sysop asks of the
+// system. Made once, by the run or the preview before either opens a file (main has only held
+// the stop signals back by then): on POSIX systems making it opens each of standard input,
+// output and error that the starter left closed on /dev/null, so that no file of the run can
+// take its number; a Windows file cannot take a standard handle's place. A missing standard
+// stream counts as neither a terminal nor a console and takes nothing written to it.
+//
+// Declared once for both systems, with one definition file in each system's folder that the
+// build chooses, as OperatorSession and SystemClock are: they are the classes portable code
+// (the run's wiring, the preview) makes by name, so nothing above the platform layer knows
+// which system it got. Every other implementation of a contract is made only inside its
+// system's folder and is a class of its own named for its system (PosixFileSystem and
+// WindowsFileSystem, PosixStreamKeyboard and WindowsStreamKeyboard), as what it holds and
+// calls is that system's own: a descriptor or a HANDLE, errno or GetLastError.
 class SystemPlatform {
  public:
   SystemPlatform();
@@ -33,11 +41,11 @@ class SystemPlatform {
   // and handed by this platform to the files it opens.
   StopFlag& stop();
 
-  // Standard output as a buffered OutputFile whose close() sends what is buffered but leaves
-  // standard output open. A write that fails raises Failure like a file's. Off a terminal or
-  // console (a file, a pipe) the bytes go out exactly as written; on one, as their
-  // TerminalText in the locale's glyph form (a Windows console: the glyphs as UTF-16, unbuffered),
-  // so that no byte but a CR LF line end acts on it.
+  // Standard output as an OutputFile whose close() sends what is buffered but leaves standard
+  // output open. A write that fails raises Failure like a file's. Off a terminal or console (a
+  // file, a pipe) the bytes go out buffered, exactly as written; on one, as their TerminalText,
+  // so that no byte but a CR LF line end acts on it: on a terminal buffered, in the locale's
+  // glyph form; on a Windows console as the glyphs in UTF-16, each write sent at once.
   std::unique_ptr<OutputFile> standardOutput();
 
   // Best effort: the text on standard error as it is ("\n" ends a line); nothing when

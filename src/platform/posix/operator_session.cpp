@@ -5,7 +5,7 @@
 #include "platform/common/plain_display.h"
 #include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_console.h"
-#include "platform/posix/stream_keyboard.h"
+#include "platform/posix/posix_stream_keyboard.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/posix/terminal_session.h"
@@ -42,7 +42,7 @@ OperatorSession::OperatorSession(Clock& clock, StopFlag& stop)
     parts_->keyboard =
         std::make_unique<TerminalKeyboard>(STDIN_FILENO, parts_->session.inputSignals());
   } else {
-    parts_->keyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO, stop);
+    parts_->keyboard = std::make_unique<PosixStreamKeyboard>(STDIN_FILENO, stop);
   }
 }
 

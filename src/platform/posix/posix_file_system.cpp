@@ -205,7 +205,7 @@ class DescriptorFile final : public RawFile {
   }
 
   Sent send(std::string_view bytes) override {
-    const WriteOutcome outcome = writeAll(fd_.get(), bytes, stop_);
+    const PosixWriteOutcome outcome = writeAll(fd_.get(), bytes, stop_);
     Sent sent{outcome.sent, std::nullopt};
     if (!outcome.complete()) {
       sent.failure.emplace(failureFromErrno(outcome.error, fd_.device()),

@@ -7,8 +7,8 @@
 
 namespace ratiomon {
 
-WriteOutcome writeAll(int fd, std::string_view bytes, const StopFlag& stop) {
-  WriteOutcome outcome;
+PosixWriteOutcome writeAll(int fd, std::string_view bytes, const StopFlag& stop) {
+  PosixWriteOutcome outcome;
   while (outcome.sent < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + outcome.sent, bytes.size() - outcome.sent);
     if (written > 0) {

@@ -4,8 +4,8 @@
 #include "platform/windows/console_display.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_session.h"
-#include "platform/windows/stream_keyboard.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/windows_stream_keyboard.h"
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
@@ -41,8 +41,8 @@ OperatorSession::OperatorSession(Clock& clock, StopFlag& stop)
   if (session.inputIsConsole()) {
     parts_->keyboard = std::make_unique<ConsoleKeyboard>(session.input());
   } else {
-    parts_->keyboard =
-        std::make_unique<StreamKeyboard>(session.input(), stop, ConsoleSession::redirectedRead());
+    parts_->keyboard = std::make_unique<WindowsStreamKeyboard>(session.input(), stop,
+                                                               ConsoleSession::redirectedRead());
   }
 }
 

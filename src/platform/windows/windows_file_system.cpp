@@ -219,7 +219,7 @@ class HandleFile final : public RawFile {
   }
 
   Sent send(std::string_view bytes) override {
-    const WriteOutcome outcome = writeAll(handle_.get(), bytes);
+    const WindowsWriteOutcome outcome = writeAll(handle_.get(), bytes);
     Sent sent{outcome.sent, std::nullopt};
     if (!outcome.complete()) {
       sent.failure.emplace(failureFromWindowsError(outcome.error, handle_.device()),

@@ -6,8 +6,10 @@ namespace ratiomon {
 
 namespace {
 
-// Windows 7's console refuses single writes much above 64 KiB; files and pipes do not mind
-// being written in pieces.
+// A handle may be a console (standard output or error left on one): consoles before Windows 8
+// pass each write through a 64 KiB buffer shared with other calls and refuse one that does not
+// fit in what is left of it, which can be well below 64 KiB, so no piece is larger than 16 KiB.
+// Files and pipes do not mind being written in pieces.
 constexpr std::size_t kLargestWrite = 16 * 1024;
 
 }  // namespace
@@ -28,8 +30,8 @@ bool missingHandle(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
-WriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
-  WriteOutcome outcome;
+WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
+  WindowsWriteOutcome outcome;
   if (missingHandle(handle)) {
     outcome.error = ERROR_INVALID_HANDLE;
     return outcome;

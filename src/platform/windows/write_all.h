@@ -8,9 +8,10 @@
 
 namespace ratiomon {
 
-// How a writeAll ended: how many bytes went out, and the Windows error that stopped it (0 when
-// every byte went out; ERROR_DISK_FULL for a handle that took nothing without saying why).
-struct WriteOutcome {
+// How a writeAll to a handle ended: how many bytes went out, and the Windows error that stopped
+// it (0 when every byte went out; ERROR_DISK_FULL for a handle that took nothing without saying
+// why). The POSIX layer has its own, PosixWriteOutcome, whose error is an errno value.
+struct WindowsWriteOutcome {
   std::size_t sent = 0;
   DWORD error = 0;
   bool complete() const { return error == 0; }
@@ -19,8 +20,12 @@ struct WriteOutcome {
 // Writes all the bytes to a file, pipe or console handle, going on after partial writes. A
 // missing handle (null or INVALID_HANDLE_VALUE, as GetStdHandle gives for a closed standard
 // handle) is never written: it ends at once with ERROR_INVALID_HANDLE. Never throws. Every
-// writer of the Windows layer uses it.
-WriteOutcome writeAll(HANDLE handle, std::string_view bytes);
+// byte stream of the Windows layer uses it: the files created for output, the plain display,
+// the failure report (WindowsConsole), standard output and error. Only text converted to
+// UTF-16 for a console (ConsoleOutputFile, SystemPlatform::writeError), the console display's
+// cells and the user file's positioned writes of a record go to the system by calls of their
+// own.
+WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes);
 
 // Text with "\n" line ends as Windows writes text: each line ended by CR LF.
 std::string withCrLf(std::string_view text);

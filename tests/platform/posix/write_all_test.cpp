@@ -23,7 +23,7 @@ TEST(WriteAllTest, AReaderThatIsGoneEndsTheWriteWithItsError) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   ::close(ends[0]);
-  WriteOutcome outcome;
+  PosixWriteOutcome outcome;
   EXPECT_NO_THROW(outcome = writeAll(ends[1], "RECORD #:", stop));
   EXPECT_EQ(outcome.sent, 0u);
   EXPECT_EQ(outcome.error, EPIPE);
@@ -50,7 +50,7 @@ TEST(WriteAllTest, AFullNonBlockingPipeIsWaitedOn) {
     ::_exit(total == bytes.size() ? 0 : 1);
   }
   ::close(ends[0]);
-  const WriteOutcome outcome = writeAll(ends[1], bytes, stop);
+  const PosixWriteOutcome outcome = writeAll(ends[1], bytes, stop);
   ::close(ends[1]);
   EXPECT_TRUE(outcome.complete());
   EXPECT_EQ(outcome.sent, bytes.size());

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/common/stop_flag.h"
-#include "platform/windows/stream_keyboard.h"
+#include "platform/windows/windows_stream_keyboard.h"
 
 namespace ratiomon {
 namespace {
@@ -70,7 +70,7 @@ TEST(ConsoleSessionTest, CtrlCEndsAReadBlockedOnAPipe) {
   StopFlag stop;
   {
     ConsoleSession session(stop);
-    StreamKeyboard keyboard(readEnd, stop, ConsoleSession::redirectedRead());
+    WindowsStreamKeyboard keyboard(readEnd, stop, ConsoleSession::redirectedRead());
     std::thread control([] {
       while (!ConsoleSession::redirectedRead().inProgress()) {
         ::Sleep(1);

@@ -8,9 +8,9 @@ namespace ratiomon {
 // The keyboard when standard input is a file or a pipe: each read takes the next byte, waiting
 // for it. Once the input is exhausted, every read yields no key. A stop ends the wait with no
 // key.
-class StreamKeyboard final : public Keyboard {
+class PosixStreamKeyboard final : public Keyboard {
  public:
-  StreamKeyboard(int fd, const StopFlag& stop) : fd_(fd), stop_(stop) {}
+  PosixStreamKeyboard(int fd, const StopFlag& stop) : fd_(fd), stop_(stop) {}
   std::string readKey() override;
 
  private:

@@ -1,4 +1,4 @@
-#include "platform/posix/stream_keyboard.h"
+#include "platform/posix/posix_stream_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 namespace ratiomon {
 
-std::string StreamKeyboard::readKey() {
+std::string PosixStreamKeyboard::readKey() {
   while (!exhausted_) {
     char byte;
     const ssize_t count = ::read(fd_, &byte, 1);

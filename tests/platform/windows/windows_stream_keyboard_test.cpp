@@ -1,4 +1,4 @@
-#include "platform/windows/stream_keyboard.h"
+#include "platform/windows/windows_stream_keyboard.h"
 
 #include <windows.h>
 
@@ -22,7 +22,7 @@ TEST(WindowsStreamKeyboardTest, OneBytePerReadAndNoKeyAfterTheEnd) {
   ::CloseHandle(writeEnd);
   StopFlag stop;
   RedirectedRead read;
-  StreamKeyboard keyboard(readEnd, stop, read);
+  WindowsStreamKeyboard keyboard(readEnd, stop, read);
   EXPECT_EQ(keyboard.readKey(), "a");
   EXPECT_EQ(keyboard.readKey(), "\x1b");
   EXPECT_EQ(keyboard.readKey(), std::string(1, '\0')) << "a byte 0 is the run's to reject";
@@ -40,7 +40,7 @@ TEST(WindowsStreamKeyboardTest, AStopRaisedFirstBeginsNoRead) {
   ASSERT_TRUE(::WriteFile(writeEnd, "q", 1, &put, nullptr));
   StopFlag stop;
   RedirectedRead read;
-  StreamKeyboard keyboard(readEnd, stop, read);
+  WindowsStreamKeyboard keyboard(readEnd, stop, read);
   stop.raise();
   EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_FALSE(read.inProgress());
@@ -56,7 +56,7 @@ TEST(WindowsStreamKeyboardTest, NoStandardInputIsNoKey) {
   for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
     StopFlag stop;
     RedirectedRead read;
-    StreamKeyboard keyboard(missing, stop, read);
+    WindowsStreamKeyboard keyboard(missing, stop, read);
     EXPECT_EQ(keyboard.readKey(), "");
   }
 }

@@ -13,9 +13,9 @@ namespace ratiomon {
 // read, or no standard input at all), every read yields no key. A stop ends the wait with no
 // key: the read is marked in `read` while it waits, so that the console's control handler
 // cancels it (ConsoleSession), and it is not begun once the stop is raised.
-class StreamKeyboard final : public Keyboard {
+class WindowsStreamKeyboard final : public Keyboard {
  public:
-  StreamKeyboard(HANDLE input, const StopFlag& stop, RedirectedRead& read)
+  WindowsStreamKeyboard(HANDLE input, const StopFlag& stop, RedirectedRead& read)
       : input_(input), stop_(stop), read_(read) {}
   std::string readKey() override;
 

@@ -1,10 +1,10 @@
-#include "platform/windows/stream_keyboard.h"
+#include "platform/windows/windows_stream_keyboard.h"
 
 #include "platform/windows/write_all.h"
 
 namespace ratiomon {
 
-std::string StreamKeyboard::readKey() {
+std::string WindowsStreamKeyboard::readKey() {
   if (exhausted_ || missingHandle(input_)) {
     exhausted_ = true;
     return {};

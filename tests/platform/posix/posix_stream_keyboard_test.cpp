@@ -1,4 +1,4 @@
-#include "platform/posix/stream_keyboard.h"
+#include "platform/posix/posix_stream_keyboard.h"
 #include "platform/common/stop_flag.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(StreamKeyboardTest, GivesOneByteAPieceThenNothingForever) {
   ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::close(ends[1]);
 
-  StreamKeyboard keyboard(ends[0], stop);
+  PosixStreamKeyboard keyboard(ends[0], stop);
   for (char byte : bytes) {
     EXPECT_EQ(keyboard.readKey(), std::string(1, byte));
   }
@@ -37,7 +37,7 @@ TEST(StreamKeyboardTest, GivesOneByteAPieceThenNothingForever) {
 TEST(StreamKeyboardTest, EmptyFileGivesNothingForever) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  StreamKeyboard keyboard(::fileno(file), stop);
+  PosixStreamKeyboard keyboard(::fileno(file), stop);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(keyboard.readKey(), "");
   }
@@ -77,7 +77,7 @@ void readThroughSignals() {
   const itimerval every20ms{{0, 20000}, {0, 20000}};
   ::setitimer(ITIMER_REAL, &every20ms, nullptr);
 
-  StreamKeyboard keyboard(ends[0], stop);
+  PosixStreamKeyboard keyboard(ends[0], stop);
   const std::string first = keyboard.readKey();   // waits through one interruption for 'z'
   const std::string second = keyboard.readKey();  // waits until the stop is requested
   ::_exit(first == "z" && second.empty() ? 0 : 1);
