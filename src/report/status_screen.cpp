@@ -50,7 +50,7 @@ void StatusScreen::drawTemplate() {
 bool StatusScreen::showRecord(float recordNumber, bool updated, const UserRecord& record,
                               const RecordValues& values, const RunTotals& totals, Frame frame) {
   const Numbers numbers{recordNumber, updated, values, totals};
-  if (frame == Frame::unseen && noting_.note(record, numbers)) {
+  if (frame == Frame::unseen && undrawn_.note(record, numbers)) {
     return false;
   }
   catchUp();
@@ -69,11 +69,11 @@ TextScreen& StatusScreen::screen() {
 }
 
 void StatusScreen::catchUp() {
-  if (!noting_.pending()) {
+  if (!undrawn_.pending()) {
     return;
   }
-  draw(noting_.record(), noting_.numbers());
-  noting_.settle([this](int row, int column, int count) {
+  draw(undrawn_.record(), undrawn_.numbers());
+  undrawn_.settle([this](int row, int column, int count) {
     screen_.paint(row, column, count, ScreenCell{' ', kLabelForeground, kLabelBackground});
   });
 }
@@ -83,7 +83,7 @@ void StatusScreen::draw(const UserRecord& record, const Numbers& numbers) {
   for (const StatusSlot& slot : kStatusSlots) {
     screen_.moveTo(slot.row, slot.column);
     forEachStatusItem(
-        slot, record, numbers, [&] { return noting_.leechPercent(numbers.totals); },
+        slot, record, numbers, [&] { return undrawn_.leechPercent(numbers.totals); },
         [this](float value) { screen_.writeNumber(value); },
         [this](std::string_view text) { screen_.writeText(text); });
     if (slot.hasFiller()) {

@@ -3,8 +3,8 @@
 #include "files/record_values.h"
 #include "files/user_record.h"
 #include "platform/contracts/screen_frame.h"
-#include "report/noting_cache.h"
 #include "report/text_screen.h"
+#include "report/undrawn_records.h"
 #include "rules/run_totals.h"
 
 namespace ratiomon {
@@ -15,7 +15,7 @@ namespace ratiomon {
 // draws on.
 //
 // Most frames are never seen: a terminal shows about 30 a second, a non-terminal only the last.
-// So a record whose frame nobody will see may be only noted (NotingCache says when that is
+// So a record whose frame nobody will see may be only noted (UndrawnRecords says when that is
 // exact); frame() and screen() draw the noted record first, so whatever reads the screen finds
 // exactly what drawing every record would have made of it.
 class StatusScreen {
@@ -40,14 +40,14 @@ class StatusScreen {
   TextScreen& screen();
 
  private:
-  using Numbers = NotingCache::Numbers;
+  using Numbers = UndrawnRecords::Numbers;
 
   // Draws the noted record, if there is one.
   void catchUp();
   void draw(const UserRecord& record, const Numbers& numbers);
 
   TextScreen screen_;
-  NotingCache noting_;
+  UndrawnRecords undrawn_;
 };
 
 }  // namespace ratiomon

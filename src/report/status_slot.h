@@ -15,7 +15,7 @@ namespace ratiomon {
 
 // One value of the status screen: where it stands and what it shows. kStatusSlots lists them in
 // the order they are drawn; the drawing (StatusScreen), the widths the noting keeps track of
-// and its check for bytes that act on the display (NotingCache) are all made from that table.
+// and its check for bytes that act on the display (UndrawnRecords) are all made from that table.
 struct StatusSlot {
   // What a slot shows, and so what follows it: the filler after numbers and yes/no marks
   // (except on the counts row, which ends no line), a line end after texts.

@@ -1,4 +1,4 @@
-#include "report/noting_cache.h"
+#include "report/undrawn_records.h"
 
 #include <algorithm>
 #include <cassert>
@@ -33,10 +33,10 @@ struct SizedSlot {
 
 static_assert(std::count_if(kStatusSlots.begin(), kStatusSlots.end(),
                             [](const StatusSlot& slot) { return !slot.isText(); }) ==
-                  NotingCache::kSizedSlots,
+                  UndrawnRecords::kSizedSlots,
               "kSizedSlots counts the slots that are not texts");
 constexpr auto kSized = [] {
-  std::array<SizedSlot, NotingCache::kSizedSlots> sized{};
+  std::array<SizedSlot, UndrawnRecords::kSizedSlots> sized{};
   std::size_t next = 0;
   for (std::size_t i = 0; i < kStatusSlots.size(); ++i) {
     const StatusSlot& slot = kStatusSlots[i];
@@ -168,13 +168,13 @@ bool whileTrueForSized(Each&& each, std::index_sequence<I...>) {
 
 template <typename Each>
 bool whileTrueForSized(Each&& each) {
-  return whileTrueForSized(each, std::make_index_sequence<NotingCache::kSizedSlots>());
+  return whileTrueForSized(each, std::make_index_sequence<UndrawnRecords::kSizedSlots>());
 }
 
 }  // namespace
 
 // This runs for nearly every record of a walk, so it keeps to what can change.
-bool NotingCache::note(const UserRecord& record, const Numbers& numbers) {
+bool UndrawnRecords::note(const UserRecord& record, const Numbers& numbers) {
   if (!percentRemembered(numbers.totals) && !numbers.totals.hasLeechPercent()) {
     return false;
   }
@@ -229,7 +229,7 @@ bool NotingCache::note(const UserRecord& record, const Numbers& numbers) {
   return true;
 }
 
-std::array<NotingCache::Blanks, NotingCache::kSizedSlots> NotingCache::blanksToPaint() {
+std::array<UndrawnRecords::Blanks, UndrawnRecords::kSizedSlots> UndrawnRecords::blanksToPaint() {
   std::array<Blanks, kSizedSlots> blanks{};
   for (std::size_t i = 0; i < kSized.size(); ++i) {
     const SizedSlot& sized = kSized[i];
@@ -252,7 +252,7 @@ std::array<NotingCache::Blanks, NotingCache::kSizedSlots> NotingCache::blanksToP
   return blanks;
 }
 
-std::size_t NotingCache::LengthMemo::of(float number) {
+std::size_t UndrawnRecords::LengthMemo::of(float number) {
   if (number == value) {
     return length;
   }
@@ -277,11 +277,11 @@ std::size_t NotingCache::LengthMemo::of(float number) {
   return length;
 }
 
-bool NotingCache::percentRemembered(const RunTotals& totals) const {
+bool UndrawnRecords::percentRemembered(const RunTotals& totals) const {
   return percentKnown_ && totals.leechCount == percentLeeches_ && totals.userCount == percentUsers_;
 }
 
-float NotingCache::leechPercent(const RunTotals& totals) {
+float UndrawnRecords::leechPercent(const RunTotals& totals) {
   // The percentage changes only with the counts it comes from, which seldom change from one
   // record to the next.
   if (!percentRemembered(totals)) {

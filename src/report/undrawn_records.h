@@ -10,10 +10,12 @@
 
 namespace ratiomon {
 
-// What the status screen keeps of the records it was allowed not to draw. Drawing a record
-// costs far more than reading it, and most frames are never seen, so a record whose frame
-// nobody will see may be only noted: when drawing it later, over the screen the last drawing
-// left, provably makes the same screen as drawing every record in between.
+// The records the status screen noted instead of drawing: the last one's shown bytes and
+// numbers, and the widest values of all of them since the screen was last drawn.
+//
+// Drawing a record costs far more than reading it, and most frames are never seen, so a record
+// whose frame nobody will see may be only noted: when drawing it later, over the screen the last
+// drawing left, provably makes the same screen as drawing every record in between.
 //
 // That holds when the record's shown texts hold no byte that acts on the display (so they fill
 // the same cells every time), and each value whose width varies stays within its place and is
@@ -21,10 +23,10 @@ namespace ratiomon {
 // reached. A noted value wider than the one drawn at last leaves only blanks of its filler
 // beyond the last filler; settle() names them so they can be painted.
 //
-// The cache keeps to what changes: a record's values are whole numbers of a few digits nearly
+// It keeps to what changes: a record's values are whole numbers of a few digits nearly
 // always, whose widths follow from the largest of them, and the counts seldom change from one
 // record to the next. It does no drawing and raises nothing; the screen it serves draws.
-class NotingCache {
+class UndrawnRecords {
  public:
   // The numbers one record shows.
   struct Numbers {
@@ -99,7 +101,7 @@ class NotingCache {
 };
 
 template <typename Paint>
-void NotingCache::settle(Paint&& paint) {
+void UndrawnRecords::settle(Paint&& paint) {
   for (const Blanks& blanks : blanksToPaint()) {
     if (blanks.count > 0) {
       paint(blanks.row, blanks.column, blanks.count);
