@@ -4,14 +4,17 @@
 
 namespace ratiomon {
 
-// The character set a terminal shows the code page 437 glyphs in, as its locale names it.
+// The character set a terminal shows the code page 437 glyphs in, as its locale names it (a
+// Windows console takes them as UTF-16, turned from the UTF-8 form where text is written).
 // Every form shows each byte value as one cell and never as a control: UTF-8 as the glyphs
-// themselves, the two Latin sets as the glyphs they have and one-byte stand-ins for the rest
-// (no byte 0x80 to 0x9F, which 8-bit terminals take as controls), ASCII as printable ASCII only.
+// themselves, the two Latin sets as the glyphs they have and printable ASCII stand-ins for the
+// rest (no byte 0x80 to 0x9F, which 8-bit terminals take as controls), ASCII as printable
+// ASCII only.
 enum class GlyphForm {
   utf8,
   latin1,  // ISO-8859-1
-  latin9,  // ISO-8859-15: -1 with the euro sign, Š, Ž, Œ and Ÿ in place of ¤, ¦, ¨, ´, ¸, ¼, ½, ¾
+  // ISO-8859-15: -1 with €, Š, š, Ž, ž, Œ, œ and Ÿ in place of ¤, ¦, ¨, ´, ¸, ¼, ½ and ¾
+  latin9,
   ascii,  // any other set, and the C or POSIX locale
 };
 

@@ -12,9 +12,11 @@ namespace ratiomon {
 // on a thread of its own. The walk reads it, and so does every wait of the platform layer that
 // a stop must end: reads of the file system, the keyboards, the console's wait for a key.
 // SystemPlatform owns it and hands it to each of them; nothing reads it behind their backs.
-// Lock-free, so raising it is safe in a signal handler and on another thread. An int, not a
-// bool: on ARMv5 (Debian's armel) GCC reaches the Linux kernel's user-space compare-and-swap
-// through libgcc, lock-free but only "sometimes lock-free" to the compiler, and no bool is.
+// Lock-free, so raising it is safe in a signal handler and on another thread. The check asks
+// only that an int atomic is not "never lock-free": on ARMv5 (Debian's armel) GCC reaches the
+// Linux kernel's user-space compare-and-swap through libgcc, which is lock-free, but the
+// compiler rates it, for bool and int atomics alike, only "sometimes lock-free"
+// (ATOMIC_INT_LOCK_FREE and ATOMIC_BOOL_LOCK_FREE are both 1 there, 2 on the other hosts).
 class StopFlag final : public StopRequest {
  public:
   void raise() noexcept { raised_.store(1); }

@@ -129,8 +129,9 @@ ConsoleSession::ConsoleSession(StopFlag& stop)
     // A console on a terminal (wine's) takes the terminal out of its line discipline's echo
     // only once the input is first waited on; until then a key typed ahead is echoed as "^["
     // into the middle of the first frame, which then wraps a line and scrolls a 25-row window
-    // by one row under the screen the console thinks it drew. Waiting now, without a timeout,
-    // takes the terminal before anything is drawn.
+    // by one row under the screen the console thinks it drew. A wait with a zero timeout,
+    // which only asks whether input is there and returns at once, takes the terminal before
+    // anything is drawn.
     ::WaitForSingleObject(input_, 0);
   }
 }
