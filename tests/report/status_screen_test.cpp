@@ -537,6 +537,120 @@ TEST(StatusScreenNotingTest, RecordsAreNotedOnlyWhenDrawingThemLaterIsExact) {
   }
 }
 
+// Every byte value in every text of a record, at every place of the field: a noted record
+// makes the same screen when it is drawn later as drawing it at once, and a record is noted
+// exactly when none of its shown bytes acts on the display (the check reads eight bytes at a
+// time, so each value is tried in every lane). The password and the status note are never
+// shown, so nothing in them keeps a record from being noted.
+TEST(StatusScreenNotingTest, EveryByteValueInTheTextsNotesAsItDraws) {
+  const struct {
+    RecordField field;
+    bool shown;
+  } fields[] = {
+      {RecordField::username, true},   {RecordField::password, false},
+      {RecordField::cityState, true},  {RecordField::lastOnDate, true},
+      {RecordField::lastOnTime, true}, {RecordField::lastFileCheck, true},
+      {RecordField::voicePhone, true}, {RecordField::dataPhone, true},
+      {RecordField::expireDate, true}, {RecordField::birthday, true},
+      {RecordField::comment, true},    {RecordField::statusNote, false},
+  };
+  UserRecord plain;
+  for (const FieldRange& range : RecordLayout::ranges) {
+    if (range.encoding == FieldEncoding::text) {
+      for (std::size_t at = 0; at < range.width; ++at) {
+        plain.bytes()[range.offset + at] = static_cast<std::uint8_t>('A' + at % 26);
+      }
+    }
+  }
+  const RecordValues values = plain.decode();
+  const RunTotals totals{40, 3, 1, 0};
+  int noted = 0;
+  int drawnNow = 0;
+  for (const auto& f : fields) {
+    const FieldRange& range = RecordLayout::of(f.field);
+    for (int byte = 0; byte < 256; ++byte) {
+      StatusScreen noting;
+      StatusScreen drawing;
+      noting.drawTemplate();
+      drawing.drawTemplate();
+      const bool acts = TextScreen::actsOnDisplay(static_cast<unsigned char>(byte));
+      for (std::size_t at = 0; at < range.width; ++at) {
+        const std::string where = "field at " + std::to_string(range.offset) + ", byte " +
+                                  std::to_string(byte) + " at " + std::to_string(at);
+        UserRecord record = plain;
+        record.bytes()[range.offset + at] = static_cast<std::uint8_t>(byte);
+        const bool drawn =
+            noting.showRecord(1, false, record, values, totals, StatusScreen::Frame::unseen);
+        drawing.showRecord(1, false, record, values, totals);
+        ASSERT_EQ(drawn, f.shown && acts) << where;
+        ++(drawn ? drawnNow : noted);
+        // Read now and then, so that noted records also follow one another undrawn.
+        if (at % 4 == 3 || at + 1 == range.width) {
+          expectSameScreen(noting, drawing, where);
+        }
+        if (::testing::Test::HasFatalFailure()) {
+          return;
+        }
+      }
+    }
+  }
+  EXPECT_GT(noted, 0);
+  EXPECT_GT(drawnNow, 0);
+}
+
+// The name, the city and the comment as one run of consecutive byte values, each record's run
+// starting one value further on, so that every value passes through every place of the three
+// fields: as it stands (a run that meets the bytes that act on the display is drawn at once)
+// and with those bytes made blanks (every record noted).
+TEST(StatusScreenNotingTest, EveryByteValueThroughTheNameCityAndCommentNotesAsItDraws) {
+  const RecordField texts[] = {RecordField::username, RecordField::cityState, RecordField::comment};
+  for (const bool blankActing : {false, true}) {
+    SCOPED_TRACE(blankActing ? "acting bytes blanked" : "every byte as it is");
+    StatusScreen noting;
+    StatusScreen drawing;
+    noting.drawTemplate();
+    drawing.drawTemplate();
+    int noted = 0;
+    for (int start = 0; start < 256; ++start) {
+      UserRecord record;
+      record.storeText(RecordField::voicePhone, "555-0100");
+      int next = start;
+      bool acting = false;
+      for (const RecordField field : texts) {
+        const FieldRange& range = RecordLayout::of(field);
+        for (std::size_t at = 0; at < range.width; ++at, next = (next + 1) % 256) {
+          auto byte = static_cast<std::uint8_t>(next);
+          if (blankActing && TextScreen::actsOnDisplay(byte)) {
+            byte = ' ';
+          }
+          acting = acting || TextScreen::actsOnDisplay(byte);
+          record.bytes()[range.offset + at] = byte;
+        }
+      }
+      const RunTotals totals{300, 7, 2, 1};
+      const auto number = static_cast<float>(start + 1);
+      const bool drawn = noting.showRecord(number, start % 2 == 0, record, record.decode(), totals,
+                                           StatusScreen::Frame::unseen);
+      drawing.showRecord(number, start % 2 == 0, record, record.decode(), totals);
+      EXPECT_EQ(drawn, acting) << "run from byte " << start;
+      noted += drawn ? 0 : 1;
+      if (start % 5 == 4) {
+        expectSameScreen(noting, drawing, "run from byte " + std::to_string(start));
+      }
+      if (::testing::Test::HasFatalFailure()) {
+        return;
+      }
+    }
+    expectSameScreen(noting, drawing, "end");
+    if (blankActing) {
+      EXPECT_EQ(noted, 256);
+    } else {
+      EXPECT_GT(noted, 0);
+      EXPECT_LT(noted, 256);
+    }
+  }
+}
+
 // A percentage that cannot be worked out (leeches among no users) raises from the noting path
 // as from drawing, and leaves the screen as drawing leaves it: the record's values up to the
 // leech count on it, though nobody was to see the frame; the screen a record noted before
