@@ -7,6 +7,8 @@
 
 namespace ratiomon {
 
+// The shape of one record of the user file: its length in bytes, and where each field lies and
+// how its bytes are read.
 inline constexpr std::size_t RecordLength = 1170;
 
 enum class FieldEncoding { text, int16, reserved };

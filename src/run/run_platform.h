@@ -9,8 +9,9 @@
 
 namespace ratiomon {
 
-// Everything outside the process that a run talks to. The real set is made in system_run.cpp;
-// tests hand in files in memory, a recorded display and scripted keys.
+// Everything outside the process that a run talks to. The real set is made in system_run.cpp
+// and the preview's, over read-only files, in preview_run.cpp; tests hand in files in memory, a
+// recorded display and scripted keys.
 struct RunPlatform {
   FileSystem& files;
   Display& display;

@@ -5,6 +5,8 @@
 
 namespace ratiomon {
 
+// The value a Display is handed: the 80x25 text screen as cells with their colours, the cursor
+// and the bells rung.
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 

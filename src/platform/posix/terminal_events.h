@@ -3,8 +3,8 @@
 namespace ratiomon {
 
 // Flags that signal handlers raise and the program's ordinary code takes (the stop request is
-// the StopFlag that TerminalSession is handed). Async-signal-safe to
-// raise; each take() clears the flag it reads.
+// the StopFlag that TerminalSession is handed). Async-signal-safe to raise; each take() clears
+// the flag it reads.
 class TerminalEvents {
  public:
   // The terminal's size changed or the program was resumed: the whole frame must be sent again.
