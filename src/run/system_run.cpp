@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/contracts/operator_session.h"
+#include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/diagnosis/advice_facts.h"
@@ -11,12 +12,11 @@
 
 namespace ratiomon {
 
-int runOnSystem(int argc) {
-  SystemPlatform system;
-  if (argc > 1) {
-    system.writeError(kRunUsageLine);
-    return kRunUsage;
-  }
+namespace {
+
+// The run and its notes on standard error, in a session that gives the terminal or console
+// back when this returns.
+int runInSession(SystemPlatform& system) {
   OperatorSession session(system.clock(), system.stop());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
                        session.console(), system.clock(),    system.stop()};
@@ -47,6 +47,21 @@ int runOnSystem(int argc) {
   }
   session.keepFinalScreen();
   return notes.status(status);
+}
+
+}  // namespace
+
+int runOnSystem(int argc) {
+  SystemPlatform system;
+  if (argc > 1) {
+    system.writeError(kRunUsageLine);
+    return kRunUsage;
+  }
+  const int status = runInSession(system);
+  // The terminal is the shell's again. A stop ends the process as it asked, whatever the
+  // run's status; one that came after the summary was written changes nothing else.
+  endByStop(system.stop());
+  return status;
 }
 
 }  // namespace ratiomon

@@ -22,9 +22,11 @@ inline constexpr std::string_view kRunUsageLine =
 // scheduled run's mail), one line naming the cause; and the warnings, on any standard error:
 // a record logged but not written back, a status screen that did not fit the terminal. The
 // screen, the log and the files are as the run left them.
-// Last, in a console window of its own that would close with the process (started from
+// Then, in a console window of its own that would close with the process (started from
 // Explorer), the final screen is kept until a key is pressed or a minute has passed: the one
 // start where a key is awaited without a failure, since the screen would otherwise vanish.
+// Last, with the terminal or console given back, a run that a stop ended (a signal, Ctrl-C, a
+// closed console window) does not return: the process ends by that stop (endByStop).
 int runOnSystem(int argc);
 
 }  // namespace ratiomon

@@ -371,8 +371,7 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
     }
     const auto result = program.wait(30);
     ::close(feed);
-    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.signal, signal) << "a stopped run ends by its stop, and not by a timeout";
     EXPECT_EQ(result.output, "") << "a run stopped this early shows nothing";
     EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
