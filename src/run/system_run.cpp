@@ -6,6 +6,7 @@
 #include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
+#include "run/command_line.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
 #include "run/error_notes.h"
@@ -13,6 +14,11 @@
 namespace ratiomon {
 
 namespace {
+
+// --help and --version: the text on standard output and nothing else.
+int answer(SystemPlatform& system, const std::string& text) {
+  return system.writeOutput(text) ? ExitStatus::kGood : ExitStatus::kFailed;
+}
 
 // The run and its notes on standard error, in a session that gives the terminal or console
 // back when this returns.
@@ -51,11 +57,24 @@ int runInSession(SystemPlatform& system) {
 
 }  // namespace
 
-int runOnSystem(int argc) {
+int runOnSystem(int argc, const char* const argv[]) {
   SystemPlatform system;
-  if (argc > 1) {
-    system.writeError(kRunUsageLine);
-    return kRunUsage;
+  const CommandLine commandLine(
+      "ratiomon",
+      "Started in the folder that holds RATIOMON.CFG, it demotes the leeches of the\n"
+      "board's user file, raises those who have uploaded since, and writes what it did\n"
+      "to RATIOMON.LOG.",
+      SystemPlatform::conventions());
+  switch (commandLine.read(argc, argv)) {
+    case CommandLine::Request::run:
+      break;
+    case CommandLine::Request::help:
+      return answer(system, commandLine.helpText());
+    case CommandLine::Request::version:
+      return answer(system, commandLine.versionText());
+    case CommandLine::Request::refused:
+      system.writeError(commandLine.usageLine());
+      return kRunUsage;
   }
   const int status = runInSession(system);
   // The terminal is the shell's again. A stop ends the process as it asked, whatever the
