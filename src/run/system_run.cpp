@@ -1,6 +1,7 @@
 #include "run/system_run.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/contracts/operator_session.h"
 #include "platform/contracts/system_platform.h"
@@ -27,11 +28,17 @@ int runOnSystem(int argc) {
   // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
   // sees the screen, and the mail of a scheduled run should say what to mend.
   const HostConventions host = SystemPlatform::conventions();
+  RunDiagnosis diagnosis = run.diagnosis();
+  gatherAdviceFacts(diagnosis);
   std::string notes;
   if (run.trapFired() && !system.errorIsTerminal()) {
-    RunDiagnosis diagnosis = run.diagnosis();
-    gatherAdviceFacts(diagnosis);
     notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
+  }
+  // What the run did without failing but most likely not as meant goes on a terminal too:
+  // the screen of a run over no users looks like a good night.
+  const std::vector<std::string> warnings = CauseText::runWarnings(diagnosis, host);
+  for (const std::string& warning : warnings) {
+    notes += "ratiomon: warning: " + warning + "\n";
   }
   if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
     notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
