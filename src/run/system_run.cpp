@@ -8,6 +8,7 @@
 #include "run/checker_run.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
+#include "run/error_notes.h"
 
 namespace ratiomon {
 
@@ -26,31 +27,32 @@ int runOnSystem(int argc) {
   // The display has handed the terminal back, so these lines come below the final screen;
   // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
   // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
-  // sees the screen, and the mail of a scheduled run should say what to mend.
+  // sees the screen, and the mail of a scheduled run should say what to mend. Warnings go to
+  // every standard error, a terminal's too: the screen shows none of them, and each one makes
+  // the status tell a script to look (ErrorNotes).
   const HostConventions host = SystemPlatform::conventions();
   RunDiagnosis diagnosis = run.diagnosis();
   gatherAdviceFacts(diagnosis);
-  std::string notes;
+  ErrorNotes notes("ratiomon: ");
   if (run.trapFired() && !system.errorIsTerminal()) {
-    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
+    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
-  // What the run did without failing but most likely not as meant goes on a terminal too:
-  // the screen of a run over no users looks like a good night.
-  const std::vector<std::string> warnings = CauseText::runWarnings(diagnosis, host);
-  for (const std::string& warning : warnings) {
-    notes += "ratiomon: warning: " + warning + "\n";
+  // A run over no users, or one that left root's files behind, looks like a good night on
+  // the screen.
+  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
+    notes.warn("warning: " + warning);
   }
-  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
-    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  if (const auto unwritten = run.unwrittenRecord()) {
+    notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
   if (const auto window = session.display().clippedWindow()) {
-    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";
+    notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
   }
   if (!notes.empty()) {
-    system.writeError(CauseText::wrapped(notes, system.errorColumns()));
+    system.writeError(CauseText::wrapped(notes.text(), system.errorColumns()));
   }
   session.keepFinalScreen();
-  return status;
+  return notes.status(status);
 }
 
 }  // namespace ratiomon
