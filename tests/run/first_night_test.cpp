@@ -192,10 +192,14 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
     SCOPED_TRACE(m.what);
     TempDir dir;
     m.arrange(dir);
-    testing::handToRunner(dir.path());
+    // As the board's user, as a scheduled run is; wine keeps its prefix in the tests' own
+    // user's home, so the Windows programs run as that user.
+    if (!windows) {
+      testing::handToRunner(dir.path());
+    }
     ProgramRun program{
         m.preview ? testing::previewBinary() : testing::ratiomonBinary(), {}, dir.path()};
-    program.unprivileged = true;
+    program.unprivileged = !windows;
     const ProgramRun::Result result = program.run();
 
     EXPECT_EQ(result.exitStatus, m.status);
