@@ -1,6 +1,7 @@
 #include "run/system_run.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/contracts/operator_session.h"
 #include "platform/contracts/stop_signals.h"
@@ -36,11 +37,16 @@ int runInSession(SystemPlatform& system) {
   // every standard error, a terminal's too: the screen shows none of them, and each one makes
   // the status tell a script to look (ErrorNotes).
   const HostConventions host = SystemPlatform::conventions();
+  RunDiagnosis diagnosis = run.diagnosis();
+  gatherAdviceFacts(diagnosis);
   ErrorNotes notes("ratiomon: ");
   if (run.trapFired() && !system.errorIsTerminal()) {
-    RunDiagnosis diagnosis = run.diagnosis();
-    gatherAdviceFacts(diagnosis);
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
+  }
+  // A run over no users, or one that left root's files behind, looks like a good night on
+  // the screen.
+  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
+    notes.warn("warning: " + warning);
   }
   if (const auto unwritten = run.unwrittenRecord()) {
     notes.warn(CauseText::unwrittenRecord(*unwritten));

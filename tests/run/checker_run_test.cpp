@@ -235,6 +235,7 @@ class EmptyWhenCounted final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Grown final : public SharedFile {
@@ -382,6 +383,7 @@ class CutAfterRead final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Cut final : public SharedFile {

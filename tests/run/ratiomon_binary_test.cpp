@@ -95,7 +95,11 @@ TEST(RatiomonBinaryTest, AMissingUserFileIsCreatedEmpty) {
   TempDir dir;
   writeConfig(dir);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 3) << "a run over no users warns";
+  EXPECT_EQ(result.errors,
+            testing::programText("ratiomon: warning: the user file \"USERS.DAT\" (line 1 of "
+                                 "RATIOMON.CFG) did not exist, so this run created it empty and "
+                                 "found no users\n"));
   ASSERT_TRUE(TempDir::exists(dir.file("USERS.DAT")));
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "");
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));

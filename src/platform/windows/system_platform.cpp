@@ -121,6 +121,27 @@ bool SystemPlatform::hasReadOnlyAttribute(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+std::string SystemPlatform::otherCaseName(const std::string&) {
+  return {};
+}
+
+bool SystemPlatform::driveExists(char letter) {
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper < 'A' || upper > 'Z') {
+    return true;
+  }
+  return (::GetLogicalDrives() & (1u << (upper - 'A'))) != 0;
+}
+
+bool SystemPlatform::runsAsRoot() {
+  return false;
+}
+
+std::string SystemPlatform::otherOwner(const std::string&) {
+  return {};
+}
+
 HostConventions SystemPlatform::conventions() {
   return HostConventions::windows();
 }
