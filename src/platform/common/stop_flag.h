@@ -17,10 +17,21 @@ namespace ratiomon {
 // Linux kernel's user-space compare-and-swap through libgcc, which is lock-free, but the
 // compiler rates it, for bool and int atomics alike, only "sometimes lock-free"
 // (ATOMIC_INT_LOCK_FREE and ATOMIC_BOOL_LOCK_FREE are both 1 there, 2 on the other hosts).
+//
+// It keeps what raised it first, so that the process can end by that same stop once the run
+// is over (endByStop): on POSIX systems the signal's number; elsewhere kUnnamed.
 class StopFlag final : public StopRequest {
  public:
-  void raise() noexcept { raised_.store(1); }
+  static constexpr int kUnnamed = -1;
+
+  // `cause`, not 0: the first raise is the one kept.
+  void raise(int cause = kUnnamed) noexcept {
+    int none = 0;
+    raised_.compare_exchange_strong(none, cause);
+  }
   bool raised() const noexcept { return raised_.load() != 0; }
+  // What raised it first; 0 while it is not raised.
+  int cause() const noexcept { return raised_.load(); }
   bool requested() override { return raised(); }
 
  private:
