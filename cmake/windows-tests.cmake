@@ -81,8 +81,22 @@ add_test(NAME full_disk_unmount COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/full-disk u
 set_tests_properties(full_disk_mount PROPERTIES FIXTURES_SETUP full_disk)
 set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
 
+# The pure codecs and the implementations both systems share make one program, "platform", as
+# they did when they shared one folder; the Windows layer's tests make another.
+# The diagnosis is tested with the rest of the run.
+set(RATIOMON_TEST_FOLDERS_platform platform/codecs platform/common)
+set(RATIOMON_TEST_FOLDERS_run run run/diagnosis)
 foreach(folder files platform platform/windows report rules run runtime support)
-  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${folder}/*_test.cpp)
+  set(sources)
+  if(DEFINED RATIOMON_TEST_FOLDERS_${folder})
+    set(subfolders ${RATIOMON_TEST_FOLDERS_${folder}})
+  else()
+    set(subfolders ${folder})
+  endif()
+  foreach(subfolder ${subfolders})
+    file(GLOB found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${subfolder}/*_test.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS})
   if(NOT sources)
     continue()

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/key_decoder.h"
+#include "platform/codecs/key_decoder.h"
 
 namespace {
 

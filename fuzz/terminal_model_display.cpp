@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "fuzz_check.h"
-#include "platform/cp437.h"
-#include "platform/posix/frame_encoder.h"
+#include "platform/codecs/cp437.h"
+#include "platform/codecs/frame_encoder.h"
 #include "support/utf8.h"
 
 namespace ratiomon::fuzzing {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/glyph_form.h"
-#include "platform/posix/terminal_size.h"
-#include "platform/screen_frame.h"
+#include "platform/codecs/glyph_form.h"
+#include "platform/codecs/terminal_size.h"
+#include "platform/contracts/display.h"
+#include "platform/contracts/screen_frame.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon::fuzzing {

@@ -1,4 +1,4 @@
-#include "platform/stop_signals.h"
+#include "platform/contracts/stop_signals.h"
 #include "run/system_run.h"
 
 // The command line is not read: everything a run needs comes from RATIOMON.CFG. Any argument

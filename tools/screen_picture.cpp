@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/screen_frame.h"
-#include "platform/system_platform.h"
+#include "platform/codecs/cp437.h"
+#include "platform/contracts/screen_frame.h"
+#include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/run_platform.h"
 

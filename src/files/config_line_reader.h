@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/input_file.h"
+#include "platform/contracts/input_file.h"
 
 namespace ratiomon {
 

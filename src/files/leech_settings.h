@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/settings_trace.h"
-#include "platform/input_file.h"
+#include "platform/contracts/input_file.h"
 
 namespace ratiomon {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/user_record.h"
-#include "platform/file_system.h"
+#include "platform/contracts/file_system.h"
 
 namespace ratiomon {
 

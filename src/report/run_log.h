@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/contracts/clock.h"
+#include "platform/contracts/file_system.h"
 #include "report/entry_kind.h"
 #include "rules/run_totals.h"
 

@@ -2,7 +2,7 @@
 
 #include "files/record_values.h"
 #include "files/user_record.h"
-#include "platform/screen_frame.h"
+#include "platform/contracts/screen_frame.h"
 #include "report/noting_cache.h"
 #include "report/text_screen.h"
 #include "rules/run_totals.h"

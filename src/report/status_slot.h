@@ -8,7 +8,7 @@
 #include "files/record_layout.h"
 #include "files/record_values.h"
 #include "files/user_record.h"
-#include "platform/screen_frame.h"
+#include "platform/contracts/screen_frame.h"
 #include "rules/run_totals.h"
 
 namespace ratiomon {

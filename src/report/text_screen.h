@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_frame.h"
+#include "platform/contracts/screen_frame.h"
 
 namespace ratiomon {
 

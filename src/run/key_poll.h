@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyboard.h"
+#include "platform/contracts/keyboard.h"
 
 namespace ratiomon {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_platform.h"
-#include "run/cause_text.h"
+#include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
-#include "run/system_facts.h"
+#include "run/diagnosis/advice_facts.h"
+#include "run/diagnosis/cause_text.h"
 
 namespace ratiomon {
 
@@ -99,7 +99,7 @@ int previewOnSystem(int argc) {
   }
   return runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
-      SystemPlatform::conventions(), learnFromSystem);
+      SystemPlatform::conventions(), gatherAdviceFacts);
 }
 
 }  // namespace ratiomon

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/host_conventions.h"
+#include "platform/contracts/clock.h"
+#include "platform/contracts/file_system.h"
+#include "platform/contracts/host_conventions.h"
+#include "run/diagnosis/run_diagnosis.h"
 #include "run/preview_file_system.h"
-#include "run/run_diagnosis.h"
 
 namespace ratiomon {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/file_system.h"
-#include "platform/keyboard.h"
-#include "platform/stop_request.h"
+#include "platform/contracts/clock.h"
+#include "platform/contracts/console.h"
+#include "platform/contracts/display.h"
+#include "platform/contracts/file_system.h"
+#include "platform/contracts/keyboard.h"
+#include "platform/contracts/stop_request.h"
 
 namespace ratiomon {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/operator_session.h"
-#include "platform/system_platform.h"
-#include "run/cause_text.h"
+#include "platform/contracts/operator_session.h"
+#include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
-#include "run/system_facts.h"
+#include "run/diagnosis/advice_facts.h"
+#include "run/diagnosis/cause_text.h"
 
 namespace ratiomon {
 
@@ -30,7 +30,7 @@ int runOnSystem(int argc) {
   std::string notes;
   if (run.trapFired() && !system.errorIsTerminal()) {
     RunDiagnosis diagnosis = run.diagnosis();
-    learnFromSystem(diagnosis);
+    gatherAdviceFacts(diagnosis);
     notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
   }
   if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/system_platform.h"
+#include "platform/contracts/system_platform.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
 #include "support/memory_file_system.h"

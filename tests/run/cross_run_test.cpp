@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_conventions.h"
+#include "platform/contracts/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"

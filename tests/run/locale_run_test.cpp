@@ -14,8 +14,8 @@
 
 #include "files/record_field.h"
 #include "files/record_layout.h"
-#include "platform/cp437.h"
-#include "platform/screen_text.h"
+#include "platform/codecs/cp437.h"
+#include "platform/codecs/screen_text.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/run_harness.h"

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/common/stop_flag.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
+#include "platform/common/stop_flag.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
-#include "platform/stop_flag.h"
 #include "run/checker_run.h"
 #include "runtime/trap_messages.h"
 #include "support/board_builder.h"

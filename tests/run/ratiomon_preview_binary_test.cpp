@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/host_conventions.h"
+#include "platform/codecs/cp437.h"
+#include "platform/contracts/host_conventions.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"

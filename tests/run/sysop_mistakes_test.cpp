@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_text.h"
+#include "platform/codecs/screen_text.h"
 #include "support/board_builder.h"
 #include "support/program_run.h"
 #include "support/run_harness.h"

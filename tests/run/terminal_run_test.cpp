@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/codecs/cp437.h"
 #include "support/board_builder.h"
 #include "support/large_board.h"
 #include "support/program_run.h"

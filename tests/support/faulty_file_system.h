@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/contracts/file_system.h"
 #include "runtime/failure.h"
 
 namespace ratiomon::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/contracts/file_system.h"
 
 namespace ratiomon::testing {
 

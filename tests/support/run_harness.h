@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_frame.h"
+#include "platform/contracts/screen_frame.h"
 #include "run/checker_run.h"
 #include "run/run_platform.h"
 #include "support/memory_file_system.h"

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/calendar_date.h"
+#include "platform/contracts/calendar_date.h"
 
 namespace ratiomon {
 

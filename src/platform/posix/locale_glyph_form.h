@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/glyph_form.h"
+#include "platform/codecs/glyph_form.h"
 
 namespace ratiomon {
 

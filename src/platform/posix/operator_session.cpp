@@ -1,8 +1,8 @@
-#include "platform/operator_session.h"
+#include "platform/contracts/operator_session.h"
 
 #include <unistd.h>
 
-#include "platform/plain_display.h"
+#include "platform/common/plain_display.h"
 #include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/stream_keyboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/console.h"
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/console.h"
 
 namespace ratiomon {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/buffered_input_file.h"
-#include "platform/buffered_output_file.h"
+#include "platform/common/buffered_input_file.h"
+#include "platform/common/buffered_output_file.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_system.h"
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/file_system.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {

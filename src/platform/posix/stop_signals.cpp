@@ -1,4 +1,4 @@
-#include "platform/stop_signals.h"
+#include "platform/contracts/stop_signals.h"
 
 #include <csignal>
 

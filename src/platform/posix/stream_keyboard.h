@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/keyboard.h"
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/keyboard.h"
 
 namespace ratiomon {
 

@@ -1,4 +1,4 @@
-#include "platform/system_platform.h"
+#include "platform/contracts/system_platform.h"
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -6,12 +6,12 @@
 
 #include <climits>
 
+#include "platform/common/terminal_output_file.h"
+#include "platform/contracts/system_clock.h"
 #include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_output_file.h"
 
 namespace ratiomon {
 

@@ -2,7 +2,7 @@
 
 #include <sys/ioctl.h>
 
-#include "platform/posix/frame_encoder.h"
+#include "platform/codecs/frame_encoder.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/posix/write_all.h"
 

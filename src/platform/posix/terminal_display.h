@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/glyph_form.h"
-#include "platform/paced_display.h"
-#include "platform/posix/terminal_size.h"
-#include "platform/screen_frame.h"
-#include "platform/stop_flag.h"
+#include "platform/codecs/glyph_form.h"
+#include "platform/codecs/terminal_size.h"
+#include "platform/common/paced_display.h"
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/clock.h"
+#include "platform/contracts/screen_frame.h"
 
 namespace ratiomon {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "platform/codecs/key_decoder.h"
+#include "platform/contracts/keyboard.h"
 
 namespace ratiomon {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
 
 namespace ratiomon {
 

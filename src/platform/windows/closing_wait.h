@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/clock.h"
 
 namespace ratiomon {
 

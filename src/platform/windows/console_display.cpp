@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/codecs/cp437.h"
 
 namespace ratiomon {
 

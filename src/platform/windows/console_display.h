@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/paced_display.h"
-#include "platform/screen_frame.h"
+#include "platform/common/paced_display.h"
+#include "platform/contracts/clock.h"
+#include "platform/contracts/screen_frame.h"
 
 namespace ratiomon {
 

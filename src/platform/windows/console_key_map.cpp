@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/pc_keys.h"
+#include "platform/codecs/cp437.h"
+#include "platform/codecs/pc_keys.h"
 
 namespace ratiomon {
 

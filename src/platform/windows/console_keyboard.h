@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/contracts/keyboard.h"
 
 namespace ratiomon {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_file.h"
+#include "platform/contracts/output_file.h"
 
 namespace ratiomon {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
 #include "platform/windows/redirected_read.h"
 
 namespace ratiomon {

@@ -1,6 +1,6 @@
-#include "platform/operator_session.h"
+#include "platform/contracts/operator_session.h"
 
-#include "platform/plain_display.h"
+#include "platform/common/plain_display.h"
 #include "platform/windows/console_display.h"
 #include "platform/windows/console_keyboard.h"
 #include "platform/windows/console_session.h"

@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "platform/contracts/system_clock.h"
 
 #include <windows.h>
 

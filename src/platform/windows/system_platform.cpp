@@ -1,11 +1,11 @@
-#include "platform/system_platform.h"
+#include "platform/contracts/system_platform.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "platform/system_clock.h"
-#include "platform/terminal_output_file.h"
+#include "platform/common/terminal_output_file.h"
+#include "platform/contracts/system_clock.h"
 #include "platform/windows/console_output_file.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"

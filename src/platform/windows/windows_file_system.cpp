@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/buffered_input_file.h"
-#include "platform/buffered_output_file.h"
+#include "platform/common/buffered_input_file.h"
+#include "platform/common/buffered_output_file.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
 #include "support/io_faults.h"

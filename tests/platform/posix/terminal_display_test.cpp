@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/codecs/cp437.h"
+#include "platform/common/stop_flag.h"
 #include "platform/posix/terminal_events.h"
-#include "platform/stop_flag.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon {

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/common/stop_flag.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_session.h"
-#include "platform/stop_flag.h"
 #include "run/checker_run.h"
 #include "support/board_builder.h"
 #include "support/pseudo_terminal.h"

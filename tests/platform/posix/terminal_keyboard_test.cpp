@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/stop_flag.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/posix/terminal_session.h"
-#include "platform/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/stop_flag.h"
 #include "platform/posix/terminal_events.h"
-#include "platform/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal_output_file.h"
+#include "platform/codecs/cp437.h"
+#include "platform/common/terminal_output_file.h"
 
 namespace ratiomon {
 namespace {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
 #include "platform/windows/stream_keyboard.h"
 
 namespace ratiomon {

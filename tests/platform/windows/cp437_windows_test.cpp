@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "platform/codecs/cp437.h"
 
 namespace ratiomon {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/stop_flag.h"
+#include "platform/common/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/temp_dir.h"
 

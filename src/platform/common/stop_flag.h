@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+
+#include "platform/contracts/stop_request.h"
+
+namespace ratiomon {
+
+// The process's one stop request. The system raises it: on POSIX systems the handler of
+// SIGINT, SIGTERM and SIGHUP (TerminalSession), on Windows the console's control handler for
+// Ctrl-C, Ctrl-Break, a closed console window, logoff and shutdown (ConsoleSession), which runs
+// on a thread of its own. The walk reads it, and so does every wait of the platform layer that
+// a stop must end: reads of the file system, the keyboards, the console's wait for a key.
+// SystemPlatform owns it and hands it to each of them; nothing reads it behind their backs.
+// Lock-free, so raising it is safe in a signal handler and on another thread. An int, not a
+// bool: on ARMv5 (Debian's armel) GCC reaches the Linux kernel's user-space compare-and-swap
+// through libgcc, lock-free but only "sometimes lock-free" to the compiler, and no bool is.
+class StopFlag final : public StopRequest {
+ public:
+  void raise() noexcept { raised_.store(1); }
+  bool raised() const noexcept { return raised_.load() != 0; }
+  bool requested() override { return raised(); }
+
+ private:
+  static_assert(ATOMIC_INT_LOCK_FREE != 0, "raised from a signal handler");
+  std::atomic<int> raised_{0};
+};
+
+}  // namespace ratiomon

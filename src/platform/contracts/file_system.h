@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/contracts/input_file.h"
+#include "platform/contracts/output_file.h"
+#include "platform/contracts/shared_file.h"
+
+namespace ratiomon {
+
+// The files the run needs, by the ways it opens them. Abstract so tests can hand the run files
+// in memory or files that fail on cue; the system's own are PosixFileSystem (posix/) and
+// WindowsFileSystem (windows/), and the preview's PreviewFileSystem sits on either. Every open
+// that does not succeed raises Failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading as text.
+  virtual std::unique_ptr<InputFile> openInput(const std::string& path) = 0;
+
+  // Creates a file for writing, emptying it when it exists.
+  virtual std::unique_ptr<OutputFile> createOutput(const std::string& path) = 0;
+
+  // Opens a file for shared reading and writing, creating it empty when it is missing.
+  virtual std::unique_ptr<SharedFile> openShared(const std::string& path) = 0;
+
+  // Opens an existing file for reading by position only; a missing file is not created. A
+  // write to it fails.
+  virtual std::unique_ptr<SharedFile> openReadOnly(const std::string& path) = 0;
+
+  // Raise the Failure that createOutput(path) or openShared(path) would raise now, if any,
+  // with the system's reason, without opening, creating or changing anything: what a preview
+  // asks about the files a run will write. They judge by the access this process has to the
+  // file, or to its folder when the file is missing.
+  virtual void checkCreateOutput(const std::string& path) = 0;
+  virtual void checkOpenShared(const std::string& path) = 0;
+};
+
+}  // namespace ratiomon

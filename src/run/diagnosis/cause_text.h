@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/contracts/host_conventions.h"
+#include "run/diagnosis/run_diagnosis.h"
+
+namespace ratiomon {
+
+// The words a sysop reads on standard error, where the screen's two fixed messages say too
+// little: the cause of the failure that fired a run's trap, named by the file or the line it
+// came from, with the system's reason and what to do about it; a preview's warnings about
+// settings and files that a run takes as they are but that look like mistakes; and the note
+// that the status screen did not fit its window. Each is one line, without the line end and
+// without the program's name. Pure: the one place that knows how these are phrased. Each
+// takes the conventions of the system the run was on, so that a sysop reads that system's
+// words: its null device, its window, its rule for the names of files.
+//
+// Text from the files (configuration lines, the user file's path) is shown in double quotes
+// with every byte outside printable ASCII written as \xNN, so none of it can act on a terminal.
+// The one exception is the name that Windows reads in the OEM code page, shown a second time
+// with its bytes above 127 as they are, which a console shows as that code page's letters.
+class CauseText {
+ public:
+  // Who is telling: a preview speaks of what a run would do.
+  enum class Teller { run, preview };
+
+  // The cause of diagnosis.fault; empty when no trap fired.
+  static std::string failure(const RunDiagnosis& diagnosis, Teller teller,
+                             const HostConventions& host);
+
+  // What looks wrong in what the run read: number lines that hold no digit or a thousands
+  // separator, levels in an order that defeats the rules, a level no record can hold, an empty
+  // user file or one that is not a whole number of records; where names are read in the OEM
+  // code page, a path with bytes above 127, which Notepad never writes in it. Each says what
+  // the run would do because of it. Only what was read is judged.
+  static std::vector<std::string> warnings(const RunDiagnosis& diagnosis,
+                                           const HostConventions& host);
+
+  // The record was logged and counted, but the user file no longer reached to its end when it
+  // was to be written back, so it was not.
+  static std::string unwrittenRecord(std::int32_t recordNumber);
+
+  // The status screen was shown in a window of this many columns and rows, smaller than it.
+  static std::string smallWindow(int columns, int rows, const HostConventions& host);
+
+  // `text`, lines ending in "\n", with every line longer than `columns` - 1 broken at blanks
+  // into lines that fit (the last column is left free, where a console would move on to the
+  // next row by itself), each continuation indented by two blanks. A word too long for a line
+  // stands alone on its own. `columns` of 0 or less leaves the text as it is.
+  static std::string wrapped(std::string_view text, int columns);
+};
+
+}  // namespace ratiomon

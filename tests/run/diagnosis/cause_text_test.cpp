@@ -1,0 +1,616 @@
+// What a sysop reads on standard error: the cause of each kind of failure, the preview's
+// warnings, and the note about a small terminal, word for word, as each system's sysop reads
+// them; and the cause lines wrapped to a console's width.
+
+#include "run/diagnosis/cause_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/config_line_reader.h"
+
+namespace ratiomon {
+namespace {
+
+using Teller = CauseText::Teller;
+
+const std::vector<std::string> kGoodLines = {"USERS.DAT", "NOTE", "10", "10", "20", "50"};
+
+// A diagnosis of a run that loaded the usual settings and failed at `step`, in record 7.
+RunDiagnosis failedAt(RunStep step, FailureKind kind, std::string reason = "") {
+  RunDiagnosis diagnosis;
+  diagnosis.fault = RunDiagnosis::Fault{step, kind, std::move(reason)};
+  if (step != RunStep::openConfig) {
+    diagnosis.config.taken = 6;
+    for (std::size_t line = 0; line < kGoodLines.size(); ++line) {
+      diagnosis.config.lines[line] = kGoodLines[line];
+    }
+    diagnosis.settings = {"USERS.DAT", "NOTE", 10, 10, 20, 50};
+    diagnosis.recordNumber = 7;
+  }
+  return diagnosis;
+}
+
+// A diagnosis of a load that read `lines` and then failed; when the kind is one of converting
+// a number, the last of them is the line that could not be converted.
+RunDiagnosis loadFailed(FailureKind kind, const std::vector<std::string>& lines) {
+  RunDiagnosis diagnosis;
+  diagnosis.fault = RunDiagnosis::Fault{RunStep::loadSettings, kind, ""};
+  const bool converting = kind == FailureKind::overflow || kind == FailureKind::typeMismatch;
+  diagnosis.config.taken = static_cast<int>(lines.size()) - (converting ? 1 : 0);
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    diagnosis.config.lines[line] = lines[line];
+  }
+  return diagnosis;
+}
+
+RunDiagnosis withPath(RunDiagnosis diagnosis, const std::string& path) {
+  diagnosis.settings.userFilePath = path;
+  return diagnosis;
+}
+
+constexpr HostConventions kUnix = HostConventions::unix();
+constexpr HostConventions kWindows = HostConventions::windows();
+
+// The words for each system: `windows` unset where a Windows sysop reads the same as a Unix one.
+struct HostTexts {
+  std::string unix;
+  std::optional<std::string> windows = std::nullopt;
+  const std::string& on(const HostConventions& host) const {
+    return host.dosPaths && windows ? *windows : unix;
+  }
+};
+
+RunDiagnosis withLevels(RunDiagnosis diagnosis, float leech, float restore, float exempt) {
+  diagnosis.settings.leechLevel = leech;
+  diagnosis.settings.restoreLevel = restore;
+  diagnosis.settings.exemptLevel = exempt;
+  return diagnosis;
+}
+
+const std::string kUserFile = "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG)";
+const std::string kCrLf =
+    "end every line with CR LF, for example with unix2dos RATIOMON.CFG (from the package "
+    "dos2unix)";
+const std::string kWindowsCrLf =
+    "end every line with CR LF, for example in PowerShell with (Get-Content RATIOMON.CFG) | "
+    "Set-Content RATIOMON.CFG";
+
+TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLineOnEitherSystem) {
+  struct Case {
+    const char* what;
+    RunDiagnosis diagnosis;
+    Teller teller;
+    HostTexts text;
+  };
+  const RunDiagnosis missingFile =
+      failedAt(RunStep::openUserFile, FailureKind::fileNotFound, "No such file or directory");
+  const RunDiagnosis badName =
+      failedAt(RunStep::openUserFile, FailureKind::pathFileAccess,
+               "The filename, directory name, or volume label syntax is incorrect");
+  const Case cases[] = {
+      {"no configuration",
+       failedAt(RunStep::openConfig, FailureKind::fileNotFound, "No such file or directory"),
+       Teller::run,
+       {"RATIOMON.CFG cannot be opened: No such file or directory; run it in the folder that "
+        "holds RATIOMON.CFG"}},
+      {"no configuration, the folder known",
+       [] {
+         RunDiagnosis diagnosis = failedAt(RunStep::openConfig, FailureKind::fileNotFound,
+                                           "The system cannot find the file specified");
+         diagnosis.folder = "C:\\Users\\sysop";
+         return diagnosis;
+       }(),
+       Teller::run,
+       {"RATIOMON.CFG cannot be opened: The system cannot find the file specified; run it in the "
+        "folder that holds RATIOMON.CFG (the current folder was \"C:\\Users\\sysop\")"}},
+      {"the configuration saved by Notepad as a text document",
+       [] {
+         RunDiagnosis diagnosis = failedAt(RunStep::openConfig, FailureKind::fileNotFound,
+                                           "The system cannot find the file specified");
+         diagnosis.folder = "D:\\BBS";
+         diagnosis.configLookalike = "RATIOMON.CFG.txt";
+         return diagnosis;
+       }(),
+       Teller::preview,
+       {"RATIOMON.CFG cannot be opened: The system cannot find the file specified; the current "
+        "folder, \"D:\\BBS\", holds \"RATIOMON.CFG.txt\" instead, the name Notepad gives a file "
+        "it saves as a text document: rename it to RATIOMON.CFG"}},
+      {"an unreadable configuration",
+       failedAt(RunStep::openConfig, FailureKind::permissionDenied, "Permission denied"),
+       Teller::run,
+       {"RATIOMON.CFG cannot be opened: Permission denied"}},
+      {"Unix line ends",
+       loadFailed(FailureKind::inputPastEnd, {"USERS.DAT\nNOTE\n10\n10\n20\n50\n"}),
+       Teller::run,
+       {"RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not end a "
+        "line, so it runs on into the lines after it; " +
+            kCrLf,
+        "RATIOMON.CFG has Unix line ends: line 1 ends in a line feed alone, which does not end a "
+        "line, so it runs on into the lines after it; " +
+            kWindowsCrLf}},
+      {"Unix line ends from line 2 on",
+       loadFailed(FailureKind::inputPastEnd, {"USERS.DAT", "NOTE\n10\n10\n20\n50\n"}),
+       Teller::run,
+       {"RATIOMON.CFG has Unix line ends: line 2 ends in a line feed alone, which does not end a "
+        "line, so it runs on into the lines after it; " +
+            kCrLf,
+        "RATIOMON.CFG has Unix line ends: line 2 ends in a line feed alone, which does not end a "
+        "line, so it runs on into the lines after it; " +
+            kWindowsCrLf}},
+      {"five lines",
+       loadFailed(FailureKind::inputPastEnd, {"USERS.DAT", "NOTE", "10", "10", "20"}),
+       Teller::run,
+       {"RATIOMON.CFG ends after line 5: it needs six lines: the user file's path, the leech "
+        "note and four numbers"}},
+      {"an empty configuration",
+       loadFailed(FailureKind::inputPastEnd, {}),
+       Teller::run,
+       {"RATIOMON.CFG is empty: it needs six lines: the user file's path, the leech note and "
+        "four numbers"}},
+      {"a line too long",
+       loadFailed(FailureKind::lineTooLong, {}),
+       Teller::run,
+       {"line 1 of RATIOMON.CFG (the user file's path) is longer than 32766 bytes; if the file "
+        "has Unix line ends " +
+            kCrLf,
+        "line 1 of RATIOMON.CFG (the user file's path) is longer than 32766 bytes; if the file "
+        "has Unix line ends " +
+            kWindowsCrLf}},
+      {"a number beyond double precision",
+       loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10", "10", "20", "1E400"}),
+       Teller::run,
+       {"line 6 of RATIOMON.CFG (the exempt level), \"1E400\", holds a number too large for a "
+        "setting (at most about 3.4E+38, or 32 bits after &H or &O)"}},
+      {"a number beyond its % suffix",
+       loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10", "40000%"}),
+       Teller::run,
+       {"line 4 of RATIOMON.CFG (the leech level), \"40000%\", holds a number outside the range "
+        "-32768 to 32767 that its % suffix asks for"}},
+      {"a suffix the number does not satisfy",
+       loadFailed(FailureKind::typeMismatch, {"USERS.DAT", "NOTE", "12.0%"}),
+       Teller::run,
+       {"line 3 of RATIOMON.CFG (the download threshold), \"12.0%\", has a % or & suffix, which "
+        "asks for a whole number, behind a number with a point or an exponent; leave the "
+        "suffix out"}},
+      {"a missing user file, in a preview",
+       missingFile,
+       Teller::preview,
+       {kUserFile + " does not exist; a run would create it empty and find no users"}},
+      {"a user file that cannot be created, in a run",
+       missingFile,
+       Teller::run,
+       {kUserFile +
+        " cannot be created: No such file or directory; a folder on its path does not exist"}},
+      {"a missing folder, in a preview",
+       failedAt(RunStep::openUserFile, FailureKind::pathNotFound, "No such file or directory"),
+       Teller::preview,
+       {kUserFile +
+        " cannot be created: No such file or directory; a folder on its path does not exist"}},
+      {"a DOS path, which names the file as written on Windows only",
+       withPath(missingFile, "D:\\BBS\\USERS.DAT"),
+       Teller::preview,
+       {"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+        "would create it empty and find no users; it is written as a DOS path, with a drive "
+        "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
+        "write it as this system names the file, such as /srv/bbs/USERS.DAT",
+        "the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+        "would create it empty and find no users"}},
+      {"a path with trailing blanks",
+       withPath(missingFile, "USERS.DAT  "),
+       Teller::preview,
+       {"the user file \"USERS.DAT  \" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users; it ends in 2 blanks, which are part of the name",
+        "the user file \"USERS.DAT  \" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users; it ends in 2 blanks, which Windows drops from a "
+        "name, as DOS did, so it names \"USERS.DAT\""}},
+      {"a path with a blank and a tab",
+       withPath(missingFile, "USERS.DAT \t"),
+       Teller::preview,
+       {"the user file \"USERS.DAT \\x09\" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users; it ends in 2 blanks, which are part of the name",
+        "the user file \"USERS.DAT \\x09\" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users"}},
+      {"a path with one trailing blank",
+       withPath(missingFile, "USERS.DAT "),
+       Teller::preview,
+       {"the user file \"USERS.DAT \" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users; it ends in a blank, which is part of the name",
+        "the user file \"USERS.DAT \" (line 1 of RATIOMON.CFG) does not exist; a run would "
+        "create it empty and find no users; it ends in a blank, which Windows drops from a "
+        "name, as DOS did, so it names \"USERS.DAT\""}},
+      {"a path with a period and a blank at its end",
+       withPath(missingFile, "USERS. ."),
+       Teller::preview,
+       {"the user file \"USERS. .\" (line 1 of RATIOMON.CFG) does not exist; a run would create "
+        "it empty and find no users; it ends in a blank and 2 periods, which are part of the "
+        "name",
+        "the user file \"USERS. .\" (line 1 of RATIOMON.CFG) does not exist; a run would create "
+        "it empty and find no users; it ends in a blank and 2 periods, which Windows drops from "
+        "a name, as DOS did, so it names \"USERS\""}},
+      {"a path of Notepad's \"UTF-8 with BOM\"",
+       withPath(badName,
+                "\xEF\xBB\xBF"
+                "D:\\BBS\\USERS.DAT"),
+       Teller::run,
+       {"the user file \"\\xEF\\xBB\\xBFD:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be "
+        "opened for reading and writing: The filename, directory name, or volume label syntax "
+        "is incorrect; it starts with the bytes EF BB BF, the UTF-8 byte order mark that "
+        "Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with the "
+        "encoding \"ANSI\"; it is written as a DOS path, with a drive letter or backslashes, "
+        "which Linux and other Unix systems take as part of a file name: write it as this "
+        "system names the file, such as /srv/bbs/USERS.DAT",
+        "the user file \"\\xEF\\xBB\\xBFD:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be "
+        "opened for reading and writing: The filename, directory name, or volume label syntax "
+        "is incorrect; it starts with the bytes EF BB BF, the UTF-8 byte order mark that "
+        "Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with the "
+        "encoding \"ANSI\""}},
+      {"a path of Notepad's \"Unicode\", its bytes 0 dropped",
+       withPath(missingFile, "\xFF\xFEUSERS.DAT"),
+       Teller::preview,
+       {"the user file \"\\xFF\\xFEUSERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+        "would create it empty and find no users; it starts with the bytes FF FE, the mark of "
+        "a file that Notepad saved as \"Unicode\" (UTF-16), whose bytes 0 the run drops: save "
+        "RATIOMON.CFG again with the encoding \"ANSI\""}},
+      {"a path of Notepad's \"Unicode big endian\"",
+       withPath(missingFile, "\xFE\xFFUSERS.DAT"),
+       Teller::preview,
+       {"the user file \"\\xFE\\xFFUSERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+        "would create it empty and find no users; it starts with the bytes FE FF, the mark of "
+        "a file that Notepad saved as \"Unicode big endian\" (UTF-16), whose bytes 0 the run "
+        "drops: save RATIOMON.CFG again with the encoding \"ANSI\""}},
+      {"a path in double quotes, as Explorer copies it",
+       withPath(badName, "\"D:\\BBS\\USERS.DAT\""),
+       Teller::run,
+       {"the user file \"\\x22D:\\BBS\\USERS.DAT\\x22\" (line 1 of RATIOMON.CFG) cannot be "
+        "opened for reading and writing: The filename, directory name, or volume label syntax "
+        "is incorrect; it is in double quotes, as Explorer's \"Copy as path\" gives it, but "
+        "the quotes are not read as quotes here: write the path without them; it is written as "
+        "a DOS path, with a drive letter or backslashes, which Linux and other Unix systems "
+        "take as part of a file name: write it as this system names the file, such as "
+        "/srv/bbs/USERS.DAT",
+        "the user file \"\\x22D:\\BBS\\USERS.DAT\\x22\" (line 1 of RATIOMON.CFG) cannot be "
+        "opened for reading and writing: The filename, directory name, or volume label syntax "
+        "is incorrect; it is in double quotes, as Explorer's \"Copy as path\" gives it, but "
+        "the quotes are not read as quotes here: write the path without them"}},
+      {"a lone double quote",
+       withPath(badName, "\""),
+       Teller::run,
+       {"the user file \"\\x22\" (line 1 of RATIOMON.CFG) cannot be opened for reading and "
+        "writing: The filename, directory name, or volume label syntax is incorrect"}},
+      {"an empty path",
+       withPath(missingFile, ""),
+       Teller::run,
+       {"line 1 of RATIOMON.CFG is empty: it must give the path of the board's user file"}},
+      {"a user file this user cannot write",
+       failedAt(RunStep::openUserFile, FailureKind::permissionDenied, "Read-only file system"),
+       Teller::preview,
+       {kUserFile +
+        " cannot be opened for reading and writing: Read-only file system; the user who runs "
+        "ratiomon must be able to write it"}},
+      {"a user file with the read-only attribute",
+       [] {
+         RunDiagnosis diagnosis =
+             failedAt(RunStep::openUserFile, FailureKind::permissionDenied, "Access is denied");
+         diagnosis.settings.userFilePath = "D:\\BBS\\USERS.DAT";
+         diagnosis.userFileReadOnly = true;
+         return diagnosis;
+       }(),
+       Teller::run,
+       {"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be opened for "
+        "writing: it has the read-only attribute; clear it with attrib -r "
+        "\"D:\\BBS\\USERS.DAT\""}},
+      {"a folder in place of the user file",
+       failedAt(RunStep::openUserFile, FailureKind::pathFileAccess, "Is a directory"),
+       Teller::run,
+       {kUserFile + " cannot be opened for reading and writing: Is a directory"}},
+      {"a log that cannot be created",
+       failedAt(RunStep::openLog, FailureKind::permissionDenied, "Permission denied"),
+       Teller::run,
+       {"RATIOMON.LOG cannot be created or replaced in the current folder: Permission denied"}},
+      {"a failure without the system's words",
+       failedAt(RunStep::openLog, FailureKind::permissionDenied),
+       Teller::run,
+       {"RATIOMON.LOG cannot be created or replaced in the current folder: Permission denied"}},
+      {"a user file past 2 GiB",
+       [] {
+         RunDiagnosis diagnosis = failedAt(RunStep::readRecord, FailureKind::badRecordNumber);
+         diagnosis.recordNumber = 1835458;
+         return diagnosis;
+       }(),
+       Teller::run,
+       {kUserFile +
+        " is larger than 2 GiB: a run reaches records up to number 1835457 only, and stops "
+        "at record 1835458"}},
+      {"a record that cannot be read",
+       failedAt(RunStep::readRecord, FailureKind::deviceIo, "Input/output error"),
+       Teller::run,
+       {"record 7 of " + kUserFile + " cannot be read: Input/output error"}},
+      {"a leech level no record can hold",
+       withLevels(failedAt(RunStep::writeBack, FailureKind::overflow), 40000, 20, 50),
+       Teller::run,
+       {"the leech level 40000 (line 4 of RATIOMON.CFG) does not fit a record's 16-bit "
+        "security fields (-32768 to 32767); record 7 was the first a rule changed"}},
+      {"a restore level no record can hold",
+       withLevels(failedAt(RunStep::writeBack, FailureKind::overflow), 10, -40000.5f, 50),
+       Teller::preview,
+       {"the restore level -40000.5 (line 5 of RATIOMON.CFG) does not fit a record's 16-bit "
+        "security fields (-32768 to 32767); record 7 was the first a rule changed"}},
+      {"a record that cannot be written back",
+       failedAt(RunStep::writeBack, FailureKind::diskFull, "No space left on device"),
+       Teller::run,
+       {"record 7 cannot be written back to " + kUserFile + ": No space left on device"}},
+      {"a log entry that cannot be written",
+       failedAt(RunStep::applyRules, FailureKind::diskFull, "File too large"),
+       Teller::run,
+       {"RATIOMON.LOG cannot be written: File too large"}},
+      {"a summary that cannot be written",
+       failedAt(RunStep::closeLog, FailureKind::diskFull, "No space left on device"),
+       Teller::run,
+       {"RATIOMON.LOG cannot be written: No space left on device"}},
+      {"records that cannot be made durable",
+       failedAt(RunStep::closeUserFile, FailureKind::deviceIo, "Input/output error"),
+       Teller::run,
+       {"the records written back to " + kUserFile +
+        " cannot be made durable: Input/output "
+        "error"}},
+      {"a byte 0 on standard input",
+       failedAt(RunStep::pollKeyboard, FailureKind::illegalFunctionCall),
+       Teller::run,
+       {"standard input gave a byte 0 where a key was read; run it with standard input from "
+        "/dev/null",
+        "standard input gave a byte 0 where a key was read; run it with standard input from "
+        "NUL"}},
+      {"a failure with no words of its own",
+       failedAt(RunStep::showRecord, FailureKind::overflow),
+       Teller::run,
+       {"Overflow while showing a record"}},
+  };
+  for (const HostConventions& host : {kUnix, kWindows}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
+      EXPECT_EQ(CauseText::failure(c.diagnosis, c.teller, host), c.text.on(host));
+    }
+    EXPECT_EQ(CauseText::failure(RunDiagnosis{}, Teller::run, host), "") << "no trap fired";
+  }
+}
+
+// A configuration line holds whatever the sysop wrote; none of it may act on the terminal the
+// cause is read on, and a runaway line is cut short after 60 bytes (15 of them before the x's).
+TEST(CauseTextTest, TextFromTheFilesCannotActOnATerminal) {
+  const std::string hostile =
+      "\x1b]0;owned\x07\x9b"
+      "2J\"\x7f" +
+      std::string(80, 'x');
+  const RunDiagnosis diagnosis =
+      loadFailed(FailureKind::typeMismatch, {"USERS.DAT", "NOTE", hostile});
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
+            "line 3 of RATIOMON.CFG (the download threshold), \"\\x1B]0;owned\\x07\\x9B2J\\x22"
+            "\\x7F" +
+                std::string(45, 'x') +
+                "...\", has a % or & suffix, which asks for a whole number, behind a number "
+                "with a point or an exponent; leave the suffix out");
+}
+
+TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
+  auto loaded = [](const std::vector<std::string>& numbers, float minDownloads, float leech,
+                   float restore, float exempt) {
+    RunDiagnosis diagnosis;
+    diagnosis.config.taken = 6;
+    diagnosis.config.lines = {"USERS.DAT", "NOTE", numbers[0], numbers[1], numbers[2], numbers[3]};
+    diagnosis.settings = {"USERS.DAT", "NOTE", minDownloads, leech, restore, exempt};
+    return diagnosis;
+  };
+  auto withLength = [](RunDiagnosis diagnosis, std::int64_t length) {
+    diagnosis.userFileLength = length;
+    return diagnosis;
+  };
+  auto withLine1 = [&](const std::string& path) {
+    RunDiagnosis diagnosis = withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 11700);
+    diagnosis.config.lines[0] = path;
+    diagnosis.settings.userFilePath = path;
+    return diagnosis;
+  };
+  const std::string warnedLevel =
+      ", does not fit a record's 16-bit security fields (-32768 to 32767): the first record a "
+      "rule changes will stop the run";
+  const std::string oemWarning =
+      ", holds bytes above 127, which Windows reads in the OEM code page, as DOS and the board "
+      "write them: the file it names is ";
+  const std::string keepAscii =
+      "; Notepad does not write that code page, so keep the path in plain ASCII";
+  // The words are the same on both systems unless `windows` is given.
+  struct Case {
+    const char* what;
+    RunDiagnosis diagnosis;
+    std::vector<std::string> unix;
+    std::optional<std::vector<std::string>> windows = std::nullopt;
+  };
+  const Case cases[] = {
+      {"nothing wrong", withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 11700), {}},
+      {"forms that read as they look",
+       loaded({"10 DOWNLOADS", " 1 0 ", "2.5", "&H32"}, 10, 10, 2.5, 50),
+       {"the restore level (2.5) is at or below the leech level (10), so a leech who uploads is "
+        "never restored"}},
+      {"no digit, empty, blanks",
+       loaded({"ten", "", "  \t", "50"}, 0, 0, 0, 50),
+       {"line 3 of RATIOMON.CFG (the download threshold), \"ten\", holds no number: it reads "
+        "as 0, so every user below the exempt level who never uploaded is a leech",
+        "line 4 of RATIOMON.CFG (the leech level) is empty: it reads as 0, so a leech is put "
+        "down to security 0",
+        "line 5 of RATIOMON.CFG (the restore level) holds nothing but blanks: it reads as 0, so "
+        "a user below security 0 who has uploaded is raised to it",
+        "the restore level (0) is at or below the leech level (0), so a leech who uploads is "
+        "never restored"}},
+      {"an exempt level with no digit",
+       loaded({"10", "10", "20", "fifty"}, 10, 10, 20, 0),
+       {"line 6 of RATIOMON.CFG (the exempt level), \"fifty\", holds no number: it reads as 0, "
+        "so users at security 0 or above are never touched",
+        "the exempt level (0) is at or below the leech level (10), so a demoted leech is exempt "
+        "and no later run restores it"}},
+      {"thousands separators",
+       loaded({"1,000", "10", "20", "1.000.000"}, 1, 10, 20, 1),
+       {"line 3 of RATIOMON.CFG (the download threshold), \"1,000\", reads as 1 (a number ends "
+        "at a comma or a second point), so a user below the exempt level who never uploaded is "
+        "a leech once the download count reaches 1: write it without a thousands separator",
+        "line 6 of RATIOMON.CFG (the exempt level), \"1.000.000\", reads as 1 (a number ends at "
+        "a comma or a second point), so users at security 1 or above are never touched: write "
+        "it without a thousands separator",
+        "the exempt level (1) is at or below the leech level (10), so a demoted leech is exempt "
+        "and no later run restores it"}},
+      {"a negative threshold behind a separator",
+       loaded({"-1,000", "10", "20", "50"}, -1, 10, 20, 50),
+       {"line 3 of RATIOMON.CFG (the download threshold), \"-1,000\", reads as -1 (a number "
+        "ends at a comma or a second point), so the leech rule is off and no user is demoted: "
+        "write it without a thousands separator"}},
+      {"an exempt level at the restore level",
+       loaded({"10", "10", "50", "50"}, 10, 10, 50, 50),
+       {"the exempt level (50) is at or below the restore level (50), so a restored user is "
+        "exempt and no later run demotes it again"}},
+      {"levels no record can hold",
+       loaded({"10", "40000", "-32769", "50000"}, 10, 40000, -32769, 50000),
+       {"the restore level (-32769) is at or below the leech level (40000), so a leech who "
+        "uploads is never restored",
+        "line 4 of RATIOMON.CFG (the leech level), 40000" + warnedLevel,
+        "line 5 of RATIOMON.CFG (the restore level), -32769" + warnedLevel}},
+      {"a level a record has already failed on, which the cause names",
+       [&] {
+         RunDiagnosis diagnosis = loaded({"10", "10", "40000", "50000"}, 10, 10, 40000, 50000);
+         diagnosis.fault = RunDiagnosis::Fault{RunStep::writeBack, FailureKind::overflow, ""};
+         return diagnosis;
+       }(),
+       {}},
+      {"an empty user file under a DOS path",
+       withLength(withLine1("C:\\USERS.DAT"), 0),
+       {"the user file \"C:\\USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
+        "users; it is written as a DOS path, with a drive letter or backslashes, which Linux and "
+        "other Unix systems take as part of a file name: write it as this system names the "
+        "file, such as /srv/bbs/USERS.DAT"},
+       {{"the user file \"C:\\USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
+         "users"}}},
+      {"an empty user file under a name with a byte order mark, which a run created",
+       withLength(withLine1("\xEF\xBB\xBFUSERS.DAT"), 0),
+       {"the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run "
+        "finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark that "
+        "Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with the "
+        "encoding \"ANSI\""},
+       {{"line 1 of RATIOMON.CFG (the user file's path), \"\\xEF\\xBB\\xBFUSERS.DAT\"" +
+             oemWarning + "\"\xEF\xBB\xBFUSERS.DAT\"" + keepAscii +
+             " (these bytes form UTF-8, which Notepad writes by default since Windows 10 "
+             "version 1903)",
+         "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a "
+         "run finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark "
+         "that Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with "
+         "the encoding \"ANSI\""}}},
+      {"a name in the OEM code page, which only Windows reads as such",
+       withLine1("CAF\x82.DAT"),
+       {},
+       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\"" + oemWarning +
+         "\"CAF\x82.DAT\"" + keepAscii}}},
+      {"a name Notepad saved in UTF-8",
+       withLine1("CAF\xC3\xA9.DAT"),
+       {},
+       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\xC3\\xA9.DAT\"" + oemWarning +
+         "\"CAF\xC3\xA9.DAT\"" + keepAscii +
+         " (these bytes form UTF-8, which Notepad writes by default since Windows 10 version "
+         "1903)"}}},
+      {"a user file with a tail",
+       withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 3 * 1170 + 500),
+       {kUserFile +
+        " is 4010 bytes, not a whole number of 1170-byte records: its last 500 bytes are counted "
+        "but never judged"}},
+      // A load that stopped at line 5 is judged up to line 4, and its levels not at all.
+      {"settings read in part",
+       [] {
+         RunDiagnosis diagnosis =
+             loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "", "ten", "1E400"});
+         diagnosis.userFileLength = 0;
+         return diagnosis;
+       }(),
+       {"line 3 of RATIOMON.CFG (the download threshold) is empty: it reads as 0, so every user "
+        "below the exempt level who never uploaded is a leech",
+        "line 4 of RATIOMON.CFG (the leech level), \"ten\", holds no number: it reads as 0, so "
+        "a leech is put down to security 0"}},
+  };
+  for (const HostConventions& host : {kUnix, kWindows}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
+      EXPECT_EQ(CauseText::warnings(c.diagnosis, host),
+                host.dosPaths && c.windows ? *c.windows : c.unix);
+    }
+  }
+}
+
+TEST(CauseTextTest, ASmallWindowIsToldWhatItHadInTheSystemsWords) {
+  EXPECT_EQ(CauseText::smallWindow(60, 20, kUnix),
+            "the status screen needs a terminal of at least 80x25; this one had 60x20, so part "
+            "of the screen was cut off");
+  EXPECT_EQ(CauseText::smallWindow(60, 20, kWindows),
+            "the status screen needs a console window of at least 80x25; this one had 60x20, so "
+            "part of the screen was cut off");
+}
+
+// A console moves on to the next row by itself after its last column, and breaks a word there.
+TEST(CauseTextTest, LinesAreWrappedAtBlanksToFitTheWindow) {
+  const struct {
+    const char* what;
+    std::string text;
+    int columns;
+    std::string wrapped;
+  } cases[] = {
+      {"a short line", "a b c\n", 80, "a b c\n"},
+      {"no width known", std::string(100, 'x') + " y\n", 0, std::string(100, 'x') + " y\n"},
+      {"the last column left free", "aaaa bbbb\n", 10, "aaaa bbbb\n"},
+      {"one column short", "aaaa bbbbb\n", 10, "aaaa\n  bbbbb\n"},
+      {"continuations indented and refilled", "one two three four five six\n", 12,
+       "one two\n  three\n  four five\n  six\n"},
+      {"a word too long stands alone", "a " + std::string(20, 'w') + " b\n", 10,
+       "a\n  " + std::string(20, 'w') + "\n  b\n"},
+      {"several lines, the last without its end", "first line here\nsecond", 8,
+       "first\n  line\n  here\nsecond"},
+      {"blanks at a break are dropped", "aaa   bbb\n", 6, "aaa\n  bbb\n"},
+      {"the PowerShell advice kept whole",
+       "for example in PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG\n", 40,
+       "for example in PowerShell with\n  (Get-Content RATIOMON.CFG) |\n  Set-Content "
+       "RATIOMON.CFG\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CauseText::wrapped(c.text, c.columns), c.wrapped);
+  }
+}
+
+// The line that failed may itself hold the line feeds: a number too large at the end of the
+// one long line that Unix line ends make is still told as Unix line ends.
+TEST(CauseTextTest, UnixLineEndsOnTheFailingLineItselfAreNamed) {
+  const RunDiagnosis diagnosis =
+      loadFailed(FailureKind::overflow, {"USERS.DAT", "NOTE", "10\n10\n20\n3.5E38\n"});
+  const std::string text =
+      "RATIOMON.CFG has Unix line ends: line 3 ends in a line feed alone, which does not end a "
+      "line, so it runs on into the lines after it; ";
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix), text + kCrLf);
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kWindows), text + kWindowsCrLf);
+}
+
+// A line of nothing but NUL bytes is no Unix line end, and is not told as one.
+TEST(CauseTextTest, ALineOfOnlyNulBytesIsToldAsSuch) {
+  RunDiagnosis diagnosis = loadFailed(FailureKind::lineTooLong, {"USERS.DAT"});
+  diagnosis.config.taken = 1;
+  diagnosis.fault->reason = kOnlyNulBytes;
+  const std::string text =
+      "line 2 of RATIOMON.CFG (the leech note) holds only NUL bytes, more than 32766 of them "
+      "without a line end: RATIOMON.CFG is no text file (";
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kUnix),
+            text + "a device such as /dev/zero, or a pipe that sends nothing else)");
+  // Windows has no such device; a crash there can leave a file of zeros.
+  EXPECT_EQ(CauseText::failure(diagnosis, Teller::run, kWindows),
+            text +
+                "a file that a crash left full of zero bytes, or a pipe that sends nothing "
+                "else)");
+}
+
+}  // namespace
+}  // namespace ratiomon
