@@ -22,8 +22,8 @@ endif()
 set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
-set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-preview.exe
-             ratiomon-preview.txt ratiomon.exe ratiomon.txt)
+set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.cmd
+             ratiomon-preview.exe ratiomon-preview.txt ratiomon.exe ratiomon.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
 endif()
@@ -49,7 +49,8 @@ foreach(program ratiomon.exe ratiomon-preview.exe)
   endif()
 endforeach()
 
-foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG)
+foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG
+             ratiomon-nightly.cmd)
   file(READ ${top}/${text} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " pairs "${bytes}")
   string(REPLACE "0d 0a " "" rest "${pairs}")
