@@ -7,6 +7,7 @@
 #include "run/checker_run.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
+#include "run/error_notes.h"
 
 namespace ratiomon {
 
@@ -25,25 +26,27 @@ int runOnSystem(int argc) {
   // The display has handed the terminal back, so these lines come below the final screen;
   // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
   // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
-  // sees the screen, and the mail of a scheduled run should say what to mend.
+  // sees the screen, and the mail of a scheduled run should say what to mend. Warnings go to
+  // every standard error, a terminal's too: the screen shows none of them, and each one makes
+  // the status tell a script to look (ErrorNotes).
   const HostConventions host = SystemPlatform::conventions();
-  std::string notes;
+  ErrorNotes notes("ratiomon: ");
   if (run.trapFired() && !system.errorIsTerminal()) {
     RunDiagnosis diagnosis = run.diagnosis();
     gatherAdviceFacts(diagnosis);
-    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
+    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
-  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
-    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  if (const auto unwritten = run.unwrittenRecord()) {
+    notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
   if (const auto window = session.display().clippedWindow()) {
-    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";
+    notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
   }
   if (!notes.empty()) {
-    system.writeError(CauseText::wrapped(notes, system.errorColumns()));
+    system.writeError(CauseText::wrapped(notes.text(), system.errorColumns()));
   }
   session.keepFinalScreen();
-  return status;
+  return notes.status(status);
 }
 
 }  // namespace ratiomon

@@ -174,6 +174,7 @@ enum class Outcome {
   stoppedAtThree,  // ... of the run stopped by Escape after record 3
   nothingWritten,  // the user file and the older log as they were, nothing shown
   refused,         // the run trap's message, the user file and the older log as they were
+  reported,        // the failure report after the trap; the files as for nothingWritten
   previewRefused,  // ratiomon-preview: the message on standard error, status 1, no output
 };
 
@@ -485,7 +486,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
          std::filesystem::remove(scene.dir.file("RATIOMON.LOG"));
          std::filesystem::create_symlink("/dev/full", scene.dir.file("RATIOMON.LOG"));
        },
-       justRun, Outcome::nothingWritten},
+       justRun, Outcome::reported},
       {"no TERM on a terminal", withoutTerm(), onTheTerminal, justRun, Outcome::normal},
       {"umask 077", underUmask(077), removeOlderLog, justRun, Outcome::normal, theLogIsPrivate},
   };
@@ -508,7 +509,10 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
     const Left left{scene.regular("USERS.DAT"), scene.regular("RATIOMON.LOG"), result.output};
     const bool outputCaptured = start.output < 0 && start.terminal < 0 && !has(start.closed, 1);
     EXPECT_EQ(result.signal, 0) << "it did not end by itself";
-    EXPECT_EQ(result.exitStatus, row.outcome == Outcome::previewRefused ? 1 : 0);
+    // A trap that fired or the failure report says 1; so does a preview that would fail.
+    const bool failed = row.outcome == Outcome::refused || row.outcome == Outcome::reported ||
+                        row.outcome == Outcome::previewRefused;
+    EXPECT_EQ(result.exitStatus, failed ? 1 : 0);
     switch (row.outcome) {
       case Outcome::normal:
         expectLeft(scene, left, normal, outputCaptured);
@@ -517,6 +521,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
         expectLeft(scene, left, stopped, outputCaptured);
         break;
       case Outcome::nothingWritten:
+      case Outcome::reported:
         expectLeft(scene, left, {usersBefore, logBefore, ""}, outputCaptured);
         break;
       case Outcome::refused:

@@ -110,7 +110,7 @@ TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
 TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
   TempDir dir;
   TmuxTerminal terminal(wrapped(), dir.path());
-  ASSERT_EQ(waitForTheEnd(terminal), 0);
+  ASSERT_EQ(waitForTheEnd(terminal), 1);
   EXPECT_NE(screenText(terminal).find("COULD NOT FIND 'RATIOMON.CFG'"), std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
 }
