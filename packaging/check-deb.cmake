@@ -2,12 +2,9 @@
 # fails. Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DLINTIAN=... -P check-deb.cmake`.
 set(out ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${out})
-# What `cmake --install` listed, which cpack's own install must leave as it was (or not make).
+# What `cmake --install` listed, which cpack's own install must not write: it would list the
+# files of cpack's staging folder. (The install test may write it meanwhile, with its own.)
 set(manifest ${BUILD_DIR}/installed_files.txt)
-set(before "(none)")
-if(EXISTS ${manifest})
-  file(READ ${manifest} before)
-endif()
 execute_process(COMMAND ${CPACK} -G DEB -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
   RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
 if(NOT built EQUAL 0)
@@ -18,12 +15,11 @@ list(LENGTH packages count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one package in ${out}, found: ${packages}")
 endif()
-set(after "(none)")
 if(EXISTS ${manifest})
   file(READ ${manifest} after)
-endif()
-if(NOT after STREQUAL before)
-  message(FATAL_ERROR "cpack rewrote installed_files.txt:\n${after}")
+  if(after MATCHES "_CPack_Packages")
+    message(FATAL_ERROR "cpack rewrote installed_files.txt:\n${after}")
+  endif()
 endif()
 # The sysop's README, the nightly job and the demo board are in the package's documents.
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listedDeb)
