@@ -86,9 +86,12 @@ int previewOnSystem(int argc) {
     errors(kPreviewUsageLine);
     return kPreviewUsage;
   }
-  return runPreview(
+  const int status = runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
       SystemPlatform::conventions(), gatherAdviceFacts);
+  // Double-clicked, the preview's window would close on its log before it could be read.
+  system.keepFinalOutput();
+  return status;
 }
 
 }  // namespace ratiomon

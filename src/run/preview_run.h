@@ -40,7 +40,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 
 // The program, given main's argc: any argument at all gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
-// and standard error, its lines wrapped to the width of a console or terminal it is shown in.
+// and standard error, its lines wrapped to the width of a console or terminal it is shown in,
+// and then a console window that would close with it kept open as the run's is
+// (SystemPlatform::keepFinalOutput).
 int previewOnSystem(int argc);
 
 }  // namespace ratiomon

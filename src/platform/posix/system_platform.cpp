@@ -80,6 +80,9 @@ bool SystemPlatform::hasReadOnlyAttribute(const std::string&) {
   return false;
 }
 
+// A terminal outlives the programs that write to it.
+void SystemPlatform::keepFinalOutput() {}
+
 HostConventions SystemPlatform::conventions() {
   return HostConventions::unix();
 }
