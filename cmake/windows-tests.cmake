@@ -128,6 +128,20 @@ ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
+# The nightly job as README.txt's Task Scheduler line runs it: ratiomon-nightly.cmd beside
+# ratiomon.exe under wine's cmd, over a good night, a night with a warning and a failed one.
+if(CMAKE_CROSSCOMPILING)
+  ratiomon_windows_test(windows_nightly_task
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/nightly-runs windows
+            ${CMAKE_SOURCE_DIR}/packaging/examples $<TARGET_FILE:ratiomon>
+            ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/nightly-task
+            ${CMAKE_SOURCE_DIR}/packaging/README.txt
+            env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
+            WINEDEBUG=-all ${RATIOMON_WINE})
+  set_tests_properties(windows_nightly_task PROPERTIES TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "nightly runs passed")
+endif()
+
 # Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
 # ratiomon-preview.exe under wine as the programs under test. Wine takes its code pages from
 # LANG: C.UTF-8, which every Debian system has, gives the OEM code page 437 of an American DOS,

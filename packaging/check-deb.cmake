@@ -3,6 +3,9 @@
 # `cmake -DBUILD_DIR=... -DCPACK=... -DLINTIAN=... -DVERSION=... -P check-deb.cmake`.
 set(out ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${out})
+# What `cmake --install` listed, which cpack's own install must not write: it would list the
+# files of cpack's staging folder. (The install test may write it meanwhile, with its own.)
+set(manifest ${BUILD_DIR}/installed_files.txt)
 execute_process(COMMAND ${CPACK} -G DEB -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
   RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
 if(NOT built EQUAL 0)
@@ -16,6 +19,24 @@ endif()
 get_filename_component(name ${packages} NAME)
 if(NOT name MATCHES "^ratiomon_${VERSION}_")
   message(FATAL_ERROR "the package ${name} is not of the project's version ${VERSION}")
+endif()
+if(EXISTS ${manifest})
+  file(READ ${manifest} after)
+  if(after MATCHES "_CPack_Packages")
+    message(FATAL_ERROR "cpack rewrote installed_files.txt:\n${after}")
+  endif()
+endif()
+# The sysop's README, the nightly job and the demo board are in the package's documents.
+execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listedDeb)
+foreach(file README.gz examples/ratiomon-nightly examples/crontab
+             examples/ratiomon-nightly.service examples/ratiomon-nightly.timer
+             demo/RATIOMON.CFG demo/USERS.DAT)
+  if(NOT contents MATCHES " \\./usr/share/doc/ratiomon/${file}\n")
+    message(FATAL_ERROR "the package has no /usr/share/doc/ratiomon/${file}:\n${contents}")
+  endif()
+endforeach()
+if(NOT contents MATCHES "-rwxr-xr-x [^\n]* \\./usr/share/doc/ratiomon/examples/ratiomon-nightly\n")
+  message(FATAL_ERROR "the package's ratiomon-nightly cannot be run:\n${contents}")
 endif()
 execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${packages}
   RESULT_VARIABLE checked OUTPUT_VARIABLE tags ERROR_VARIABLE tags)

@@ -22,8 +22,8 @@ endif()
 set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
-set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-preview.exe
-             ratiomon-preview.txt ratiomon.exe ratiomon.txt)
+set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.cmd
+             ratiomon-preview.exe ratiomon-preview.txt ratiomon.exe ratiomon.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
 endif()
@@ -49,7 +49,8 @@ foreach(program ratiomon.exe ratiomon-preview.exe)
   endif()
 endforeach()
 
-foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG)
+foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG
+             ratiomon-nightly.cmd)
   file(READ ${top}/${text} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " pairs "${bytes}")
   string(REPLACE "0d 0a " "" rest "${pairs}")
@@ -68,6 +69,17 @@ foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIO
         message(FATAL_ERROR "${text} has a line of ${length} columns: ${line}")
       endif()
     endforeach()
+    # The manuals as text, not as pages: no man header or footer, no word split by
+    # hyphenation (Notepad's Find cannot find a name split across two lines).
+    if(text MATCHES "^ratiomon.*[.]txt$")
+      file(READ ${top}/${text} page)
+      if(page MATCHES "User Commands|[(]1[)]\r\n")
+        message(FATAL_ERROR "${text} carries the man page's header or footer")
+      endif()
+      if(page MATCHES "[a-z][a-z]-\r\n +[a-z]" AND NOT page MATCHES "two's-|Ctrl-\r\n")
+        message(FATAL_ERROR "${text} splits a word with a hyphen at a line end")
+      endif()
+    endif()
     # What a Windows sysop reads names nothing that exists only on Linux.
     file(READ ${top}/${text} words)
     foreach(word apt-get /dev/null cron unix2dos SIGTERM SIGINT FIFO fifo grep signal)

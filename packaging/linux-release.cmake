@@ -36,6 +36,24 @@ else()
   endif()
 endif()
 
+# The armhf package refuses to install on an ARMv6 processor (packaging/debian/preinst-armhf.in).
+# Every build makes the script and tests its decision; only the armhf package carries it.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/debian-armhf)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/preinst-armhf.in
+  ${CMAKE_BINARY_DIR}/debian-armhf/preinst @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                   WORLD_EXECUTE)
+if(RATIOMON_DEB_ARCHITECTURE STREQUAL "armhf")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian-armhf/preinst)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+if(RATIOMON_TESTS)
+  add_test(NAME armhf_preinst_decisions
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/preinst-decisions ${CMAKE_BINARY_DIR}/debian-armhf/preinst)
+  set_tests_properties(armhf_preinst_decisions PROPERTIES TIMEOUT 30
+    PASS_REGULAR_EXPRESSION "preinst decides as it should")
+endif()
+
 set(CPACK_GENERATOR "")
 if(RATIOMON_DEB_ARCHITECTURE)
   list(APPEND CPACK_GENERATOR DEB)

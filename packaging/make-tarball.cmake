@@ -17,7 +17,14 @@ foreach(program ${CPACK_RATIOMON_PROGRAMS})
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 set(source ${CPACK_RATIOMON_SOURCE_DIR})
-file(COPY_FILE ${source}/README.md ${folder}/README)
+# The README of a sysop who unpacked the tarball, not the developers' README.md.
+file(COPY_FILE ${source}/packaging/README.release ${folder}/README)
+# The nightly script beside the programs it runs, the cron line and the units in examples/.
+file(COPY ${source}/packaging/examples/ratiomon-nightly DESTINATION ${folder}
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                   WORLD_EXECUTE)
+file(COPY ${source}/packaging/examples/crontab ${source}/packaging/examples/ratiomon-nightly.service
+          ${source}/packaging/examples/ratiomon-nightly.timer DESTINATION ${folder}/examples)
 file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
 file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 DESTINATION ${folder})
 file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)

@@ -4,11 +4,16 @@
 # register W set to 1 picks the page's Windows paragraphs): no escape sequences and no
 # overstrikes for bold or underline, which Notepad would show as stray characters.
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -ww -man -Tascii -P-cbou -rW1 ${INPUT}
+  # One page without page breaks (cR), ragged right and unhyphenated (windows-text.tr); the
+  # man header and footer, the first and last lines, are dropped: a text file has no pages.
+  execute_process(COMMAND ${GROFF} -ww -man -Tascii -P-cbou -rW1 -rcR=1
+                          ${CMAKE_CURRENT_LIST_DIR}/windows-text.tr ${INPUT}
     OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR errors)
     message(FATAL_ERROR "groff could not render ${INPUT}: ${errors}")
   endif()
+  string(REGEX REPLACE "^[^\n]*User Commands[^\n]*\n\n*" "" text "${text}")
+  string(REGEX REPLACE "\n\n*[^\n]*[0-9]+[.][0-9]+[.][0-9]+ [^\n]*[(][0-9][)]\n*$" "\n" text "${text}")
 else()
   file(READ ${INPUT} text)
 endif()

@@ -27,6 +27,8 @@ add_custom_target(zip_texts ALL DEPENDS ${RATIOMON_ZIP_FILES})
 
 install(TARGETS ratiomon ratiomon-preview RUNTIME DESTINATION .)
 install(FILES ${RATIOMON_ZIP_FILES} DESTINATION .)
+# The nightly job beside the program it runs; it keeps its CR LF line ends from the sources.
+install(FILES packaging/examples/ratiomon-nightly.cmd DESTINATION .)
 # The demo board's configuration already has the CR LF line ends it must have.
 install(FILES demo/RATIOMON.CFG demo/USERS.DAT DESTINATION demo)
 

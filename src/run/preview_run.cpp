@@ -99,9 +99,12 @@ int previewOnSystem(int argc, const char* const argv[]) {
       errors(commandLine.usageLine());
       return kPreviewUsage;
   }
-  return runPreview(
+  const int status = runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
       SystemPlatform::conventions(), gatherAdviceFacts);
+  // Double-clicked, the preview's window would close on its log before it could be read.
+  system.keepFinalOutput();
+  return status;
 }
 
 }  // namespace ratiomon

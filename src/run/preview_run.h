@@ -38,7 +38,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 // The program, given main's arguments: --help and --version (and /? on Windows) get their text
 // on standard output and kPreviewDone; any other argument gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
-// and standard error, its lines wrapped to the width of a console or terminal it is shown in.
+// and standard error, its lines wrapped to the width of a console or terminal it is shown in,
+// and then a console window that would close with it kept open as the run's is
+// (SystemPlatform::keepFinalOutput).
 int previewOnSystem(int argc, const char* const argv[]);
 
 }  // namespace ratiomon

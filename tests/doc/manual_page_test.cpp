@@ -11,6 +11,7 @@
 
 #include "run/checker_run.h"
 #include "runtime/trap_messages.h"
+#include "support/built_programs.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -117,6 +118,35 @@ TEST(ManualPageTest, TheWindowsFormSpeaksOfWindowsOnly) {
     // status Windows gives a stopped program.
     for (const char* word : {"--help", "/?", "STATUS_CONTROL_C_EXIT"}) {
       EXPECT_NE(result.output.find(word), std::string::npos) << word;
+    }
+  }
+}
+
+// Both Windows programs keep a console window of their own open on what they showed, with the
+// prompt the programs write; nothing on Linux waits, so the Linux pages never speak of it.
+TEST(ManualPageTest, OnlyTheWindowsFormsQuoteTheClosingPrompt) {
+  const std::string groffPath = findProgram("groff");
+  if (groffPath.empty()) {
+    GTEST_SKIP() << "groff is not installed";
+  }
+  for (const Page& page : kPages) {
+    for (const bool windows : {false, true}) {
+      SCOPED_TRACE(std::string(page.file) + (windows ? " for Windows" : " for Linux"));
+      const auto result = groff(groffPath, {"-man", "-Tascii", "-P-cbou", windows ? "-rW1" : "-rW0",
+                                            testing::sourcePath(page.file)});
+      ASSERT_EQ(result.exitStatus, 0) << result.errors;
+      // Filled text breaks lines between any two words.
+      std::string text;
+      for (const char c : result.output) {
+        if (c == ' ' || c == '\n') {
+          if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+          }
+        } else {
+          text += c;
+        }
+      }
+      EXPECT_EQ(text.find(testing::kClosingPrompt) != std::string::npos, windows);
     }
   }
 }

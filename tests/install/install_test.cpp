@@ -44,6 +44,7 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
       {"share/man/man1/ratiomon.1.gz", "doc/ratiomon.1"},
       {"share/man/man1/ratiomon-preview.1.gz", "doc/ratiomon-preview.1"},
       {"share/doc/ratiomon/changelog.gz", "packaging/debian/changelog"},
+      {"share/doc/ratiomon/README.gz", "packaging/README.release"},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.installed);
@@ -55,6 +56,32 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   }
   EXPECT_EQ(TempDir::read(prefix.file("share/doc/ratiomon/copyright")),
             TempDir::read(testing::sourcePath("packaging/debian/copyright")));
+  // The nightly job and the demo board as shipped, the script runnable.
+  const Document examples[] = {
+      {"share/doc/ratiomon/examples/ratiomon-nightly", "packaging/examples/ratiomon-nightly"},
+      {"share/doc/ratiomon/examples/crontab", "packaging/examples/crontab"},
+      {"share/doc/ratiomon/examples/ratiomon-nightly.service",
+       "packaging/examples/ratiomon-nightly.service"},
+      {"share/doc/ratiomon/examples/ratiomon-nightly.timer",
+       "packaging/examples/ratiomon-nightly.timer"},
+      {"share/doc/ratiomon/demo/RATIOMON.CFG", "demo/RATIOMON.CFG"},
+      {"share/doc/ratiomon/demo/USERS.DAT", "demo/USERS.DAT"},
+  };
+  std::string listed;
+  for (const Document& example : examples) {
+    SCOPED_TRACE(example.installed);
+    EXPECT_EQ(TempDir::read(prefix.file(example.installed)),
+              TempDir::read(testing::sourcePath(example.source)));
+    listed += prefix.file(example.installed) + "\n";
+  }
+  EXPECT_TRUE(executable(prefix.file("share/doc/ratiomon/examples/ratiomon-nightly")));
+  // The list of what was installed, under the name cpack does not write: every file, ending
+  // with the examples and the demo, installed last.
+  const std::string manifest =
+      TempDir::read(std::string(RATIOMON_BUILD_DIR) + "/installed_files.txt");
+  EXPECT_NE(manifest.find(prefix.file("bin/ratiomon") + "\n"), std::string::npos) << manifest;
+  ASSERT_GE(manifest.size(), listed.size());
+  EXPECT_EQ(manifest.substr(manifest.size() - listed.size()), listed);
 
   // The installed preview is the real one: it refuses an argument with its usage status. A
   // cross build's runs under its emulator.

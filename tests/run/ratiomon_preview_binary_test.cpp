@@ -175,7 +175,9 @@ TEST(RatiomonPreviewBinaryTest, NamesThatWouldActOnATerminalStayAsStoredInAFile)
 
 // On a terminal emulator (for the Windows program, wine's console on it) the same log shows
 // each name byte as the glyph the status screen shows for it: no escape sequence or line end
-// of a name moves, clears or colours anything, and every line of the log is one row.
+// of a name moves, clears or colours anything, and every line of the log is one row. The
+// Windows program's console is its own there, so it keeps the log in view with its prompt on
+// the row below it until a key answers.
 TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
   using namespace std::string_view_literals;
   if (!testing::TmuxTerminal::available()) {
@@ -219,7 +221,9 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
   ASSERT_LT(expected.size(), 24u);
 
   testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
-  ASSERT_EQ(terminal.waitForExit(), 0);
+  int prompted = 0;
+  ASSERT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
+  EXPECT_EQ(prompted, testing::programIsWindows() ? static_cast<int>(expected.size()) + 1 : 0);
   std::vector<std::string> shown = terminal.lines();
   ASSERT_GT(shown.size(), expected.size());
   for (std::size_t row = 0; row < expected.size(); ++row) {
@@ -229,6 +233,66 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
   }
   EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0");
   EXPECT_EQ(TempDir::read(dir.file("ERR")), "");
+}
+
+// Double-clicked in Explorer, ratiomon-preview.exe has a console window of its own that would
+// close on its log at once; under wine, started alone on a terminal, its console is its own
+// the same way. There it waits as the run does, with the run's prompt on the row below the
+// log, until a key or Ctrl-C, gives that row back and keeps its own exit status; with input or
+// output redirected it never waits. A terminal outlives the Linux program: it never waits.
+TEST(RatiomonPreviewBinaryTest, InAConsoleWindowOfItsOwnTheLogStaysUntilAKey) {
+  if (!testing::TmuxTerminal::available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  struct Case {
+    const char* redirection;
+    const char* answer;  // the key that ends the wait, when the program waits
+    bool waitsOnWindows;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"", "a", true, "a key closes the window"},
+      {"", "C-c", true, "Ctrl-C closes it too"},
+      {" < /dev/null", "", false, "input redirected, as a scheduled task's < NUL"},
+      {" > PREVIEW.LOG", "", false, "the log sent to a file"},
+  };
+  const std::string lastLine = "TOTAL # OF UNLEECHES -----> 5";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TempDir dir;
+    BoardBuilder::copyDemo(dir.path());
+    testing::TmuxTerminal terminal(testing::previewBinary() + c.redirection, dir.path());
+    if (testing::programIsWindows() && c.waitsOnWindows) {
+      ASSERT_TRUE(terminal.waitForText(testing::kClosingPrompt));
+      const std::vector<std::string> waiting = terminal.lines();
+      std::size_t row = 1;
+      while (row < waiting.size() && !waiting[row].starts_with(testing::kClosingPrompt)) {
+        ++row;
+      }
+      ASSERT_LT(row, waiting.size()) << "the prompt begins a row";
+      EXPECT_TRUE(waiting[row - 1].starts_with(lastLine)) << "the log's end stands above it";
+      for (const std::string& line : waiting) {
+        ASSERT_EQ(line.find("EXIT="), std::string::npos) << "it waits";
+      }
+      terminal.sendKeys({c.answer});
+      ASSERT_EQ(terminal.waitForExit(), 0) << "the preview's own status";
+      for (const std::string& line : terminal.lines()) {
+        EXPECT_FALSE(line.starts_with(testing::kClosingPrompt)) << "the prompt is gone";
+      }
+      continue;
+    }
+    int prompted = 0;
+    EXPECT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
+    EXPECT_EQ(prompted, 0) << "no prompt";
+    const std::string written = TempDir::exists(dir.file("PREVIEW.LOG"))
+                                    ? TempDir::read(dir.file("PREVIEW.LOG"))
+                                    : std::string();
+    bool logSeen = written.find(lastLine) != std::string::npos;
+    for (const std::string& line : terminal.lines()) {
+      logSeen = logSeen || line.starts_with(lastLine);
+    }
+    EXPECT_TRUE(logSeen) << "the log went out";
+  }
 }
 
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {

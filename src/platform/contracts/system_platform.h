@@ -90,6 +90,12 @@ class SystemPlatform {
   // How paths and text files go on this system, for advice to a sysop.
   static HostConventions conventions();
 
+  // For a program without an operator session (the preview) that has said all it had to say
+  // and written it all: where its console window vanishes with it, keeps what the window shows
+  // as OperatorSession::keepFinalScreen keeps the run's screen, under the same conditions and
+  // with the same prompt; everywhere else returns at once.
+  void keepFinalOutput();
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

@@ -147,6 +147,9 @@ std::string SystemPlatform::otherOwner(const std::string& path) {
   return "#" + uid;
 }
 
+// A terminal outlives the programs that write to it.
+void SystemPlatform::keepFinalOutput() {}
+
 HostConventions SystemPlatform::conventions() {
   return HostConventions::unix();
 }

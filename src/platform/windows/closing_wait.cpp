@@ -22,4 +22,13 @@ void ClosingWait::hold(Window& window, Clock& clock, const StopFlag& stop) {
   window.hidePrompt();
 }
 
+bool ClosingWait::keep(const Ending& ending, Window& window, Clock& clock, const StopFlag& stop) {
+  if (!wanted(ending.consoleProcesses, ending.inputIsConsole, ending.outputIsConsole,
+              ending.keyAwaited)) {
+    return false;
+  }
+  hold(window, clock, stop);
+  return true;
+}
+
 }  // namespace ratiomon

@@ -87,6 +87,12 @@ BOOL WINAPI ConsoleSession::onControl(DWORD event) {
   return ControlResponse::respond(event, control);
 }
 
+unsigned long ConsoleSession::consoleProcesses() {
+  // Room for two is enough to tell "alone" from "shared".
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2);
+}
+
 RedirectedRead& ConsoleSession::redirectedRead() {
   return state.redirectedRead;
 }

@@ -38,6 +38,10 @@ class ConsoleSession {
   // The cursor as the console had it when the session began.
   CONSOLE_CURSOR_INFO cursor() const { return cursor_; }
 
+  // The number of processes attached to this process's console (GetConsoleProcessList): 1 when
+  // the console is this process's alone, as Explorer makes it; 0 when it cannot be told.
+  static unsigned long consoleProcesses();
+
   // Where the keyboard marks its read of redirected standard input, the one read a stop
   // cancels.
   static RedirectedRead& redirectedRead();

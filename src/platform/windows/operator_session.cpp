@@ -61,13 +61,10 @@ Console& OperatorSession::console() {
 }
 
 void OperatorSession::keepFinalScreen() {
-  DWORD processes[2];
-  const DWORD attached = ::GetConsoleProcessList(processes, 2);
   const ConsoleSession& session = parts_->session;
-  if (ClosingWait::wanted(attached, session.inputIsConsole(), session.outputIsConsole(),
-                          parts_->console.keyAwaited())) {
-    ClosingWait::hold(parts_->console, parts_->clock, parts_->stop);
-  }
+  ClosingWait::keep({ConsoleSession::consoleProcesses(), session.inputIsConsole(),
+                     session.outputIsConsole(), parts_->console.keyAwaited()},
+                    parts_->console, parts_->clock, parts_->stop);
 }
 
 }  // namespace ratiomon

@@ -6,7 +6,10 @@
 
 #include "platform/common/terminal_output_file.h"
 #include "platform/contracts/system_clock.h"
+#include "platform/windows/closing_wait.h"
 #include "platform/windows/console_output_file.h"
+#include "platform/windows/console_session.h"
+#include "platform/windows/windows_console.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"
 
@@ -144,6 +147,20 @@ std::string SystemPlatform::otherOwner(const std::string&) {
 
 HostConventions SystemPlatform::conventions() {
   return HostConventions::windows();
+}
+
+// The session gives the wait what the run's has: keys one by one, Ctrl-C and the window's
+// close as a stop that ends it, the input mode and cursor given back afterwards. Nothing has
+// waited for a key before: the preview's failure report goes to standard error and waits for
+// none.
+void SystemPlatform::keepFinalOutput() {
+  StopFlag& stop = parts_->stop;
+  ConsoleSession session(stop);
+  WindowsConsole window(session.input(), session.output(), session.inputIsConsole(),
+                        session.outputIsConsole(), stop);
+  ClosingWait::keep({ConsoleSession::consoleProcesses(), session.inputIsConsole(),
+                     session.outputIsConsole(), false},
+                    window, parts_->clock, stop);
 }
 
 }  // namespace ratiomon

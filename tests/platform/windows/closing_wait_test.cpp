@@ -108,6 +108,33 @@ TEST(ClosingWaitTest, AKeyTheLimitOrAStopEndsTheWait) {
   }
 }
 
+// The run and the preview end through keep(): the window is prompted and held exactly when the
+// ending calls for it, and left untouched otherwise. The preview's failure report never waits
+// for a key, so its endings are those with keyAwaited false.
+TEST(ClosingWaitTest, KeepHoldsTheWindowOnlyForAnEndingThatWantsIt) {
+  struct Case {
+    ClosingWait::Ending ending;
+    bool held;
+    const char* start;
+  };
+  const Case cases[] = {
+      {{1, true, true, false}, true, "the preview or the run double-clicked in Explorer"},
+      {{2, true, true, false}, false, "typed at a command prompt"},
+      {{1, false, true, false}, false, "a console of its own, input from NUL"},
+      {{1, true, false, false}, false, "a console of its own, the log sent to a file or a pipe"},
+      {{1, true, true, true}, false, "the run's failure report waited for its key"},
+      {{0, true, true, false}, false, "the console cannot tell"},
+  };
+  for (const Case& c : cases) {
+    WaitingClock clock;
+    StopFlag stop;
+    ScriptedWindow window(clock, stop, 2, 0);
+    EXPECT_EQ(ClosingWait::keep(c.ending, window, clock, stop), c.held) << c.start;
+    EXPECT_EQ(window.trace, c.held ? "PDLLH" : "") << c.start;
+    EXPECT_EQ(window.shown, c.held ? "Press any key to close this window." : "") << c.start;
+  }
+}
+
 TEST(ClosingWaitTest, AStopRaisedBeforeMeansNoWait) {
   WaitingClock clock;
   StopFlag stop;
