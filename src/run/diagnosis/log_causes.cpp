@@ -37,8 +37,13 @@ void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
   const std::string where =
       inFolder ? "in the current folder, which belongs to the user " + shown(owner)
                : "on " + userFile(diagnosis) + ", which belongs to the user " + shown(owner);
-  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " + owner +
-                             " ratiomon (and User=" + owner + " in a systemd unit)";
+  // A user without a name is known by number ("#1001"): sudo takes that form, quoted so that a
+  // shell does not read it as a comment, and a systemd unit the bare number.
+  const bool numbered = owner.starts_with('#');
+  const std::string sudoUser = numbered ? "'" + owner + "'" : owner;
+  const std::string unitUser = numbered ? owner.substr(1) : owner;
+  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " +
+                             sudoUser + " ratiomon (and User=" + unitUser + " in a systemd unit)";
   if (teller == CauseText::Teller::run) {
     warnings.push_back("this run was root's, " + where + ": " + std::string(kLog) +
                        (diagnosis.userFileCreated ? " and the user file it created are" : " is") +
