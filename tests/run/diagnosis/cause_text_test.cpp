@@ -498,6 +498,12 @@ TEST(CauseTextTest, TheFirstNightsFailuresNameTheirRemedy) {
        "the user \"root\", who may have run ratiomon here once: remove it, or give it to the "
        "board's user, and run ratiomon as that user every time",
        std::nullopt},
+      {"a log another sysop left behind",
+       refusedLog(FailureKind::permissionDenied, "Permission denied", "sysop"), Teller::preview,
+       "RATIOMON.LOG cannot be replaced in the current folder: Permission denied; it belongs to "
+       "the user \"sysop\", who may have run ratiomon here once: remove it, or give it to the "
+       "board's user, and run ratiomon as that user every time",
+       std::nullopt},
       {"a log refused for another reason than its owner",
        refusedLog(FailureKind::diskFull, "No space left on device", "root"), Teller::run,
        "RATIOMON.LOG cannot be created or replaced in the current folder: No space left on "
