@@ -570,6 +570,12 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     diagnosis.userFileOwner = userFileOwner;
     return diagnosis;
   };
+  const std::string asBoardUser =
+      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
+      "systemd unit)";
+  const std::string keepOwner =
+      "the files there keep their owner when root writes them, but a run as root leaves root's "
+      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string warnedLevel =
       ", does not fit a record's 16-bit security fields (-32768 to 32767): the first record a "
       "rule changes will stop the run";
@@ -724,15 +730,42 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
       {"a preview by root in a folder another user owns",
        asRoot(withLine1("USERS.DAT"), "bbs", ""),
        {"this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves RATIOMON.LOG (and a user file it creates) root's, and \"bbs\" cannot "
-        "replace it; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and "
-        "User=bbs in a systemd unit)"}},
+        "run as root leaves RATIOMON.LOG root's, and \"bbs\" cannot replace it" +
+        asBoardUser}},
       {"a preview by root on a user file another user owns",
        asRoot(withLine1("USERS.DAT"), "", "bbs"),
        {"this preview is root's, on " + kUserFile +
-        ", which belongs to the user \"bbs\": a run as root leaves RATIOMON.LOG (and a user file "
-        "it creates) root's, and \"bbs\" cannot replace it; run ratiomon as the board's user, "
-        "such as with sudo -u bbs ratiomon (and User=bbs in a systemd unit)"}},
+        ", which belongs to the user \"bbs\": a run as root leaves RATIOMON.LOG root's, and "
+        "\"bbs\" cannot replace it" +
+        asBoardUser}},
+      {"a preview by root of a run that would create the user file",
+       created(asRoot(withLine1("USERS.DAT"), "bbs", "")),
+       {kUserFile + " does not exist; a run would create it empty and find no users",
+        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
+        "run as root leaves RATIOMON.LOG and the user file it creates root's, and \"bbs\" "
+        "cannot replace them" +
+            asBoardUser}},
+      // A run truncates a log that stands and leaves it its owner's.
+      {"a preview by root beside the board's user's log",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "");
+         diagnosis.logFound = true;
+         diagnosis.logOwner = "bbs";
+         return diagnosis;
+       }(),
+       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": " +
+        keepOwner + asBoardUser}},
+      {"a preview by root of a run that would create the user file beside the board's log",
+       [&] {
+         RunDiagnosis diagnosis = created(asRoot(withLine1("USERS.DAT"), "bbs", ""));
+         diagnosis.logFound = true;
+         diagnosis.logOwner = "bbs";
+         return diagnosis;
+       }(),
+       {kUserFile + " does not exist; a run would create it empty and find no users",
+        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
+        "run as root leaves the user file it creates root's, and \"bbs\" cannot replace it" +
+            asBoardUser}},
       {"a preview by root on root's own board", asRoot(withLine1("USERS.DAT"), "", ""), {}},
       {"a preview by another user, whatever the owners",
        [&] {
@@ -769,8 +802,16 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
     diagnosis.ranAsRoot = true;
     diagnosis.folderOwner = folderOwner;
     diagnosis.userFileOwner = userFileOwner;
+    diagnosis.logFound = true;  // the run wrote it
     return diagnosis;
   };
+  auto besideBoardsLog = [](RunDiagnosis diagnosis) {
+    diagnosis.logOwner = "bbs";
+    return diagnosis;
+  };
+  const std::string keepOwner =
+      "the files there keep their owner when root writes them, but a run as root leaves root's "
+      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string createdUsers =
       " did not exist, so this run created it empty and found no users";
   const std::string asBoardUser =
@@ -858,6 +899,28 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
              "RATIOMON.LOG and the user file it created are now root's, and \"bbs\" cannot "
              "replace them" +
                  asBoardUser},
+       std::nullopt},
+      // Root's run wrote over the log the board's user had written before: it is still theirs.
+      {"root beside the board's user's log",
+       besideBoardsLog(asRoot(counted("USERS.DAT", 11700, false), "bbs", "")),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
+             keepOwner + asBoardUser},
+       std::nullopt},
+      {"root creating the user file beside the board's user's log",
+       besideBoardsLog(asRoot(counted("USERS.DAT", 0, true), "bbs", "")),
+       Texts{kUserFile + createdUsers,
+             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
+             "the user file it created is now root's, and \"bbs\" cannot replace it" +
+                 asBoardUser},
+       std::nullopt},
+      {"root's run that stopped before it wrote a log",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "");
+         diagnosis.logFound = false;
+         return diagnosis;
+       }(),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
+             keepOwner + asBoardUser},
        std::nullopt},
       // A user without a name is given to sudo as "#1001", quoted so that a shell does not take
       // it for a comment, and to systemd as the bare number.
