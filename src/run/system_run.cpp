@@ -4,20 +4,26 @@
 #include <vector>
 
 #include "platform/contracts/operator_session.h"
+#include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
+#include "run/command_line.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
 #include "run/error_notes.h"
 
 namespace ratiomon {
 
-int runOnSystem(int argc) {
-  SystemPlatform system;
-  if (argc > 1) {
-    system.writeError(kRunUsageLine);
-    return kRunUsage;
-  }
+namespace {
+
+// --help and --version: the text on standard output and nothing else.
+int answer(SystemPlatform& system, const std::string& text) {
+  return system.writeOutput(text) ? ExitStatus::kGood : ExitStatus::kFailed;
+}
+
+// The run and its notes on standard error, in a session that gives the terminal or console
+// back when this returns.
+int runInSession(SystemPlatform& system) {
   OperatorSession session(system.clock(), system.stop());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
                        session.console(), system.clock(),    system.stop()};
@@ -53,6 +59,34 @@ int runOnSystem(int argc) {
   }
   session.keepFinalScreen();
   return notes.status(status);
+}
+
+}  // namespace
+
+int runOnSystem(int argc, const char* const argv[]) {
+  SystemPlatform system;
+  const CommandLine commandLine(
+      "ratiomon",
+      "Started in the folder that holds RATIOMON.CFG, it demotes the leeches of the\n"
+      "board's user file, raises those who have uploaded since, and writes what it did\n"
+      "to RATIOMON.LOG.",
+      SystemPlatform::conventions());
+  switch (commandLine.read(argc, argv)) {
+    case CommandLine::Request::run:
+      break;
+    case CommandLine::Request::help:
+      return answer(system, commandLine.helpText());
+    case CommandLine::Request::version:
+      return answer(system, commandLine.versionText());
+    case CommandLine::Request::refused:
+      system.writeError(commandLine.usageLine());
+      return kRunUsage;
+  }
+  const int status = runInSession(system);
+  // The terminal is the shell's again. A stop ends the process as it asked, whatever the
+  // run's status; one that came after the summary was written changes nothing else.
+  endByStop(system.stop());
+  return status;
 }
 
 }  // namespace ratiomon

@@ -34,7 +34,8 @@ using testing::TempDir;
 const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...\n";
 const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...\n";
 const std::string kUsage =
-    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG; "
+    "ratiomon-preview --help tells more)\n";
 const std::string kName = "ratiomon-preview: ";
 
 ProgramRun::Result preview(const TempDir& dir, std::vector<std::string> arguments = {}) {
@@ -430,7 +431,8 @@ TEST(RatiomonPreviewBinaryTest, CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
 }
 
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
-  const std::vector<std::string> argumentLists[] = {{"--help"}, {"-h"}, {"RATIOMON.CFG"}, {""}};
+  const std::vector<std::string> argumentLists[] = {
+      {"-h"}, {"RATIOMON.CFG"}, {""}, {"--help", "--version"}, {"--Version"}};
   for (const auto& arguments : argumentLists) {
     SCOPED_TRACE(arguments.front());
     TempDir dir;

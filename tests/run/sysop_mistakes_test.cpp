@@ -31,7 +31,8 @@ using testing::TempDir;
 
 const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
 const std::string kRunUsage =
-    "usage: ratiomon (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+    "usage: ratiomon (no arguments; run it in the folder that holds RATIOMON.CFG; ratiomon --help "
+    "tells more)\n";
 
 enum class Program { ratiomon, preview };
 
@@ -112,14 +113,14 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
     chmodOrFail(dir.file("RATIOMON.LOG"), 0444);
   });
   const Mistake mistakes[] = {
-      // ratiomon takes no arguments: a --help must not be a run.
-      {"ratiomon --help",
+      // ratiomon takes no arguments but --help and --version: a -h must not be a run.
+      {"ratiomon -h",
        demoAnd(demoLog),
        Program::ratiomon,
        2,
        {kRunUsage},
        Folder::unchanged,
-       {"--help"}},
+       {"-h"}},
       {"ratiomon with an empty argument",
        demo,
        Program::ratiomon,

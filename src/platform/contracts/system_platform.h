@@ -44,6 +44,10 @@ class SystemPlatform {
   // standard error is gone.
   void writeError(std::string_view text);
 
+  // The same for a short text of the program's own, not of a file, on standard output: an
+  // answer to --help or --version. Whether all of it went out.
+  bool writeOutput(std::string_view text);
+
   // True when standard error is the operator's terminal or console.
   bool errorIsTerminal();
 

@@ -57,6 +57,10 @@ void SystemPlatform::writeError(std::string_view text) {
   static_cast<void>(writeAll(STDERR_FILENO, text, parts_->stop));
 }
 
+bool SystemPlatform::writeOutput(std::string_view text) {
+  return writeAll(STDOUT_FILENO, text, parts_->stop).complete();
+}
+
 bool SystemPlatform::errorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
