@@ -704,8 +704,8 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
          return diagnosis;
        }(),
        {"RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that Notepad "
-        "writes for the encoding \"UTF-8 with BOM\": a run skips it, but earlier versions of "
-        "ratiomon read it as part of the user file's path; save the file with the encoding "
+        "writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older ratiomon "
+        "may read it as part of the user file's path; save the file with the encoding "
         "\"ANSI\" or \"UTF-8\""}},
       {"a missing user file, which a run would create",
        created(withLine1("USERS.DAT")),
