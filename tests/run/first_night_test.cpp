@@ -237,14 +237,17 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
     const char* what;
     bool preview;
     bool asRoot;
-    bool rootsLog;  // RATIOMON.LOG left by an earlier run of root's
+    bool rootsLog;   // RATIOMON.LOG left by an earlier run of root's
+    bool boardsLog;  // RATIOMON.LOG left by an earlier run of the board's user
     int status;
     std::vector<std::string> errorsHold;
+    std::vector<std::string> errorsLack = {};
   };
   const Case cases[] = {
       {"a run by root in the board's folder",
        false,
        true,
+       false,
        false,
        3,
        {"ratiomon: warning: this run was root's, in the current folder, which belongs to the user "
@@ -254,6 +257,7 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
        true,
        true,
        false,
+       false,
        3,
        {"ratiomon-preview: warning: this preview is root's, in the current folder, which belongs "
         "to the user \"nobody\": a run as root leaves RATIOMON.LOG"}},
@@ -261,15 +265,29 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
        false,
        false,
        true,
+       false,
        1,
        {"ratiomon: RATIOMON.LOG cannot be replaced in the current folder: Permission denied; it "
         "belongs to the user \"root\""}},
+      // Root writes over the board's user's log, which stays theirs.
+      {"a run by root after the board's user's runs",
+       false,
+       true,
+       false,
+       true,
+       3,
+       {"ratiomon: warning: this run was root's, in the current folder, which belongs to the user "
+        "\"nobody\": the files there keep their owner when root writes them"},
+       {"now root's"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     BoardBuilder::copyDemo(dir.path());
     if (!c.rootsLog) {
+      if (c.boardsLog) {
+        TempDir::write(dir.file("RATIOMON.LOG"), "the board's user's log\r\n");
+      }
       testing::handToRunner(dir.path());
     } else {
       TempDir::write(dir.file("RATIOMON.LOG"), "root's log\r\n");
@@ -286,13 +304,16 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
     for (const std::string& text : c.errorsHold) {
       EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\nin:\n" << result.errors;
     }
+    for (const std::string& text : c.errorsLack) {
+      EXPECT_EQ(result.errors.find(text), std::string::npos) << text << "\nin:\n" << result.errors;
+    }
     struct stat log {};
     if (c.preview) {
       EXPECT_NE(::stat(dir.file("RATIOMON.LOG").c_str(), &log), 0) << "a preview writes no log";
       continue;
     }
     ASSERT_EQ(::stat(dir.file("RATIOMON.LOG").c_str(), &log), 0);
-    EXPECT_EQ(log.st_uid, c.asRoot || c.rootsLog ? 0u : testing::kNobody);
+    EXPECT_EQ(log.st_uid, (c.asRoot && !c.boardsLog) || c.rootsLog ? 0u : testing::kNobody);
   }
 }
 

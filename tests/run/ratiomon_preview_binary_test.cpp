@@ -364,9 +364,9 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreat
         {"USERS.DAT", ""}},
        kName +
            "warning: RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that "
-           "Notepad writes for the encoding \"UTF-8 with BOM\": a run skips it, but ratiomon "
-           "before 2.0 read it as part of the user file's path; save the file with the encoding "
-           "\"ANSI\" or \"UTF-8\"\n" +
+           "Notepad writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older "
+           "ratiomon may read it as part of the user file's path; save the file with "
+           "the encoding \"ANSI\" or \"UTF-8\"\n" +
            kName +
            "warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run "
            "finds no users\n",

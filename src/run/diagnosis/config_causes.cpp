@@ -176,8 +176,9 @@ void markWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warni
     return;
   }
   warnings.push_back(std::string(kConfig) + " starts with " + markWords(SettingsTrace::Mark::utf8) +
-                     ": a run skips it, but ratiomon before 2.0 read it as part of the user "
-                     "file's path; save the file with the encoding \"ANSI\" or \"UTF-8\"");
+                     ": a run skips it, but an older ratiomon may read it as part of the "
+                     "user file's path; save the file with the encoding \"ANSI\" or "
+                     "\"UTF-8\"");
 }
 
 void orderWarnings(const LeechSettings& settings, std::vector<std::string>& warnings) {

@@ -37,18 +37,39 @@ void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
   const std::string where =
       inFolder ? "in the current folder, which belongs to the user " + shown(owner)
                : "on " + userFile(diagnosis) + ", which belongs to the user " + shown(owner);
-  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " + owner +
-                             " ratiomon (and User=" + owner + " in a systemd unit)";
-  if (teller == CauseText::Teller::run) {
-    warnings.push_back("this run was root's, " + where + ": " + std::string(kLog) +
-                       (diagnosis.userFileCreated ? " and the user file it created are" : " is") +
-                       " now root's, and " + shown(owner) + " cannot replace " +
-                       (diagnosis.userFileCreated ? "them" : "it") + advice);
-    return;
+  // A user without a name is known by number ("#1001"): sudo takes that form, quoted so that a
+  // shell does not read it as a comment, and a systemd unit the bare number.
+  const bool numbered = owner.starts_with('#');
+  const std::string sudoUser = numbered ? "'" + owner + "'" : owner;
+  const std::string unitUser = numbered ? owner.substr(1) : owner;
+  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " +
+                             sudoUser + " ratiomon (and User=" + unitUser + " in a systemd unit)";
+  // Root's writes leave a file its owner, so what a run as root leaves root's is what it
+  // creates: a log where none stood (a log that was root's already stays so), and a user file
+  // where none stood.
+  const bool run = teller == CauseText::Teller::run;
+  const bool logRoots = diagnosis.logOwner.empty() && (!run || diagnosis.logFound);
+  std::string roots = logRoots ? std::string(kLog) : std::string();
+  if (diagnosis.userFileCreated) {
+    roots += (roots.empty() ? "" : " and ") +
+             std::string(run ? "the user file it created" : "the user file it creates");
   }
-  warnings.push_back("this preview is root's, " + where + ": a run as root leaves " +
-                     std::string(kLog) + " (and a user file it creates) root's, and " +
-                     shown(owner) + " cannot replace it" + advice);
+  const bool both = logRoots && diagnosis.userFileCreated;
+  std::string left;
+  if (roots.empty()) {
+    left =
+        "the files there keep their owner when root writes them, but a run as root leaves "
+        "root's any file it creates (" +
+        std::string(kLog) + " when it is missing), which " + shown(owner) + " cannot replace";
+  } else if (run) {
+    left = roots + (both ? " are" : " is") + " now root's, and " + shown(owner) +
+           " cannot replace " + (both ? "them" : "it");
+  } else {
+    left = "a run as root leaves " + roots + " root's, and " + shown(owner) + " cannot replace " +
+           (both ? "them" : "it");
+  }
+  warnings.push_back((run ? "this run was root's, " : "this preview is root's, ") + where + ": " +
+                     left + advice);
 }
 
 }  // namespace ratiomon::causes

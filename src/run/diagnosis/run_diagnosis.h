@@ -48,11 +48,13 @@ struct RunDiagnosis {
   // it has it or the path names none.
   std::string missingDrive;
   // Whether the run was root's, and then the users other than root who own the current folder
-  // and the user file (empty when root owns them); and the owner of a RATIOMON.LOG this user
-  // was refused, when it is another user.
+  // and the user file (empty when root owns them), and whether RATIOMON.LOG stands in the folder
+  // (after a run; before it, in a preview). The owner of a RATIOMON.LOG this user was refused,
+  // or that stands beside root's run, when it is another user.
   bool ranAsRoot = false;
   std::string folderOwner;
   std::string userFileOwner;
+  bool logFound = false;
   std::string logOwner;
 
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }

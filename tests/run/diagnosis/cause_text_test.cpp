@@ -378,6 +378,150 @@ TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLineOnEitherSystem) {
   }
 }
 
+// The first night's mistakes that stop a run: a file no run can read, a name in the wrong case,
+// a drive that is not there, a log another user left. Each case is checked on the systems where
+// it can arise (a system that cannot tell names apart by case, or that has no drives or owners,
+// never gathers those facts), in a preview's words and a run's.
+TEST(CauseTextTest, TheFirstNightsFailuresNameTheirRemedy) {
+  struct Case {
+    const char* what;
+    RunDiagnosis diagnosis;
+    Teller teller;
+    std::optional<std::string> unix;
+    std::optional<std::string> windows;
+  };
+  auto utf16 = [](SettingsTrace::Mark mark) {
+    RunDiagnosis diagnosis = loadFailed(FailureKind::illegalFunctionCall, {});
+    diagnosis.fault->reason = kUtf16Text;
+    diagnosis.config.mark = mark;
+    return diagnosis;
+  };
+  const std::string saveAgain =
+      "; in Notepad choose File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and save it "
+      "again";
+  const std::string littleEndian =
+      "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FF FE, the "
+      "mark of a file that Notepad saved as \"Unicode\" (UTF-16)" +
+      saveAgain;
+  const std::string bigEndian =
+      "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FE FF, the "
+      "mark of a file that Notepad saved as \"Unicode big endian\" (UTF-16)" +
+      saveAgain;
+  auto missingConfig = [](const std::string& folder, const std::string& otherCase,
+                          const std::string& lookalike) {
+    RunDiagnosis diagnosis =
+        failedAt(RunStep::openConfig, FailureKind::fileNotFound, "No such file or directory");
+    diagnosis.folder = folder;
+    diagnosis.configOtherCase = otherCase;
+    diagnosis.configLookalike = lookalike;
+    return diagnosis;
+  };
+  const std::string otherCaseConfig =
+      "\"ratiomon.cfg\", a name that differs only in case, which this system takes as another "
+      "file: rename it to RATIOMON.CFG";
+  const std::string otherCaseUsers =
+      "; its folder holds \"users.dat\", a name that differs only in case, which this system "
+      "takes as another file: write the name in line 1 as it stands in the folder";
+  auto missingUsers = [](const std::string& path, const std::string& otherCase) {
+    RunDiagnosis diagnosis =
+        failedAt(RunStep::openUserFile, FailureKind::fileNotFound, "No such file or directory");
+    diagnosis.settings.userFilePath = path;
+    diagnosis.userFileOtherCase = otherCase;
+    return diagnosis;
+  };
+  auto noDrive = [](const std::string& path, const std::string& drive) {
+    RunDiagnosis diagnosis = failedAt(RunStep::openUserFile, FailureKind::pathNotFound,
+                                      "The system cannot find the path specified");
+    diagnosis.settings.userFilePath = path;
+    diagnosis.missingDrive = drive;
+    return diagnosis;
+  };
+  auto refusedLog = [](FailureKind kind, const std::string& reason, const std::string& owner) {
+    RunDiagnosis diagnosis = failedAt(RunStep::openLog, kind, reason);
+    diagnosis.logOwner = owner;
+    return diagnosis;
+  };
+  const Case cases[] = {
+      {"Notepad's \"Unicode\"", utf16(SettingsTrace::Mark::utf16LittleEndian), Teller::run,
+       littleEndian, littleEndian},
+      {"Notepad's \"Unicode big endian\"", utf16(SettingsTrace::Mark::utf16BigEndian),
+       Teller::preview, bigEndian, bigEndian},
+      {"the configuration in lower case", missingConfig("/srv/bbs", "ratiomon.cfg", ""),
+       Teller::run,
+       "RATIOMON.CFG cannot be opened: No such file or directory; the current folder, "
+       "\"/srv/bbs\", holds " +
+           otherCaseConfig,
+       std::nullopt},
+      {"the configuration in lower case, the folder unknown", missingConfig("", "ratiomon.cfg", ""),
+       Teller::preview,
+       "RATIOMON.CFG cannot be opened: No such file or directory; the current folder holds " +
+           otherCaseConfig,
+       std::nullopt},
+      // The name that differs in case is the one meant; the ".txt" beside it is an old copy.
+      {"the configuration in lower case beside Notepad's text document",
+       missingConfig("/srv/bbs", "ratiomon.cfg", "RATIOMON.CFG.txt"), Teller::run,
+       "RATIOMON.CFG cannot be opened: No such file or directory; the current folder, "
+       "\"/srv/bbs\", holds " +
+           otherCaseConfig,
+       std::nullopt},
+      {"a missing user file beside one in lower case", missingUsers("USERS.DAT", "users.dat"),
+       Teller::preview,
+       kUserFile + " does not exist; a run would create it empty and find no users" +
+           otherCaseUsers,
+       std::nullopt},
+      {"a missing user file in lower case under a DOS path",
+       missingUsers("BBS\\USERS.DAT", "bbs\\users.dat"), Teller::preview,
+       "the user file \"BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run would "
+       "create it empty and find no users; it is written as a DOS path, with a drive letter or "
+       "backslashes, which Linux and other Unix systems take as part of a file name: write it as "
+       "this system names the file, such as /srv/bbs/USERS.DAT; its folder holds "
+       "\"bbs\\users.dat\", a name that differs only in case, which this system takes as "
+       "another file: write the name in line 1 as it stands in the folder",
+       std::nullopt},
+      {"a drive the system does not have", noDrive("Q:\\BBS\\USERS.DAT", "Q:"), Teller::run,
+       std::nullopt,
+       "the user file \"Q:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be created: The "
+       "system cannot find the path specified; the drive Q: does not exist on this system"},
+      {"a drive in lower case, with the path's own hints", noDrive("q:\\BBS\\USERS.DAT ", "q:"),
+       Teller::preview, std::nullopt,
+       "the user file \"q:\\BBS\\USERS.DAT \" (line 1 of RATIOMON.CFG) cannot be created: The "
+       "system cannot find the path specified; the drive q: does not exist on this system; it "
+       "ends in a blank, which Windows drops from a name, as DOS did, so it names "
+       "\"q:\\BBS\\USERS.DAT\""},
+      {"a drive that is there but a folder that is not", noDrive("C:\\NOBBS\\USERS.DAT", ""),
+       Teller::run, std::nullopt,
+       "the user file \"C:\\NOBBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) cannot be created: The "
+       "system cannot find the path specified; a folder on its path does not exist"},
+      {"a log root left behind",
+       refusedLog(FailureKind::permissionDenied, "Permission denied", "root"), Teller::run,
+       "RATIOMON.LOG cannot be replaced in the current folder: Permission denied; it belongs to "
+       "the user \"root\", who may have run ratiomon here once: remove it, or give it to the "
+       "board's user, and run ratiomon as that user every time",
+       std::nullopt},
+      {"a log another sysop left behind",
+       refusedLog(FailureKind::permissionDenied, "Permission denied", "sysop"), Teller::preview,
+       "RATIOMON.LOG cannot be replaced in the current folder: Permission denied; it belongs to "
+       "the user \"sysop\", who may have run ratiomon here once: remove it, or give it to the "
+       "board's user, and run ratiomon as that user every time",
+       std::nullopt},
+      {"a log refused for another reason than its owner",
+       refusedLog(FailureKind::diskFull, "No space left on device", "root"), Teller::run,
+       "RATIOMON.LOG cannot be created or replaced in the current folder: No space left on "
+       "device",
+       std::nullopt},
+  };
+  for (const HostConventions& host : {kUnix, kWindows}) {
+    for (const Case& c : cases) {
+      const std::optional<std::string>& text = host.dosPaths ? c.windows : c.unix;
+      if (!text) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
+      EXPECT_EQ(CauseText::failure(c.diagnosis, c.teller, host), *text);
+    }
+  }
+}
+
 // A configuration line holds whatever the sysop wrote; none of it may act on the terminal the
 // cause is read on, and a runaway line is cut short after 60 bytes (15 of them before the x's).
 TEST(CauseTextTest, TextFromTheFilesCannotActOnATerminal) {
@@ -414,6 +558,24 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     diagnosis.settings.userFilePath = path;
     return diagnosis;
   };
+  auto created = [](RunDiagnosis diagnosis) {
+    diagnosis.userFileCreated = true;
+    diagnosis.userFileLength = 0;
+    return diagnosis;
+  };
+  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
+                   const std::string& userFileOwner) {
+    diagnosis.ranAsRoot = true;
+    diagnosis.folderOwner = folderOwner;
+    diagnosis.userFileOwner = userFileOwner;
+    return diagnosis;
+  };
+  const std::string asBoardUser =
+      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
+      "systemd unit)";
+  const std::string keepOwner =
+      "the files there keep their owner when root writes them, but a run as root leaves root's "
+      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string warnedLevel =
       ", does not fit a record's 16-bit security fields (-32768 to 32767): the first record a "
       "rule changes will stop the run";
@@ -534,12 +696,259 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "below the exempt level who never uploaded is a leech",
         "line 4 of RATIOMON.CFG (the leech level), \"ten\", holds no number: it reads as 0, so "
         "a leech is put down to security 0"}},
+      {"a UTF-8 byte order mark, which a run skipped",
+       [&] {
+         RunDiagnosis diagnosis =
+             withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 11700);
+         diagnosis.config.mark = SettingsTrace::Mark::utf8;
+         return diagnosis;
+       }(),
+       {"RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that Notepad "
+        "writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older ratiomon "
+        "may read it as part of the user file's path; save the file with the encoding "
+        "\"ANSI\" or \"UTF-8\""}},
+      {"a missing user file, which a run would create",
+       created(withLine1("USERS.DAT")),
+       {kUserFile + " does not exist; a run would create it empty and find no users"}},
+      {"a missing user file under a DOS path",
+       created(withLine1("D:\\BBS\\USERS.DAT")),
+       {"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+        "would create it empty and find no users; it is written as a DOS path, with a drive "
+        "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
+        "write it as this system names the file, such as /srv/bbs/USERS.DAT"},
+       {{"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+         "would create it empty and find no users"}}},
+      {"an empty user file beside one in lower case",
+       [&] {
+         RunDiagnosis diagnosis = withLength(withLine1("USERS.DAT"), 0);
+         diagnosis.userFileOtherCase = "users.dat";
+         return diagnosis;
+       }(),
+       {kUserFile + " is empty, so a run finds no users; its folder holds \"users.dat\", a name "
+                    "that differs only in case, which this system takes as another file: write "
+                    "the name in line 1 as it stands in the folder"}},
+      {"a preview by root in a folder another user owns",
+       asRoot(withLine1("USERS.DAT"), "bbs", ""),
+       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
+        "run as root leaves RATIOMON.LOG root's, and \"bbs\" cannot replace it" +
+        asBoardUser}},
+      {"a preview by root on a user file another user owns",
+       asRoot(withLine1("USERS.DAT"), "", "bbs"),
+       {"this preview is root's, on " + kUserFile +
+        ", which belongs to the user \"bbs\": a run as root leaves RATIOMON.LOG root's, and "
+        "\"bbs\" cannot replace it" +
+        asBoardUser}},
+      {"a preview by root of a run that would create the user file",
+       created(asRoot(withLine1("USERS.DAT"), "bbs", "")),
+       {kUserFile + " does not exist; a run would create it empty and find no users",
+        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
+        "run as root leaves RATIOMON.LOG and the user file it creates root's, and \"bbs\" "
+        "cannot replace them" +
+            asBoardUser}},
+      // A run truncates a log that stands and leaves it its owner's.
+      {"a preview by root beside the board's user's log",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "");
+         diagnosis.logFound = true;
+         diagnosis.logOwner = "bbs";
+         return diagnosis;
+       }(),
+       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": " +
+        keepOwner + asBoardUser}},
+      {"a preview by root of a run that would create the user file beside the board's log",
+       [&] {
+         RunDiagnosis diagnosis = created(asRoot(withLine1("USERS.DAT"), "bbs", ""));
+         diagnosis.logFound = true;
+         diagnosis.logOwner = "bbs";
+         return diagnosis;
+       }(),
+       {kUserFile + " does not exist; a run would create it empty and find no users",
+        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
+        "run as root leaves the user file it creates root's, and \"bbs\" cannot replace it" +
+            asBoardUser}},
+      {"a preview by root on root's own board", asRoot(withLine1("USERS.DAT"), "", ""), {}},
+      {"a preview by another user, whatever the owners",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "bbs");
+         diagnosis.ranAsRoot = false;
+         return diagnosis;
+       }(),
+       {}},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
       EXPECT_EQ(CauseText::warnings(c.diagnosis, host),
                 host.dosPaths && c.windows ? *c.windows : c.unix);
+    }
+  }
+}
+
+// What a finished run tells of a night that looked good on its screen: it walked no users, or
+// left root's files behind on another user's board. Each case is checked on the systems where
+// it can arise; Windows has no root and takes no quotes in a name.
+TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
+  auto counted = [](const std::string& path, std::int64_t length, bool created) {
+    RunDiagnosis diagnosis;
+    diagnosis.config.taken = 6;
+    diagnosis.config.lines = {path, "NOTE", "10", "10", "20", "50"};
+    diagnosis.settings = {path, "NOTE", 10, 10, 20, 50};
+    diagnosis.userFileLength = length;
+    diagnosis.userFileCreated = created;
+    return diagnosis;
+  };
+  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
+                   const std::string& userFileOwner) {
+    diagnosis.ranAsRoot = true;
+    diagnosis.folderOwner = folderOwner;
+    diagnosis.userFileOwner = userFileOwner;
+    diagnosis.logFound = true;  // the run wrote it
+    return diagnosis;
+  };
+  auto besideBoardsLog = [](RunDiagnosis diagnosis) {
+    diagnosis.logOwner = "bbs";
+    return diagnosis;
+  };
+  const std::string keepOwner =
+      "the files there keep their owner when root writes them, but a run as root leaves root's "
+      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
+  const std::string createdUsers =
+      " did not exist, so this run created it empty and found no users";
+  const std::string asBoardUser =
+      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
+      "systemd unit)";
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    RunDiagnosis diagnosis;
+    std::optional<Texts> unix;
+    std::optional<Texts> windows;
+  };
+  const Case cases[] = {
+      {"a good night", counted("USERS.DAT", 11700, false), Texts{}, Texts{}},
+      // The preview tells of a tail; a run that walked users has nothing to add.
+      {"a user file with a tail", counted("USERS.DAT", 11700 + 500, false), Texts{}, Texts{}},
+      {"a run that failed before it counted the users",
+       [&] {
+         RunDiagnosis diagnosis = counted("USERS.DAT", 0, true);
+         diagnosis.userFileLength.reset();
+         return diagnosis;
+       }(),
+       Texts{}, Texts{}},
+      {"a user file the run created", counted("USERS.DAT", 0, true),
+       Texts{kUserFile + createdUsers}, Texts{kUserFile + createdUsers}},
+      {"a user file the run created under a DOS path", counted("D:\\BBS\\USERS.DAT", 0, true),
+       Texts{"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG)" + createdUsers +
+             "; it is written as a DOS path, with a drive letter or backslashes, which Linux and "
+             "other Unix systems take as part of a file name: write it as this system names the "
+             "file, such as /srv/bbs/USERS.DAT"},
+       std::nullopt},
+      {"a user file the run created under a path in double quotes",
+       counted("\"/srv/bbs/USERS.DAT\"", 0, true),
+       Texts{"the user file \"\\x22/srv/bbs/USERS.DAT\\x22\" (line 1 of RATIOMON.CFG)" +
+             createdUsers +
+             "; it is in double quotes, as Explorer's \"Copy as path\" gives it, but the quotes "
+             "are not read as quotes here: write the path without them"},
+       std::nullopt},
+      {"a user file the run created under a name with blanks at its end",
+       counted("USERS.DAT  ", 0, true),
+       Texts{"the user file \"USERS.DAT  \" (line 1 of RATIOMON.CFG)" + createdUsers +
+             "; it ends in 2 blanks, which are part of the name"},
+       std::nullopt},
+      {"an empty user file under a name with blanks at its end", counted("USERS.DAT  ", 0, false),
+       Texts{"the user file \"USERS.DAT  \" (line 1 of RATIOMON.CFG) is empty, so this run "
+             "found no users; it ends in 2 blanks, which are part of the name"},
+       Texts{"the user file \"USERS.DAT  \" (line 1 of RATIOMON.CFG) is empty, so this run "
+             "found no users; it ends in 2 blanks, which Windows drops from a name, as DOS did, "
+             "so it names \"USERS.DAT\""}},
+      {"an empty user file beside one in lower case",
+       [&] {
+         RunDiagnosis diagnosis = counted("USERS.DAT", 0, false);
+         diagnosis.userFileOtherCase = "users.dat";
+         return diagnosis;
+       }(),
+       Texts{kUserFile +
+             " is empty, so this run found no users; its folder holds \"users.dat\", a name "
+             "that differs only in case, which this system takes as another file: write the "
+             "name in line 1 as it stands in the folder"},
+       std::nullopt},
+      {"root in a folder another user owns", asRoot(counted("USERS.DAT", 11700, false), "bbs", ""),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
+             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
+             asBoardUser},
+       std::nullopt},
+      {"root on a user file another user owns",
+       asRoot(counted("USERS.DAT", 11700, false), "", "bbs"),
+       Texts{"this run was root's, on " + kUserFile +
+             ", which belongs to the user \"bbs\": RATIOMON.LOG is now root's, and \"bbs\" "
+             "cannot replace it" +
+             asBoardUser},
+       std::nullopt},
+      // The folder is named first: the log root leaves there is the file the board's user
+      // next runs into.
+      {"root in a folder and on a user file of other users",
+       asRoot(counted("USERS.DAT", 11700, false), "bbs", "sysop"),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
+             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
+             asBoardUser},
+       std::nullopt},
+      {"root creating the user file in another user's folder",
+       asRoot(counted("USERS.DAT", 0, true), "bbs", ""),
+       Texts{kUserFile + createdUsers,
+             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
+             "RATIOMON.LOG and the user file it created are now root's, and \"bbs\" cannot "
+             "replace them" +
+                 asBoardUser},
+       std::nullopt},
+      // Root's run wrote over the log the board's user had written before: it is still theirs.
+      {"root beside the board's user's log",
+       besideBoardsLog(asRoot(counted("USERS.DAT", 11700, false), "bbs", "")),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
+             keepOwner + asBoardUser},
+       std::nullopt},
+      {"root creating the user file beside the board's user's log",
+       besideBoardsLog(asRoot(counted("USERS.DAT", 0, true), "bbs", "")),
+       Texts{kUserFile + createdUsers,
+             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
+             "the user file it created is now root's, and \"bbs\" cannot replace it" +
+                 asBoardUser},
+       std::nullopt},
+      {"root's run that stopped before it wrote a log",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "");
+         diagnosis.logFound = false;
+         return diagnosis;
+       }(),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
+             keepOwner + asBoardUser},
+       std::nullopt},
+      // A user without a name is given to sudo as "#1001", quoted so that a shell does not take
+      // it for a comment, and to systemd as the bare number.
+      {"root in a folder of a user without a name",
+       asRoot(counted("USERS.DAT", 11700, false), "#1001", ""),
+       Texts{"this run was root's, in the current folder, which belongs to the user \"#1001\": "
+             "RATIOMON.LOG is now root's, and \"#1001\" cannot replace it; run ratiomon as the "
+             "board's user, such as with sudo -u '#1001' ratiomon (and User=1001 in a systemd "
+             "unit)"},
+       std::nullopt},
+      {"root on root's own board", asRoot(counted("USERS.DAT", 11700, false), "", ""), Texts{},
+       std::nullopt},
+      {"another user on a board others own",
+       [&] {
+         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "bbs");
+         diagnosis.ranAsRoot = false;
+         return diagnosis;
+       }(),
+       Texts{}, Texts{}},
+  };
+  for (const HostConventions& host : {kUnix, kWindows}) {
+    for (const Case& c : cases) {
+      const std::optional<Texts>& texts = host.dosPaths ? c.windows : c.unix;
+      if (!texts) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
+      EXPECT_EQ(CauseText::runWarnings(c.diagnosis, host), *texts);
     }
   }
 }
