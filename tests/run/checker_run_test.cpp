@@ -141,17 +141,42 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
 }
 
 // A stop that is there before anything was opened (a signal at the very start) leaves every
-// file as it was and shows nothing; stops at every later moment are in FaultInjectionTest.
+// file as it was, a missing one still missing, and shows nothing; stops at every later moment
+// are in FaultInjectionTest.
 TEST(CheckerRunTest, AStopRequestBeforeTheRunLeavesEverythingAsItWas) {
-  RunHarness harness;
-  const std::string before = BoardBuilder::exampleBoard();
-  setUp(harness, before);
-  harness.stop.stop = true;
-  EXPECT_EQ(harness.run(), 0);
-  EXPECT_EQ(harness.keyboard.polls, 0);
-  EXPECT_EQ(harness.files.get("USERS.DAT"), before);
-  EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
-  EXPECT_EQ(harness.display.updates + harness.display.flushes + harness.display.releases, 0);
+  struct Case {
+    bool userFile;
+    bool olderLog;
+  };
+  for (const Case& c :
+       {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.userFile ? "user file there" : "user file missing") +
+                 (c.olderLog ? ", an older log" : ", no log"));
+    RunHarness harness;
+    const std::string before = BoardBuilder::exampleBoard();
+    setUp(harness, before);
+    if (!c.userFile) {
+      // The same configuration, naming a file that is not there.
+      harness.files.put("RATIOMON.CFG",
+                        BoardBuilder::config("MISSING.DAT", "NOTE", "10", "10", "20", "50"));
+    }
+    if (c.olderLog) {
+      harness.files.put("RATIOMON.LOG", "an older log");
+    }
+    harness.stop.stop = true;
+    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.keyboard.polls, 0);
+    EXPECT_EQ(harness.files.get("USERS.DAT"), before);
+    EXPECT_FALSE(harness.files.exists("MISSING.DAT")) << "a missing user file is not created";
+    EXPECT_EQ(harness.files.counts("USERS.DAT").opens + harness.files.counts("MISSING.DAT").opens,
+              0);
+    EXPECT_EQ(harness.files.exists("RATIOMON.LOG"), c.olderLog);
+    if (c.olderLog) {
+      EXPECT_EQ(harness.files.get("RATIOMON.LOG"), "an older log");
+    }
+    EXPECT_EQ(harness.display.updates + harness.display.flushes + harness.display.releases, 0);
+    EXPECT_EQ(harness.console.written, "");
+  }
 }
 
 TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {
