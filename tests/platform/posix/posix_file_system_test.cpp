@@ -98,7 +98,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> arrange;
-    std::string path;  // from the folder
+    std::string path;  // from the folder, unless it starts at the root
     Open open;
     std::string checked;
     std::string opened = "";  // when the open meets something else than the check foresaw
@@ -130,6 +130,10 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
       // A missing folder is told apart from a missing file, which an open would create.
       {"a missing file in a missing folder", nothing, "D/F", Open::openShared,
        "Path not found: No such file or directory", "File not found: No such file or directory"},
+      // A missing file at the root is in a folder that is there: an open would meet only the
+      // root's rights, which a user without root's rights lacks.
+      {"a missing file at the root", nothing, "/RATIOMON-MISSING-AT-ROOT.DAT", Open::openShared,
+       "Permission denied: Permission denied"},
       {"a folder in place of the file", folder("F", 0755), "F", Open::createOutput,
        "Path/File access error: Is a directory"},
       {"a file in place of a folder", file("D", 0644), "D/F", Open::openShared,
@@ -140,7 +144,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
     TempDir dir;
     c.arrange(dir);
     testing::handToRunner(dir.path());
-    const std::string path = dir.file(c.path);
+    const std::string path = c.path.starts_with('/') ? c.path : dir.file(c.path);
     const std::string seen = testing::asRunner([&] {
       PosixFileSystem files{stop};
       const std::string before = snapshot(dir.path());
