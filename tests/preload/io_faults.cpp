@@ -3,6 +3,8 @@
 // variable set in the environment turns one behaviour on.
 //
 //   RATIOMON_FAULTS_CHUNK=n         pread and pwrite move at most n bytes a call
+//   RATIOMON_FAULTS_WRITE_NOTHING=1 pwrite takes nothing and says nothing: it returns 0 and
+//                                   leaves errno as it was, as a full disk may
 //   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
 //   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
 //   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
@@ -117,11 +119,17 @@ ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
+    return 0;
+  }
   return real(fd, buffer, chunked(count), offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
+    return 0;
+  }
   return real(fd, buffer, chunked(count), offset);
 }
 

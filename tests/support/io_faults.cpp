@@ -16,6 +16,9 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.chunk > 0) {
     set("RATIOMON_FAULTS_CHUNK", std::to_string(plan.chunk));
   }
+  if (plan.writeNothing) {
+    set("RATIOMON_FAULTS_WRITE_NOTHING", "1");
+  }
   if (plan.syncErrno != 0) {
     set("RATIOMON_FAULTS_SYNC_ERRNO", std::to_string(plan.syncErrno));
   }

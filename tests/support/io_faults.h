@@ -14,6 +14,7 @@ class IoFaults {
  public:
   struct Plan {
     int chunk = 0;                   // the most bytes a pread or pwrite moves; 0: all asked
+    bool writeNothing = false;       // every pwrite returns 0, storing nothing
     int syncErrno = 0;               // fdatasync fails with this; 0: it works
     std::string syncTrace;           // a file that every fdatasync names its file in
     std::optional<long long> cutAt;  // after a pread at this offset the file is cut ...

@@ -291,6 +291,26 @@ TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
   EXPECT_EQ(chunked.log, plain.log);
 }
 
+// A pwrite that takes nothing and names no error is a full disk, as the system's own full disk
+// is: the run fails at the first record it writes back, and the cause says so.
+TEST(PosixFileSystemTest, ARecordWriteThatTakesNothingIsADiskFull) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  testing::IoFaults::Plan faults;
+  faults.writeNothing = true;
+  const BoardRun run = runOverExampleBoard(&faults);
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_EQ(run.result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), 0u)
+      << run.result.output.substr(0, 80);
+  EXPECT_EQ(run.users, run.before);
+  EXPECT_NE(run.result.errors.find("record 2 cannot be written back to the user file "
+                                   "\"USERS.DAT\" (line 1 of RATIOMON.CFG): No space left on "
+                                   "device\n"),
+            std::string::npos)
+      << run.result.errors;
+}
+
 // The user file and the log are synced at close, and a sync that fails after the run wrote
 // them fails the run; only a file that has no sync at all (EINVAL) is let be.
 TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
