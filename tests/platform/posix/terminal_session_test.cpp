@@ -104,6 +104,37 @@ TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
   EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
 }
 
+// Ctrl-S and Ctrl-Q are keys like any other while the session is alive, and Enter comes as CR:
+// as flow control Ctrl-S would freeze the display, and the walk once the terminal's buffer is
+// full, and neither would ever reach the keyboard.
+TEST(TerminalSessionTest, CtrlSAndCtrlQArriveAsKeysAndFreezeNothing) {
+  PseudoTerminal pty;
+  TerminalSession session(pty.terminal(), -1, stop);
+  const auto typed = [&pty](std::string_view keys) {
+    pty.type(keys);
+    std::string got;
+    while (got.size() < keys.size() && pty.waitForInput()) {
+      char bytes[16];
+      const ssize_t count = ::read(pty.terminal(), bytes, sizeof bytes);
+      if (count <= 0) {
+        break;
+      }
+      got.append(bytes, static_cast<std::size_t>(count));
+    }
+    return got;
+  };
+  EXPECT_EQ(typed("\x13"), "\x13");
+  // Not left to wait: a terminal whose output a Ctrl-S stopped holds every write.
+  const int flags = ::fcntl(pty.terminal(), F_GETFL);
+  ::fcntl(pty.terminal(), F_SETFL, flags | O_NONBLOCK);
+  EXPECT_EQ(::write(pty.terminal(), "RECORD #:", 9), 9);
+  ::fcntl(pty.terminal(), F_SETFL, flags);
+  EXPECT_EQ(pty.outputUntil("RECORD #:"), "RECORD #:") << "the display goes on after Ctrl-S";
+  EXPECT_EQ(typed("\x11\r"), "\x11\r");
+  // Output a Ctrl-S did stop would keep the session's reset waiting for ever.
+  ::tcflow(pty.terminal(), TCOON);
+}
+
 // What the keyboard relies on: a key typed on the terminal brings the news at once.
 TEST(TerminalSessionTest, TypingOnTheTerminalSignalsInput) {
   PseudoTerminal pty;
