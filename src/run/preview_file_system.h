@@ -20,9 +20,10 @@ namespace ratiomon {
 //   file to be created is refused with Failure(permissionDenied): a preview writes no file.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
-//   so a missing file fails with fileNotFound and is never created, and records are read where
-//   they lie, one at a time, as in a run. writeAt stores nothing, so a changed record goes
-//   nowhere while the record image itself is still changed and checked in memory as in a run.
+//   so records are read where they lie, one at a time, as in a run. A missing file, which a
+//   run would create, is never created: it reads as the empty file a run would find. writeAt
+//   stores nothing, so a changed record goes nowhere while the record image itself is still
+//   changed and checked in memory as in a run.
 class PreviewFileSystem final : public FileSystem {
  public:
   using LogOutput = std::function<std::unique_ptr<OutputFile>()>;
@@ -36,6 +37,7 @@ class PreviewFileSystem final : public FileSystem {
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return base_.exists(path); }
 
   // The length of the user file the last time the run asked for it; nothing before that.
   std::optional<std::int64_t> userFileLength() const { return userFileLength_; }

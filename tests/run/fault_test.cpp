@@ -65,7 +65,8 @@ std::string completeRun(const std::string& users) {
   TempDir dir;
   setUpBoard(dir, users);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  // A run over an empty user file walks no users, which it warns of.
+  EXPECT_EQ(result.exitStatus, users.empty() ? 3 : 0);
   return TempDir::read(dir.file("USERS.DAT"));
 }
 
@@ -370,7 +371,7 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
       c.arrange(dir);
     }
     const auto result = runIn(dir, c.shellLine);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(firstLine(result.output), kRunFailed);
     EXPECT_EQ(hasDiskFullReport(result.output), c.reported) << result.output;
     BoardCheck::Outcome outcome;

@@ -36,6 +36,11 @@ class FileSystem {
   // file, or to its folder when the file is missing.
   virtual void checkCreateOutput(const std::string& path) = 0;
   virtual void checkOpenShared(const std::string& path) = 0;
+
+  // Whether anything stands at path now that an open could find (a file, a folder, a
+  // device), asked without opening it: what a run asks before it opens, and so may create,
+  // the user file.
+  virtual bool exists(const std::string& path) const = 0;
 };
 
 }  // namespace ratiomon

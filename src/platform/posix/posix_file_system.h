@@ -19,6 +19,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+  bool exists(const std::string& path) const override;
 
  private:
   const StopFlag& stop_;

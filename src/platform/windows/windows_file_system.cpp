@@ -322,6 +322,10 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& p
   return std::make_unique<WindowsSharedFile>(openByPosition(path, GENERIC_READ, OPEN_EXISTING));
 }
 
+bool WindowsFileSystem::exists(const std::string& path) const {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void WindowsFileSystem::checkCreateOutput(const std::string& path) {
   checkOpenOrCreate(path);
 }

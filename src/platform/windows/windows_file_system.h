@@ -24,6 +24,7 @@ class WindowsFileSystem final : public FileSystem {
   // only the file's security settings deny is found by the run's own open.
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+  bool exists(const std::string& path) const override;
 
  private:
   const StopFlag& stop_;
