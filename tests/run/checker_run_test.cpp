@@ -165,7 +165,7 @@ TEST(CheckerRunTest, AStopRequestBeforeTheRunLeavesEverythingAsItWas) {
       harness.files.put("RATIOMON.LOG", "an older log");
     }
     harness.stop.stop = true;
-    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.run(), ExitStatus::kGood) << "the program then ends by the stop itself";
     EXPECT_EQ(harness.keyboard.polls, 0);
     EXPECT_EQ(harness.files.get("USERS.DAT"), before);
     EXPECT_FALSE(harness.files.exists("MISSING.DAT")) << "a missing user file is not created";

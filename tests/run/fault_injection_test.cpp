@@ -271,7 +271,8 @@ TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
     Fault stop;
     stop.at = static_cast<long>(i) + 1;
     const Result result = runWith(stop, true);
-    EXPECT_EQ(result.status, 0);
+    // What the run hands back, good at every moment; the program then ends by the stop itself.
+    EXPECT_EQ(result.status, ExitStatus::kGood);
     EXPECT_EQ(result.console, "");
     EXPECT_NE(result.screenRow1, kConfigMissingMessage);
     EXPECT_NE(result.screenRow1, kRunFailedMessage);
@@ -330,7 +331,7 @@ TEST(FaultInjectionTest, AFailureAfterAStopOnceTheLogIsOpenIsShown) {
                  std::string(FaultyFileSystem::name(call.operation)) + " of " + call.path);
     const Result result = runWith(Fault{k, FailureKind::pathFileAccess}, false, 0, stopAt);
     ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, ExitStatus::kFailed);
     EXPECT_EQ(result.screenRow1, kRunFailedMessage);
     EXPECT_EQ(result.releases, 1) << "the terminal is handed back";
     EXPECT_EQ(result.shownAfterRelease, 0);
