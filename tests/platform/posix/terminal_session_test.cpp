@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,16 +298,21 @@ TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
   PseudoTerminal pty;
   ::fcntl(pty.terminal(), F_SETFL, O_NONBLOCK);
   // The terminal passes bytes on to the other side's buffer a moment after taking them, which
-  // makes room again; full means a round of writes a little later takes nothing.
+  // makes room again and says so to poll; full means a round of writes took nothing and no
+  // room came within a generous wait (or came twice without taking anything).
   const std::string block(4096, 'x');
-  for (bool took = true; took;) {
-    took = false;
+  for (int idleRounds = 0; idleRounds < 2;) {
+    bool took = false;
     for (std::size_t size = block.size(); size > 0; size /= 2) {
       while (::write(pty.terminal(), block.data(), size) > 0) {
         took = true;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    idleRounds = took ? 0 : idleRounds + 1;
+    pollfd room{pty.terminal(), POLLOUT, 0};
+    if (!took && ::poll(&room, 1, 500) != 1) {
+      break;
+    }
   }
   std::string received;
   std::thread reader([&] {
