@@ -193,12 +193,17 @@ TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) 
   EXPECT_EQ(harness.keyboard.polls, 1) << "the sysop's record was the only one shown";
 }
 
-TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
-  RunHarness harness;
+// A run over the example board whose log cannot be opened: it ends in the run's trap message.
+void runWithTheLogRefused(RunHarness& harness) {
   setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
   EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
+}
+
+TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
+  RunHarness harness;
+  runWithTheLogRefused(harness);
   EXPECT_EQ(harness.files.counts("USERS.DAT").opens, 1);
   EXPECT_EQ(harness.files.counts("USERS.DAT").closes, 1);
   EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
@@ -484,10 +489,7 @@ TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
 // the terminal's own colours, not on the template's.
 TEST(CheckerRunTest, ARefusedLogShowsItsTrapInTheDefaultColours) {
   RunHarness harness;
-  setUp(harness, BoardBuilder::exampleBoard());
-  harness.files.refuse("RATIOMON.LOG");
-  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
-  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  runWithTheLogRefused(harness);
   for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 80}}) {
     EXPECT_EQ(harness.display.last.at(row, column).foreground, 7) << row;
     EXPECT_EQ(harness.display.last.at(row, column).background, 0) << row;

@@ -40,12 +40,7 @@ std::string board() {
       {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
       {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0}, {"BIG TAKER", 40, 300, 0},
   };
-  std::string bytes;
-  unsigned seed = 7;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes + std::string(585, '\x5A');
+  return BoardBuilder::board(users, 7) + std::string(585, '\x5A');
 }
 
 // What one run left behind.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/common/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
+#include "support/file_system_contract.h"
 #include "support/io_faults.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
@@ -58,21 +60,25 @@ std::string snapshot(const std::string& folder) {
   return text;
 }
 
-TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
-  TempDir dir;
-  PosixFileSystem files{stop};
-  EXPECT_THROW(files.openReadOnly(dir.file("MISSING.DAT")), Failure);
-  EXPECT_FALSE(TempDir::exists(dir.file("MISSING.DAT")));
+// The checks both systems' file systems pass alike, over this system's.
+const testing::FileSystemContract contract([](const StopFlag& watched) {
+  return std::make_unique<PosixFileSystem>(watched);
+});
 
-  TempDir::write(dir.file("USERS.DAT"), "0123456789");
-  auto file = files.openReadOnly(dir.file("USERS.DAT"));
-  std::array<std::uint8_t, 4> buffer{};
-  EXPECT_EQ(file->readAt(8, buffer), 2u);
-  EXPECT_EQ(buffer[0], '8');
-  const std::array<std::uint8_t, 2> bytes{'x', 'y'};
-  EXPECT_THROW(file->writeAt(0, bytes), Failure);
-  file->close();
-  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "0123456789");
+TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
+  contract.readOnlyOpenNeverCreatesAndNeverWrites();
+}
+
+TEST(PosixFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
+  contract.logIsCreatedOrEmptiedAndComplete();
+}
+
+TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
+  contract.lineWrittenNowIsInTheFileBeforeTheClose();
+}
+
+TEST(PosixFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
+  contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
 }
 
 TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
@@ -300,7 +306,7 @@ TEST(PosixFileSystemTest, ARecordWriteThatTakesNothingIsADiskFull) {
   testing::IoFaults::Plan faults;
   faults.writeNothing = true;
   const BoardRun run = runOverExampleBoard(&faults);
-  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_EQ(run.result.exitStatus, 1) << "a failed run";
   EXPECT_EQ(run.result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), 0u)
       << run.result.output.substr(0, 80);
   EXPECT_EQ(run.users, run.before);
@@ -435,23 +441,6 @@ TEST(PosixFileSystemTest, AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFai
   EXPECT_NE(result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), std::string::npos)
       << result.output.substr(0, 200);
   EXPECT_NE(result.errors.find("cannot be made durable"), std::string::npos) << result.errors;
-}
-
-// A line written now is in the file at once, behind what was buffered before it, while later
-// lines wait in the buffer again: what a log entry needs to be named before its change is made.
-TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
-  TempDir dir;
-  const std::string path = dir.file("RATIOMON.LOG");
-  PosixFileSystem files{stop};
-  auto log = files.createOutput(path);
-  log->write("HEAD\r\n");
-  EXPECT_EQ(TempDir::read(path), "") << "buffered";
-  log->writeNow("ENTRY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->write("SUMMARY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->close();
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
 }
 
 }  // namespace
