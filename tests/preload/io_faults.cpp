@@ -8,10 +8,11 @@
 //   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
 //   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
 //   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
-//   RATIOMON_FAULTS_HOLD_SIGACTION=ms
-//                                   the first sigaction call on SIGINT waits ms milliseconds
-//                                   first, so a test finds the program between the start of main
-//                                   and its handlers
+//   RATIOMON_FAULTS_HOLD_SIGACTION=f
+//                                   the first sigaction call on SIGINT waits until the file f
+//                                   exists (at most a minute), so a test finds the program
+//                                   between the start of main and its handlers for as long as
+//                                   it needs
 //
 // Only async-signal-safe calls and no allocation in what runs inside the program's calls.
 
@@ -151,9 +152,13 @@ int sigaction(int number, const struct sigaction* action, struct sigaction* prev
   static bool held = false;
   if (!held && number == SIGINT) {
     held = true;
-    const long ms = setting("RATIOMON_FAULTS_HOLD_SIGACTION", 0);
-    if (ms > 0) {
-      timespec pause{ms / 1000, (ms % 1000) * 1000000};
+    const char* until = std::getenv("RATIOMON_FAULTS_HOLD_SIGACTION");
+    // Looked for every millisecond; the limit only keeps a test that never says go from
+    // holding the program for ever.
+    for (int waited = 0;
+         until != nullptr && *until != '\0' && ::access(until, F_OK) != 0 && waited < 60000;
+         ++waited) {
+      timespec pause{0, 1000000};
       while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
       }
     }

@@ -28,8 +28,8 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.cutAt) {
     set("RATIOMON_FAULTS_CUT", std::to_string(*plan.cutAt) + ":" + std::to_string(plan.cutTo));
   }
-  if (plan.holdSignalsMs > 0) {
-    set("RATIOMON_FAULTS_HOLD_SIGACTION", std::to_string(plan.holdSignalsMs));
+  if (!plan.holdSignalsUntil.empty()) {
+    set("RATIOMON_FAULTS_HOLD_SIGACTION", plan.holdSignalsUntil);
   }
 }
 

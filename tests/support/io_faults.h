@@ -19,7 +19,8 @@ class IoFaults {
     std::string syncTrace;           // a file that every fdatasync names its file in
     std::optional<long long> cutAt;  // after a pread at this offset the file is cut ...
     long long cutTo = 0;             // ... to this length
-    int holdSignalsMs = 0;           // the session's first sigaction waits this long
+    std::string holdSignalsUntil;    // the session's first sigaction waits until this file is
+                                     // there
   };
 
   explicit IoFaults(const Plan& plan);
