@@ -3,13 +3,16 @@
 // variable set in the environment turns one behaviour on.
 //
 //   RATIOMON_FAULTS_CHUNK=n         pread and pwrite move at most n bytes a call
+//   RATIOMON_FAULTS_WRITE_NOTHING=1 pwrite takes nothing and says nothing: it returns 0 and
+//                                   leaves errno as it was, as a full disk may
 //   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
 //   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
 //   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
-//   RATIOMON_FAULTS_HOLD_SIGACTION=ms
-//                                   the first sigaction call on SIGINT waits ms milliseconds
-//                                   first, so a test finds the program between the start of main
-//                                   and its handlers
+//   RATIOMON_FAULTS_HOLD_SIGACTION=f
+//                                   the first sigaction call on SIGINT waits until the file f
+//                                   exists (at most a minute), so a test finds the program
+//                                   between the start of main and its handlers for as long as
+//                                   it needs
 //
 // Only async-signal-safe calls and no allocation in what runs inside the program's calls.
 
@@ -117,11 +120,17 @@ ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
+    return 0;
+  }
   return real(fd, buffer, chunked(count), offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
+    return 0;
+  }
   return real(fd, buffer, chunked(count), offset);
 }
 
@@ -143,9 +152,13 @@ int sigaction(int number, const struct sigaction* action, struct sigaction* prev
   static bool held = false;
   if (!held && number == SIGINT) {
     held = true;
-    const long ms = setting("RATIOMON_FAULTS_HOLD_SIGACTION", 0);
-    if (ms > 0) {
-      timespec pause{ms / 1000, (ms % 1000) * 1000000};
+    const char* until = std::getenv("RATIOMON_FAULTS_HOLD_SIGACTION");
+    // Looked for every millisecond; the limit only keeps a test that never says go from
+    // holding the program for ever.
+    for (int waited = 0;
+         until != nullptr && *until != '\0' && ::access(until, F_OK) != 0 && waited < 60000;
+         ++waited) {
+      timespec pause{0, 1000000};
       while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
       }
     }

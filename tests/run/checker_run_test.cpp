@@ -142,17 +142,42 @@ TEST(CheckerRunTest, EscapeStopsAfterTheRecordJustShown) {
 }
 
 // A stop that is there before anything was opened (a signal at the very start) leaves every
-// file as it was and shows nothing; stops at every later moment are in FaultInjectionTest.
+// file as it was, a missing one still missing, and shows nothing; stops at every later moment
+// are in FaultInjectionTest.
 TEST(CheckerRunTest, AStopRequestBeforeTheRunLeavesEverythingAsItWas) {
-  RunHarness harness;
-  const std::string before = BoardBuilder::exampleBoard();
-  setUp(harness, before);
-  harness.stop.stop = true;
-  EXPECT_EQ(harness.run(), 0);
-  EXPECT_EQ(harness.keyboard.polls, 0);
-  EXPECT_EQ(harness.files.get("USERS.DAT"), before);
-  EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
-  EXPECT_EQ(harness.display.updates + harness.display.flushes + harness.display.releases, 0);
+  struct Case {
+    bool userFile;
+    bool olderLog;
+  };
+  for (const Case& c :
+       {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.userFile ? "user file there" : "user file missing") +
+                 (c.olderLog ? ", an older log" : ", no log"));
+    RunHarness harness;
+    const std::string before = BoardBuilder::exampleBoard();
+    setUp(harness, before);
+    if (!c.userFile) {
+      // The same configuration, naming a file that is not there.
+      harness.files.put("RATIOMON.CFG",
+                        BoardBuilder::config("MISSING.DAT", "NOTE", "10", "10", "20", "50"));
+    }
+    if (c.olderLog) {
+      harness.files.put("RATIOMON.LOG", "an older log");
+    }
+    harness.stop.stop = true;
+    EXPECT_EQ(harness.run(), ExitStatus::kGood) << "the program then ends by the stop itself";
+    EXPECT_EQ(harness.keyboard.polls, 0);
+    EXPECT_EQ(harness.files.get("USERS.DAT"), before);
+    EXPECT_FALSE(harness.files.exists("MISSING.DAT")) << "a missing user file is not created";
+    EXPECT_EQ(harness.files.counts("USERS.DAT").opens + harness.files.counts("MISSING.DAT").opens,
+              0);
+    EXPECT_EQ(harness.files.exists("RATIOMON.LOG"), c.olderLog);
+    if (c.olderLog) {
+      EXPECT_EQ(harness.files.get("RATIOMON.LOG"), "an older log");
+    }
+    EXPECT_EQ(harness.display.updates + harness.display.flushes + harness.display.releases, 0);
+    EXPECT_EQ(harness.console.written, "");
+  }
 }
 
 TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) {
@@ -168,12 +193,17 @@ TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) 
   EXPECT_EQ(harness.keyboard.polls, 1) << "the sysop's record was the only one shown";
 }
 
-TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
-  RunHarness harness;
+// A run over the example board whose log cannot be opened: it ends in the run's trap message.
+void runWithTheLogRefused(RunHarness& harness) {
   setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
   EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
+}
+
+TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
+  RunHarness harness;
+  runWithTheLogRefused(harness);
   EXPECT_EQ(harness.files.counts("USERS.DAT").opens, 1);
   EXPECT_EQ(harness.files.counts("USERS.DAT").closes, 1);
   EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
@@ -459,10 +489,7 @@ TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
 // the terminal's own colours, not on the template's.
 TEST(CheckerRunTest, ARefusedLogShowsItsTrapInTheDefaultColours) {
   RunHarness harness;
-  setUp(harness, BoardBuilder::exampleBoard());
-  harness.files.refuse("RATIOMON.LOG");
-  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
-  EXPECT_EQ(rowText(harness, 1), kRunFailed);
+  runWithTheLogRefused(harness);
   for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 80}}) {
     EXPECT_EQ(harness.display.last.at(row, column).foreground, 7) << row;
     EXPECT_EQ(harness.display.last.at(row, column).background, 0) << row;

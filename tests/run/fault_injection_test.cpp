@@ -40,12 +40,7 @@ std::string board() {
       {"SYSOP", 255, 500, 90},   {"NIGHT OWL", 30, 15, 0},   {"GREEN FROG", 10, 3, 2},
       {"OLD MILLER", 10, 40, 0}, {"LATE BLOOMER", 25, 2, 0}, {"BIG TAKER", 40, 300, 0},
   };
-  std::string bytes;
-  unsigned seed = 7;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes + std::string(585, '\x5A');
+  return BoardBuilder::board(users, 7) + std::string(585, '\x5A');
 }
 
 // What one run left behind.
@@ -63,9 +58,16 @@ struct Result {
   std::string console;
 };
 
-// With `stopInstead`, the fault's call raises the run's stop request instead of failing.
-Result runWith(const Fault& fault, bool stopInstead = false) {
+// With `stopInstead`, the fault's call raises the run's stop request instead of failing. With
+// `escapeAtPoll` n, Escape is the key the n-th poll of the keyboard finds. With `stopAt` k, the
+// k-th call raises the stop request and goes on, whatever the fault does.
+Result runWith(const Fault& fault, bool stopInstead = false, int escapeAtPoll = 0,
+               long stopAt = 0) {
   RunHarness harness;
+  if (escapeAtPoll > 0) {
+    harness.keyboard.keys.assign(static_cast<std::size_t>(escapeAtPoll - 1), "");
+    harness.keyboard.keys.push_back("\x1b");
+  }
   harness.files.put("RATIOMON.CFG", BoardBuilder::config(kUsers, "UPLOAD TO RAISE YOUR ACCESS",
                                                          "10", "10", "20", "50"));
   harness.files.put(kUsers, board());
@@ -75,8 +77,13 @@ Result runWith(const Fault& fault, bool stopInstead = false) {
     faultOrStop.instead = [&harness] { harness.stop.stop = true; };
   }
   FaultyFileSystem files(harness.files, faultOrStop);
+  Fault stop;
+  stop.at = stopAt;
+  stop.instead = [&harness] { harness.stop.stop = true; };
+  // Passes every call on, so the two count the same calls.
+  FaultyFileSystem stopping(files, stop);
   Result result;
-  result.status = harness.run(files);
+  result.status = harness.run(stopping);
   result.calls = files.calls();
   result.failures = files.failures();
   result.users = harness.files.get(kUsers);
@@ -230,41 +237,102 @@ TEST(FaultInjectionTest, AFailureAtAnyCallLosesNothing) {
   }
 }
 
-// A stop request (SIGINT, SIGTERM, SIGHUP) arriving at any call. Before the log is created it
-// ends the run with every file as it was and nothing shown, not even a trap message; after,
-// it ends the walk as Escape does, with the summary, and no record past the one in progress is
-// touched.
+// A stop request (SIGINT, SIGTERM, SIGHUP) arriving at any call, each with the one outcome its
+// moment has. Up to and while the user file opens it ends the run with every file as it was
+// and nothing shown, not even a trap message, and at the configuration the user file is not
+// even opened; while the log is created, or the users are counted, the log gets its summary and
+// no record is read; later it ends the walk as Escape does after the record in progress.
 TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
   const auto& calls = cleanRun().calls;
-  int beforeTheLog = 0;
+  const auto at = [&calls](Operation operation) {
+    return static_cast<std::size_t>(
+        std::find_if(calls.begin(), calls.end(),
+                     [operation](const auto& call) { return call.operation == operation; }) -
+        calls.begin());
+  };
+  const std::size_t userFileOpen = at(Operation::openShared);
+  const std::size_t logCreate = at(Operation::createOutput);
+  ASSERT_LT(userFileOpen, logCreate);
+  ASSERT_LT(logCreate, calls.size());
+  const auto made = [](const Result& result, Operation operation) {
+    return std::any_of(result.calls.begin(), result.calls.end(),
+                       [operation](const auto& call) { return call.operation == operation; });
+  };
+  int readsSoFar = 0;  // records read by the clean run up to this call, this one included
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE("a stop at call " + std::to_string(i + 1) + ", " +
                  std::string(FaultyFileSystem::name(calls[i].operation)) + " of " + calls[i].path);
+    readsSoFar += calls[i].operation == Operation::readAt ? 1 : 0;
     Fault stop;
     stop.at = static_cast<long>(i) + 1;
     const Result result = runWith(stop, true);
-    EXPECT_EQ(result.status, 0);
+    // What the run hands back, good at every moment; the program then ends by the stop itself.
+    EXPECT_EQ(result.status, ExitStatus::kGood);
     EXPECT_EQ(result.console, "");
     EXPECT_NE(result.screenRow1, kConfigMissingMessage);
     EXPECT_NE(result.screenRow1, kRunFailedMessage);
-    const bool logCreated =
-        std::any_of(result.calls.begin(), result.calls.end(),
-                    [](const auto& call) { return call.operation == Operation::createOutput; });
-    if (!logCreated) {
-      ++beforeTheLog;
+
+    if (i < logCreate) {
+      EXPECT_EQ(made(result, Operation::openShared), i >= userFileOpen)
+          << "the user file is opened only when the stop came while it opened";
+      EXPECT_FALSE(made(result, Operation::createOutput)) << "the log is not replaced";
       EXPECT_EQ(result.users, board());
       EXPECT_EQ(result.log, kOlderLog);
       EXPECT_EQ(result.shown + result.releases, 0) << "nothing shown";
       continue;
     }
-    const std::string log = result.log.value_or("");
-    EXPECT_NE(log.rfind("TOTAL # OF UNLEECHES -----> "), std::string::npos) << log;
-    EXPECT_TRUE(log.ends_with(" \r\n")) << log;
-    EXPECT_EQ(BoardCheck::check(board(), cleanRun().users, result.users).problem, "");
-    EXPECT_GE(result.releases, 1) << "the terminal is handed back";
+
+    EXPECT_EQ(result.releases, 1) << "the terminal is handed back";
+    if (readsSoFar == 0) {
+      // The log was being created or the users counted: the walk does not begin.
+      EXPECT_FALSE(made(result, Operation::readAt)) << "no record is read";
+      EXPECT_EQ(result.shown, 1) << "the template alone is shown";
+      EXPECT_EQ(result.users, board());
+      const std::string log = result.log.value_or("");
+      EXPECT_EQ(log.find("OLDSEC"), std::string::npos) << log;
+      EXPECT_NE(log.find("TOTAL # OF USERS ---------> 6.5 \r\n"), std::string::npos) << log;
+      EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 0 "), std::string::npos) << log;
+      EXPECT_TRUE(log.ends_with(" \r\n")) << log;
+      continue;
+    }
+
+    // Taken as Escape is after the record in progress; once the walk is past its last record,
+    // the run ends as a clean one.
+    const Result escaped = runWith(Fault{}, false, readsSoFar);
+    EXPECT_EQ(result.users, escaped.users);
+    EXPECT_EQ(result.log, escaped.log);
+    EXPECT_TRUE(result.frame.cells == escaped.frame.cells);
+    EXPECT_EQ(result.shown, escaped.shown);
   }
-  EXPECT_GT(beforeTheLog, 0);
-  EXPECT_LT(beforeTheLog, static_cast<int>(calls.size()));
+}
+
+// A failure once the log is open is shown even with a stop pending: the stop asked only for the
+// walk to end, so the trap message comes and the terminal is handed back. The stop comes while
+// record 2 is read; each call the stopped run makes after that fails in turn.
+TEST(FaultInjectionTest, AFailureAfterAStopOnceTheLogIsOpenIsShown) {
+  const auto& calls = cleanRun().calls;
+  long stopAt = 0;
+  for (std::size_t i = 0, reads = 0; i < calls.size() && stopAt == 0; ++i) {
+    reads += calls[i].operation == Operation::readAt ? 1 : 0;
+    stopAt = reads == 2 ? static_cast<long>(i) + 1 : 0;
+  }
+  ASSERT_GT(stopAt, 0);
+  const Result stopped = runWith(Fault{}, false, 0, stopAt);
+  ASSERT_EQ(stopped.releases, 1);
+  ASSERT_GT(stopped.calls.size(), static_cast<std::size_t>(stopAt));
+  for (long k = stopAt + 1; k <= static_cast<long>(stopped.calls.size()); ++k) {
+    const auto& call = stopped.calls[static_cast<std::size_t>(k - 1)];
+    SCOPED_TRACE("a failure at call " + std::to_string(k) + ", " +
+                 std::string(FaultyFileSystem::name(call.operation)) + " of " + call.path);
+    const Result result = runWith(Fault{k, FailureKind::pathFileAccess}, false, 0, stopAt);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.status, ExitStatus::kFailed);
+    EXPECT_EQ(result.screenRow1, kRunFailedMessage);
+    EXPECT_EQ(result.releases, 1) << "the terminal is handed back";
+    EXPECT_EQ(result.shownAfterRelease, 0);
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(BoardCheck::check(board(), cleanRun().users, result.users).problem, "");
+  }
 }
 
 // A full disk that takes only part of a record: at each record write, with prefixes that end

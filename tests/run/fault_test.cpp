@@ -485,7 +485,18 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
     PipedProgram program(testing::ratiomonBinary(), {}, dir.path());
     // Half the runs are held back after a chosen record and killed on the way there or while
     // waiting; the other half run free and are killed after a delay within a whole run.
-    if (iteration % 2 == 0) {
+    // Every fourth run is killed once its first record was written back: held back before its
+    // last record, it is then inside the walk whatever the machine's speed.
+    if (iteration % 4 == 0) {
+      ASSERT_TRUE(program.send(std::string(1 + random() % (records - 2), 'x')));
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (
+          TempDir::read(dir.file("USERS.DAT")).compare(0, RecordLength, before, 0, RecordLength) ==
+              0 &&
+          std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    } else if (iteration % 2 == 0) {
       ASSERT_TRUE(program.send(std::string(1 + random() % (records - 2), 'x')));
       program.waitUntilOpened(dir.file("RATIOMON.LOG"));
       std::this_thread::sleep_for(std::chrono::microseconds(random() % (took / 4 + 1000)));

@@ -673,7 +673,8 @@ unsigned long long blockedSignals(pid_t pid) {
 // A stop in the first moments, before the session's handlers are in: held back from the start
 // of main, it waits for them, and the run ends with nothing written and then by that signal.
 // The program is made to pause right before its handlers go in, and the signal sent once /proc
-// shows the stop signals blocked; it must then wait there, pending, while the program lives.
+// shows the stop signals blocked; it must then wait there, pending, while the program lives,
+// which is held there until the test has seen it pending.
 TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) {
   if (!testing::IoFaults::available()) {
     GTEST_SKIP() << "the pause is preloaded into this build's own Linux programs only";
@@ -686,9 +687,10 @@ TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) 
     TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
     const std::string board = BoardBuilder::exampleBoard();
     TempDir::write(dir.file("USERS.DAT"), board);
+    TempDir gate;
     std::optional<testing::IoFaults> paused;
     testing::IoFaults::Plan plan;
-    plan.holdSignalsMs = 500;
+    plan.holdSignalsUntil = gate.file("go");
     paused.emplace(plan);
     PipedProgram program(testing::builtRatiomon(), {}, dir.path());
     paused.reset();
@@ -702,6 +704,7 @@ TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) 
     program.kill(signal);
     EXPECT_NE(signalSet(program.pid(), "ShdPnd:") & (1ull << (signal - 1)), 0u)
         << "ended by the default action at once";
+    TempDir::write(gate.file("go"), "");
     const auto result = program.wait(kSecondsToEnd);
     EXPECT_EQ(result.signal, signal) << "a stopped run ends by its stop";
     EXPECT_EQ(result.output, "");

@@ -134,6 +134,21 @@ class LocaleRunTest : public ::testing::Test {
     return {std::string("LC_ALL=") + form.locale, "LOCPATH=" + locales_->path(), "TERM=xterm"};
   }
 
+  // A run of `program` over the board in a folder of its own, on an 80 by 25 terminal in the
+  // form's locale; the folder lives as long as the run.
+  struct OnTerminal {
+    TempDir dir;
+    ProgramRun run;
+    OnTerminal(const std::string& program, const std::string& board, const Form& form)
+        : run{program, {}, dir.path()} {
+      TempDir::write(dir.file("USERS.DAT"), board);
+      TempDir::write(dir.file("RATIOMON.CFG"), configuration());
+      run.terminalColumns = 80;
+      run.terminalRows = 25;
+      run.environment = environment(form);
+    }
+  };
+
   static std::unique_ptr<TempDir> locales_;
 };
 
@@ -155,14 +170,8 @@ TEST_F(LocaleRunTest, EveryByteOfARecordShowsAsItsFormsGlyphOnAPseudoTerminal) {
     const Cp437::Glyphs& glyphs = Cp437::glyphs(form.form);
     for (std::size_t board = 0; board < boards.size(); ++board) {
       SCOPED_TRACE("board " + std::to_string(board + 1));
-      TempDir dir;
-      TempDir::write(dir.file("USERS.DAT"), boards[board]);
-      TempDir::write(dir.file("RATIOMON.CFG"), configuration());
-      ProgramRun run{testing::ratiomonBinary(), {}, dir.path()};
-      run.terminalColumns = 80;
-      run.terminalRows = 25;
-      run.environment = environment(form);
-      const ProgramRun::Result result = run.run();
+      OnTerminal onTerminal(testing::ratiomonBinary(), boards[board], form);
+      const ProgramRun::Result result = onTerminal.run.run();
       ASSERT_EQ(result.exitStatus, 0) << result.errors;
 
       const std::string& out = result.output;
@@ -305,14 +314,8 @@ TEST_F(LocaleRunTest, ThePreviewsLogOnATerminalShowsNamesAsTheirGlyphs) {
       }
     }
 
-    TempDir dir;
-    TempDir::write(dir.file("USERS.DAT"), board);
-    TempDir::write(dir.file("RATIOMON.CFG"), configuration());
-    ProgramRun onTerminal{testing::previewBinary(), {}, dir.path()};
-    onTerminal.terminalColumns = 80;
-    onTerminal.terminalRows = 25;
-    onTerminal.environment = environment(form);
-    const ProgramRun::Result shown = onTerminal.run();
+    OnTerminal onTerminal(testing::previewBinary(), board, form);
+    const ProgramRun::Result shown = onTerminal.run.run();
     EXPECT_EQ(shown.exitStatus, 0) << shown.errors;
     EXPECT_EQ(shown.errors, "");
     for (const char byte : shown.output) {
@@ -335,7 +338,7 @@ TEST_F(LocaleRunTest, ThePreviewsLogOnATerminalShowsNamesAsTheirGlyphs) {
     }
     EXPECT_EQ(shown.output, expected);
 
-    ProgramRun toFile{testing::previewBinary(), {}, dir.path()};
+    ProgramRun toFile{testing::previewBinary(), {}, onTerminal.dir.path()};
     toFile.environment = environment(form);
     const ProgramRun::Result written = toFile.run();
     EXPECT_EQ(written.exitStatus, 0);

@@ -14,6 +14,7 @@
 #include "platform/common/stop_flag.h"
 #include "platform/posix/posix_file_system.h"
 #include "runtime/failure.h"
+#include "support/failure_of.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,7 @@ namespace {
 // Never raised here.
 const StopFlag stop;
 
+using testing::failureOf;
 using testing::MemoryFileSystem;
 using testing::TempDir;
 
@@ -43,16 +45,6 @@ class ScratchDescriptor {
 // The preview's log on a descriptor, as ratiomon-preview has it on standard output.
 PreviewFileSystem::LogOutput onDescriptor(int fd) {
   return [fd] { return outputOnDescriptor(fd, stop); };
-}
-
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was raised";
-  return Failure(FailureKind::illegalFunctionCall);
 }
 
 TEST(PreviewFileSystemTest, TheConfigurationIsReadFromTheBase) {

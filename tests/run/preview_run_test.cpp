@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <string>
 
 #include "platform/common/stop_flag.h"
@@ -64,12 +65,7 @@ Preview preview(MemoryFileSystem& base, const std::string& logPath = "") {
 }
 
 std::string board(std::initializer_list<BoardBuilder::User> users) {
-  std::string bytes;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    bytes += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
-  return bytes;
+  return BoardBuilder::board(std::span(users.begin(), users.size()));
 }
 
 std::string config(const char* leechLevel = "10") {

@@ -111,11 +111,7 @@ TEST(RatiomonPreviewBinaryTest, EveryWorkedCaseOfTheRules) {
       {"NEGATIVE UPLOADS", 30, 15, -2, 30}, {"NEGATIVE DOWNLOADS", 30, -5, 0, 30},
       {"NOTHING AT ALL", 30, 0, 0, 30},     {"UPLOADER BELOW EXEMPT", 49, 0, 1, 49},
   };
-  std::string board;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
+  const std::string board = BoardBuilder::board(users);
   struct Settings {
     const char* what;
     const char* minDownloads;
@@ -156,11 +152,7 @@ TEST(RatiomonPreviewBinaryTest, NamesThatWouldActOnATerminalStayAsStoredInAFile)
       {"AB\rCD\nEF\r\n\x7f\x00\t\b"sv, 30, 40, 0, 30},
       {"\x1b]0;TITLE\a\x1bP$q\x1b\\"sv, 10, 40, 2, 10},
   };
-  std::string board;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
+  const std::string board = BoardBuilder::board(users);
   const Folder files = {
       {"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
       {"USERS.DAT", board}};
@@ -191,11 +183,7 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
       {"AB\rCD\nEF\x07\x08\x7f\x1b[1A"sv, 30, 40, 0, 30},
       {"\x1b]0;TITLE\a\x1bP$q\x1b\\"sv, 10, 40, 2, 10},
   };
-  std::string board;
-  unsigned seed = 1;
-  for (const auto& user : users) {
-    board += BoardBuilder::bytes(BoardBuilder::record(user, seed++));
-  }
+  const std::string board = BoardBuilder::board(users);
   TempDir dir;
   fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
              {"USERS.DAT", board}});

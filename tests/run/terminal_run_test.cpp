@@ -135,16 +135,26 @@ TEST_F(TerminalRunTest, TheDemoBoardIsShownAsTheModelSays) {
   EXPECT_EQ(shown[1][14].background, 1);
 }
 
-TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
-  TempDir dir;
+// Runs a run in `dir` that ends in a trap message, and returns the screen it left once it was
+// seen to end with status 1 and to match the in-memory run over the files in `model`. The
+// shell's line on row 2, below the message, was blanked; its cells keep the colours the run
+// left there, `foreground` on `background`.
+std::vector<std::vector<TmuxTerminal::Cell>> trapScreen(const TempDir& dir, const TempDir& model,
+                                                        int foreground, int background) {
   int status = -1;
   auto shown = finalScreen(dir, 2, &status);
   EXPECT_EQ(status, 1);
   for (int column = 0; column < 6; ++column) {
-    shown[1][column].foreground = 7;
-    shown[1][column].background = 0;
+    shown[1][column].foreground = foreground;
+    shown[1][column].background = background;
   }
-  expectScreenEquals(shown, modelOf(dir));
+  expectScreenEquals(shown, modelOf(model));
+  return shown;
+}
+
+TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
+  TempDir dir;
+  const auto shown = trapScreen(dir, dir, 7, 0);
   std::string row1;
   for (const auto& cell : shown[0]) {
     row1 += cell.glyph;
@@ -160,14 +170,7 @@ TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   TempDir model;
   TempDir::write(model.file("USERS.DAT"), TempDir::read(dir.file("USERS.DAT")));
   TempDir::write(model.file("RATIOMON.CFG"), TempDir::read(dir.file("RATIOMON.CFG")));
-  int status = -1;
-  auto shown = finalScreen(dir, 2, &status);
-  EXPECT_EQ(status, 1);
-  for (int column = 0; column < 6; ++column) {
-    shown[1][column].foreground = 11;
-    shown[1][column].background = 1;
-  }
-  expectScreenEquals(shown, modelOf(model));
+  const auto shown = trapScreen(dir, model, 11, 1);
   for (const auto& row : shown) {
     for (const auto& cell : row) {
       ASSERT_EQ(cell.background, 1) << "red everywhere";

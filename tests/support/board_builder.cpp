@@ -28,6 +28,15 @@ UserRecord BoardBuilder::record(const User& user, unsigned seed) {
   return record;
 }
 
+std::string BoardBuilder::board(std::span<const User> users, unsigned firstSeed) {
+  std::string bytes;
+  unsigned seed = firstSeed;
+  for (const User& user : users) {
+    bytes += BoardBuilder::bytes(record(user, seed++));
+  }
+  return bytes;
+}
+
 std::string BoardBuilder::bytes(const UserRecord& record) {
   return std::string(reinterpret_cast<const char*>(record.bytes().data()), record.bytes().size());
 }

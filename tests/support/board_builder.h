@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class BoardBuilder {
 
   // The bytes of a record, for a user file.
   static std::string bytes(const UserRecord& record);
+
+  // A user file of these users' records in order, seeded `firstSeed`, `firstSeed` + 1, ...
+  static std::string board(std::span<const User> users, unsigned firstSeed = 1);
 
   // The five users of the example run, seeded records: a sysop (exempt), a new leech, an
   // unleech, a leech already demoted, and one with too few downloads.

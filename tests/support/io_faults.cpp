@@ -16,6 +16,9 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.chunk > 0) {
     set("RATIOMON_FAULTS_CHUNK", std::to_string(plan.chunk));
   }
+  if (plan.writeNothing) {
+    set("RATIOMON_FAULTS_WRITE_NOTHING", "1");
+  }
   if (plan.syncErrno != 0) {
     set("RATIOMON_FAULTS_SYNC_ERRNO", std::to_string(plan.syncErrno));
   }
@@ -25,8 +28,8 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.cutAt) {
     set("RATIOMON_FAULTS_CUT", std::to_string(*plan.cutAt) + ":" + std::to_string(plan.cutTo));
   }
-  if (plan.holdSignalsMs > 0) {
-    set("RATIOMON_FAULTS_HOLD_SIGACTION", std::to_string(plan.holdSignalsMs));
+  if (!plan.holdSignalsUntil.empty()) {
+    set("RATIOMON_FAULTS_HOLD_SIGACTION", plan.holdSignalsUntil);
   }
 }
 

@@ -74,6 +74,21 @@ std::string PseudoTerminal::output(int waitMs) {
   return text;
 }
 
+std::string PseudoTerminal::outputUntil(std::string_view ending) {
+  std::string text;
+  pollfd output{master_, POLLIN, 0};
+  while (!text.ends_with(ending) && ::poll(&output, 1, 10000) == 1 &&
+         (output.revents & POLLIN) != 0) {
+    char bytes[4096];
+    const ssize_t count = ::read(master_, bytes, sizeof bytes);
+    if (count <= 0) {
+      break;
+    }
+    text.append(bytes, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&

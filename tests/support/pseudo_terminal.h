@@ -36,6 +36,9 @@ class PseudoTerminal {
 
   // Everything the program wrote to the terminal that arrives within `waitMs` of silence.
   std::string output(int waitMs = 200);
+  // What the program wrote, read until it ends in `ending` or, after a generous limit, as far
+  // as it came; for a test that knows what must arrive and need not wait out a silence.
+  std::string outputUntil(std::string_view ending);
 
  private:
   int master_ = -1;

@@ -59,5 +59,8 @@ extern "C" ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
     errno = EIO;
     return -1;
   }
+  if (state.kind == WriteFaults::Kind::nothing) {
+    return 0;
+  }
   return __real_write(fd, bytes, count > 1 ? count / 2 : count);
 }

@@ -4,11 +4,11 @@ namespace ratiomon::testing {
 
 // Fault injection for the terminal: the test binary is linked with every call of write(2) going
 // through a wrapper, which passes it on unless a fault is armed for that descriptor. Then the
-// k-th write to it fails with EIO, or stores only half of its bytes (a short count), and every
-// write is counted.
+// k-th write to it fails with EIO, stores only half of its bytes (a short count), or stores
+// nothing and returns 0 without an error, and every write is counted.
 class WriteFaults {
  public:
-  enum class Kind { error, shortCount };
+  enum class Kind { error, shortCount, nothing };
 
   static void arm(int fd, long k, Kind kind);
   static void disarm();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/common/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
+#include "support/file_system_contract.h"
 #include "support/io_faults.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
@@ -58,21 +60,25 @@ std::string snapshot(const std::string& folder) {
   return text;
 }
 
-TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
-  TempDir dir;
-  PosixFileSystem files{stop};
-  EXPECT_THROW(files.openReadOnly(dir.file("MISSING.DAT")), Failure);
-  EXPECT_FALSE(TempDir::exists(dir.file("MISSING.DAT")));
+// The checks both systems' file systems pass alike, over this system's.
+const testing::FileSystemContract contract([](const StopFlag& watched) {
+  return std::make_unique<PosixFileSystem>(watched);
+});
 
-  TempDir::write(dir.file("USERS.DAT"), "0123456789");
-  auto file = files.openReadOnly(dir.file("USERS.DAT"));
-  std::array<std::uint8_t, 4> buffer{};
-  EXPECT_EQ(file->readAt(8, buffer), 2u);
-  EXPECT_EQ(buffer[0], '8');
-  const std::array<std::uint8_t, 2> bytes{'x', 'y'};
-  EXPECT_THROW(file->writeAt(0, bytes), Failure);
-  file->close();
-  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "0123456789");
+TEST(PosixFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
+  contract.readOnlyOpenNeverCreatesAndNeverWrites();
+}
+
+TEST(PosixFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
+  contract.logIsCreatedOrEmptiedAndComplete();
+}
+
+TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
+  contract.lineWrittenNowIsInTheFileBeforeTheClose();
+}
+
+TEST(PosixFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
+  contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
 }
 
 TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
@@ -98,7 +104,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
   struct Case {
     const char* what;
     std::function<void(const TempDir&)> arrange;
-    std::string path;  // from the folder
+    std::string path;  // from the folder, unless it starts at the root
     Open open;
     std::string checked;
     std::string opened = "";  // when the open meets something else than the check foresaw
@@ -130,6 +136,10 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
       // A missing folder is told apart from a missing file, which an open would create.
       {"a missing file in a missing folder", nothing, "D/F", Open::openShared,
        "Path not found: No such file or directory", "File not found: No such file or directory"},
+      // A missing file at the root is in a folder that is there: an open would meet only the
+      // root's rights, which a user without root's rights lacks.
+      {"a missing file at the root", nothing, "/RATIOMON-MISSING-AT-ROOT.DAT", Open::openShared,
+       "Permission denied: Permission denied"},
       {"a folder in place of the file", folder("F", 0755), "F", Open::createOutput,
        "Path/File access error: Is a directory"},
       {"a file in place of a folder", file("D", 0644), "D/F", Open::openShared,
@@ -140,7 +150,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
     TempDir dir;
     c.arrange(dir);
     testing::handToRunner(dir.path());
-    const std::string path = dir.file(c.path);
+    const std::string path = c.path.starts_with('/') ? c.path : dir.file(c.path);
     const std::string seen = testing::asRunner([&] {
       PosixFileSystem files{stop};
       const std::string before = snapshot(dir.path());
@@ -287,6 +297,26 @@ TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
   EXPECT_EQ(chunked.log, plain.log);
 }
 
+// A pwrite that takes nothing and names no error is a full disk, as the system's own full disk
+// is: the run fails at the first record it writes back, and the cause says so.
+TEST(PosixFileSystemTest, ARecordWriteThatTakesNothingIsADiskFull) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  testing::IoFaults::Plan faults;
+  faults.writeNothing = true;
+  const BoardRun run = runOverExampleBoard(&faults);
+  EXPECT_EQ(run.result.exitStatus, 1) << "a failed run";
+  EXPECT_EQ(run.result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), 0u)
+      << run.result.output.substr(0, 80);
+  EXPECT_EQ(run.users, run.before);
+  EXPECT_NE(run.result.errors.find("record 2 cannot be written back to the user file "
+                                   "\"USERS.DAT\" (line 1 of RATIOMON.CFG): No space left on "
+                                   "device\n"),
+            std::string::npos)
+      << run.result.errors;
+}
+
 // The user file and the log are synced at close, and a sync that fails after the run wrote
 // them fails the run; only a file that has no sync at all (EINVAL) is let be.
 TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
@@ -411,23 +441,6 @@ TEST(PosixFileSystemTest, AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFai
   EXPECT_NE(result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), std::string::npos)
       << result.output.substr(0, 200);
   EXPECT_NE(result.errors.find("cannot be made durable"), std::string::npos) << result.errors;
-}
-
-// A line written now is in the file at once, behind what was buffered before it, while later
-// lines wait in the buffer again: what a log entry needs to be named before its change is made.
-TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
-  TempDir dir;
-  const std::string path = dir.file("RATIOMON.LOG");
-  PosixFileSystem files{stop};
-  auto log = files.createOutput(path);
-  log->write("HEAD\r\n");
-  EXPECT_EQ(TempDir::read(path), "") << "buffered";
-  log->writeNow("ENTRY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->write("SUMMARY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->close();
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
 }
 
 }  // namespace

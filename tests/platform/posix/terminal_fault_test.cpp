@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -44,6 +44,7 @@ struct Outcome {
   std::string log;
   std::string shown;  // what reached the terminal
   bool modesBack;
+  bool drained;  // everything sent reached the other side
 };
 
 Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
@@ -53,14 +54,17 @@ Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
   tcsetattr(terminal.terminal(), TCSANOW, &raw);
   const termios before = terminal.modes();
 
-  // Drain the other side as a terminal emulator would, so no write ever waits.
+  // Drain the other side as a terminal emulator would, so no write ever waits, until the mark
+  // written after the run comes through: the terminal keeps the order of its bytes, so then
+  // everything the run sent has arrived.
+  const std::string mark = "\x01end of the run\x01";
   std::string shown;
-  std::atomic<bool> running{true};
   std::thread drain([&] {
     char buffer[4096];
-    while (running) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shown.ends_with(mark) && std::chrono::steady_clock::now() < giveUp) {
       pollfd ready{terminal.master(), POLLIN, 0};
-      if (poll(&ready, 1, 10) == 1) {
+      if (poll(&ready, 1, 100) == 1) {
         const ssize_t got = read(terminal.master(), buffer, sizeof buffer);
         if (got > 0) {
           shown.append(buffer, static_cast<std::size_t>(got));
@@ -86,9 +90,13 @@ Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
     outcome.status = run.run();
   }
   WriteFaults::disarm();
-  usleep(50 * 1000);
-  running = false;
+  const bool marked =
+      write(terminal.terminal(), mark.data(), mark.size()) == static_cast<ssize_t>(mark.size());
   drain.join();
+  outcome.drained = marked && shown.ends_with(mark);
+  if (outcome.drained) {
+    shown.resize(shown.size() - mark.size());
+  }
   outcome.board = harness.files.get("USERS.DAT");
   outcome.log = harness.files.get("RATIOMON.LOG");
   outcome.shown = shown;
@@ -99,6 +107,7 @@ Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
 TEST(TerminalFaultTest, AFailingTerminalNeverChangesTheRun) {
   const Outcome clean = runOnTerminal(0, WriteFaults::Kind::error);
   const long cleanWrites = WriteFaults::writes();
+  ASSERT_TRUE(clean.drained);
   ASSERT_GT(cleanWrites, 5) << "a frame per record, and the hand-back";
   testing::VtScreen cleanScreen(25, 80);
   ASSERT_TRUE(cleanScreen.feed(clean.shown)) << cleanScreen.error();
@@ -113,6 +122,7 @@ TEST(TerminalFaultTest, AFailingTerminalNeverChangesTheRun) {
       EXPECT_EQ(faulty.board, clean.board);
       EXPECT_EQ(faulty.log, clean.log);
       EXPECT_TRUE(faulty.modesBack);
+      EXPECT_TRUE(faulty.drained);
       if (kind == WriteFaults::Kind::error) {
         // The display goes quiet for good; only the session's own reset may still be sent.
         EXPECT_LE(WriteFaults::writesAfterFault(), 1);

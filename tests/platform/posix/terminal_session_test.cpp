@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,37 @@ TEST(TerminalSessionTest, NonCanonicalWhileAliveAndRestoredAfter) {
   }
   EXPECT_TRUE(sameModes(pty.modes(), before));
   EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
+}
+
+// Ctrl-S and Ctrl-Q are keys like any other while the session is alive, and Enter comes as CR:
+// as flow control Ctrl-S would freeze the display, and the walk once the terminal's buffer is
+// full, and neither would ever reach the keyboard.
+TEST(TerminalSessionTest, CtrlSAndCtrlQArriveAsKeysAndFreezeNothing) {
+  PseudoTerminal pty;
+  TerminalSession session(pty.terminal(), -1, stop);
+  const auto typed = [&pty](std::string_view keys) {
+    pty.type(keys);
+    std::string got;
+    while (got.size() < keys.size() && pty.waitForInput()) {
+      char bytes[16];
+      const ssize_t count = ::read(pty.terminal(), bytes, sizeof bytes);
+      if (count <= 0) {
+        break;
+      }
+      got.append(bytes, static_cast<std::size_t>(count));
+    }
+    return got;
+  };
+  EXPECT_EQ(typed("\x13"), "\x13");
+  // Not left to wait: a terminal whose output a Ctrl-S stopped holds every write.
+  const int flags = ::fcntl(pty.terminal(), F_GETFL);
+  ::fcntl(pty.terminal(), F_SETFL, flags | O_NONBLOCK);
+  EXPECT_EQ(::write(pty.terminal(), "RECORD #:", 9), 9);
+  ::fcntl(pty.terminal(), F_SETFL, flags);
+  EXPECT_EQ(pty.outputUntil("RECORD #:"), "RECORD #:") << "the display goes on after Ctrl-S";
+  EXPECT_EQ(typed("\x11\r"), "\x11\r");
+  // Output a Ctrl-S did stop would keep the session's reset waiting for ever.
+  ::tcflow(pty.terminal(), TCOON);
 }
 
 // What the keyboard relies on: a key typed on the terminal brings the news at once.
@@ -266,16 +298,21 @@ TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
   PseudoTerminal pty;
   ::fcntl(pty.terminal(), F_SETFL, O_NONBLOCK);
   // The terminal passes bytes on to the other side's buffer a moment after taking them, which
-  // makes room again; full means a round of writes a little later takes nothing.
+  // makes room again and says so to poll; full means a round of writes took nothing and no
+  // room came within a generous wait (or came twice without taking anything).
   const std::string block(4096, 'x');
-  for (bool took = true; took;) {
-    took = false;
+  for (int idleRounds = 0; idleRounds < 2;) {
+    bool took = false;
     for (std::size_t size = block.size(); size > 0; size /= 2) {
       while (::write(pty.terminal(), block.data(), size) > 0) {
         took = true;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    idleRounds = took ? 0 : idleRounds + 1;
+    pollfd room{pty.terminal(), POLLOUT, 0};
+    if (!took && ::poll(&room, 1, 500) != 1) {
+      break;
+    }
   }
   std::string received;
   std::thread reader([&] {

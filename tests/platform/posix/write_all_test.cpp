@@ -10,6 +10,8 @@
 #include <csignal>
 #include <string>
 
+#include "support/write_faults.h"
+
 namespace ratiomon {
 namespace {
 
@@ -30,6 +32,29 @@ TEST(WriteAllTest, AReaderThatIsGoneEndsTheWriteWithItsError) {
   EXPECT_FALSE(outcome.complete());
   ::close(ends[1]);
   std::signal(SIGPIPE, previousPipeHandler);
+}
+
+// A write that takes nothing and names no error is a full device, as on a disk that filled up:
+// the outcome says so rather than some other failure, and the bytes after it are not tried.
+TEST(WriteAllTest, AWriteThatTakesNothingIsAFullDevice) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  testing::WriteFaults::arm(ends[1], 2, testing::WriteFaults::Kind::nothing);
+  const WriteOutcome first = writeAll(ends[1], "RECORD #:", stop);
+  errno = EIO;  // what an earlier call may have left
+  const WriteOutcome second = writeAll(ends[1], "LEECH", stop);
+  const long writes = testing::WriteFaults::writes();
+  testing::WriteFaults::disarm();
+  EXPECT_TRUE(first.complete());
+  EXPECT_EQ(second.sent, 0u);
+  EXPECT_EQ(second.error, ENOSPC);
+  EXPECT_FALSE(second.complete());
+  EXPECT_EQ(writes, 2) << "given up at the write that took nothing";
+  char got[16] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 9);
+  EXPECT_STREQ(got, "RECORD #:");
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 // A non-blocking pipe that fills up is waited on, not given up: every byte arrives.

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/common/stop_flag.h"
 #include "runtime/failure.h"
+#include "support/failure_of.h"
+#include "support/file_system_contract.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
@@ -21,17 +24,13 @@ namespace {
 // Raised only where a test says so.
 StopFlag stop;
 
+using testing::failureOf;
 using testing::TempDir;
 
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure was raised";
-  return Failure(FailureKind::illegalFunctionCall);
-}
+// The checks both systems' file systems pass alike, over this system's.
+const testing::FileSystemContract contract([](const StopFlag& watched) {
+  return std::make_unique<WindowsFileSystem>(watched);
+});
 
 // Another program's handle on the same file, as the board has it open during a run.
 class OtherHandle {
@@ -181,19 +180,7 @@ TEST(WindowsFileSystemTest, WhatCannotBeOpened) {
 }
 
 TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
-  TempDir dir;
-  const std::string path = dir.file("RATIOMON.LOG");
-  TempDir::write(path, "an older and longer log\r\n");
-  WindowsFileSystem files{stop};
-  auto log = files.createOutput(path);
-  log->write("HEAD\r\n");
-  log->write(std::string(70000, 'L'));  // past the buffer: part of it goes out before close
-  log->close();
-  log->close();
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\n" + std::string(70000, 'L'));
-
-  auto input = files.openInput(path);
-  EXPECT_EQ(input->readByte(), 'H');
+  contract.logIsCreatedOrEmptiedAndComplete();
 }
 
 // On a file system with no room left (the tests' full disk, RATIOMON_FULL_DISK) a file can
@@ -251,38 +238,16 @@ TEST(WindowsFileSystemTest, AMissingStandardOutputIsNeverWritten) {
   }
 }
 
-// A line written now is in the file at once, behind what was buffered before it, while later
-// lines wait in the buffer again: what a log entry needs to be named before its change is made.
 TEST(WindowsFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
-  TempDir dir;
-  const std::string path = dir.file("RATIOMON.LOG");
-  WindowsFileSystem files{stop};
-  auto log = files.createOutput(path);
-  log->write("HEAD\r\n");
-  EXPECT_EQ(TempDir::read(path), "") << "buffered";
-  log->writeNow("ENTRY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->write("SUMMARY\r\n");
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
-  log->close();
-  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
+  contract.lineWrittenNowIsInTheFileBeforeTheClose();
 }
 
-// A stop ends the reading of a configuration before the next read of the file, so one that
-// streams from a pipe or a device cannot hold a stopped run; what was read before is taken.
 TEST(WindowsFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
-  TempDir dir;
-  const std::string path = dir.file("RATIOMON.CFG");
-  TempDir::write(path, std::string(5000, 'x'));
-  StopFlag stopped;
-  WindowsFileSystem stoppable{stopped};
-  auto input = stoppable.openInput(path);
-  EXPECT_EQ(input->readByte(), 'x');
-  stopped.raise();
-  for (int taken = 1; taken < 4096; ++taken) {
-    ASSERT_EQ(input->readByte(), 'x') << "the bytes already read, at " << taken;
-  }
-  EXPECT_THROW(input->readByte(), Failure);
+  contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
+}
+
+TEST(WindowsFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
+  contract.readOnlyOpenNeverCreatesAndNeverWrites();
 }
 
 }  // namespace

@@ -623,6 +623,14 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "it without a thousands separator",
         "the exempt level (1) is at or below the leech level (10), so a demoted leech is exempt "
         "and no later run restores it"}},
+      {"a separator with one digit after it",
+       loaded({"10,5", "10", "20,5X", "50"}, 10, 10, 20, 50),
+       {"line 3 of RATIOMON.CFG (the download threshold), \"10,5\", reads as 10 (a number ends "
+        "at a comma or a second point), so a user below the exempt level who never uploaded is "
+        "a leech once the download count reaches 10: write it without a thousands separator",
+        "line 5 of RATIOMON.CFG (the restore level), \"20,5X\", reads as 20 (a number ends at a "
+        "comma or a second point), so a user below security 20 who has uploaded is raised to "
+        "it: write it without a thousands separator"}},
       {"a negative threshold behind a separator",
        loaded({"-1,000", "10", "20", "50"}, -1, 10, 20, 50),
        {"line 3 of RATIOMON.CFG (the download threshold), \"-1,000\", reads as -1 (a number "

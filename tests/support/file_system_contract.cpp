@@ -1,0 +1,84 @@
+#include "support/file_system_contract.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runtime/failure.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon::testing {
+
+namespace {
+
+// Never raised.
+const StopFlag kNoStop;
+
+}  // namespace
+
+void FileSystemContract::readOnlyOpenNeverCreatesAndNeverWrites() const {
+  TempDir dir;
+  const auto files = make_(kNoStop);
+  EXPECT_THROW(files->openReadOnly(dir.file("MISSING.DAT")), Failure);
+  EXPECT_FALSE(TempDir::exists(dir.file("MISSING.DAT")));
+
+  TempDir::write(dir.file("USERS.DAT"), "0123456789");
+  auto file = files->openReadOnly(dir.file("USERS.DAT"));
+  std::array<std::uint8_t, 4> buffer{};
+  EXPECT_EQ(file->readAt(8, buffer), 2u);
+  EXPECT_EQ(buffer[0], '8');
+  const std::array<std::uint8_t, 2> bytes{'x', 'y'};
+  EXPECT_THROW(file->writeAt(0, bytes), Failure);
+  file->close();
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "0123456789");
+}
+
+void FileSystemContract::logIsCreatedOrEmptiedAndComplete() const {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  TempDir::write(path, "an older and longer log\r\n");
+  const auto files = make_(kNoStop);
+  auto log = files->createOutput(path);
+  log->write("HEAD\r\n");
+  log->write(std::string(70000, 'L'));  // past the buffer: part of it goes out before close
+  log->close();
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\n" + std::string(70000, 'L'));
+
+  auto input = files->openInput(path);
+  EXPECT_EQ(input->readByte(), 'H');
+}
+
+void FileSystemContract::lineWrittenNowIsInTheFileBeforeTheClose() const {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  const auto files = make_(kNoStop);
+  auto log = files->createOutput(path);
+  log->write("HEAD\r\n");
+  EXPECT_EQ(TempDir::read(path), "") << "buffered";
+  log->writeNow("ENTRY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->write("SUMMARY\r\n");
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\n");
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\nENTRY\r\nSUMMARY\r\n");
+}
+
+void FileSystemContract::stopEndsTheReadingOfAFileBeforeItsNextRead() const {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.CFG");
+  TempDir::write(path, std::string(5000, 'x'));
+  StopFlag stopped;
+  const auto stoppable = make_(stopped);
+  auto input = stoppable->openInput(path);
+  EXPECT_EQ(input->readByte(), 'x');
+  stopped.raise();
+  for (int taken = 1; taken < 4096; ++taken) {
+    ASSERT_EQ(input->readByte(), 'x') << "the bytes already read, at " << taken;
+  }
+  EXPECT_THROW(input->readByte(), Failure);
+}
+
+}  // namespace ratiomon::testing

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/common/stop_flag.h"
+#include "platform/contracts/file_system.h"
+
+namespace ratiomon::testing {
+
+// What every system's FileSystem does alike, written once and run by each system's own suite
+// over its own file system: the two systems are never built into one program, so each suite
+// has a test of its own name for each check, which calls it here. The checks report through
+// the calling test; each makes the file systems it needs from the system's factory, handing
+// it the stop flag the file system is to watch.
+class FileSystemContract {
+ public:
+  using Factory = std::function<std::unique_ptr<FileSystem>(const StopFlag&)>;
+
+  explicit FileSystemContract(Factory make) : make_(std::move(make)) {}
+
+  // A read-only open of a missing file fails and creates nothing; of an existing file it reads
+  // by position, refuses writes and leaves the bytes as they were.
+  void readOnlyOpenNeverCreatesAndNeverWrites() const;
+
+  // The log replaces an older and longer one, holds every byte written, also past its buffer,
+  // and a second close does nothing more.
+  void logIsCreatedOrEmptiedAndComplete() const;
+
+  // A line written now is in the file at once, behind what was buffered before it, while later
+  // lines wait in the buffer again: what a log entry needs to be named before its change is
+  // made.
+  void lineWrittenNowIsInTheFileBeforeTheClose() const;
+
+  // A stop ends the reading of a configuration before the next read of the file, so one that
+  // streams from a pipe or a device cannot hold a stopped run; what was read before is taken.
+  void stopEndsTheReadingOfAFileBeforeItsNextRead() const;
+
+ private:
+  Factory make_;
+};
+
+}  // namespace ratiomon::testing
