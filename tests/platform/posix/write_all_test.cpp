@@ -40,9 +40,9 @@ TEST(WriteAllTest, AWriteThatTakesNothingIsAFullDevice) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   testing::WriteFaults::arm(ends[1], 2, testing::WriteFaults::Kind::nothing);
-  const WriteOutcome first = writeAll(ends[1], "RECORD #:", stop);
+  const PosixWriteOutcome first = writeAll(ends[1], "RECORD #:", stop);
   errno = EIO;  // what an earlier call may have left
-  const WriteOutcome second = writeAll(ends[1], "LEECH", stop);
+  const PosixWriteOutcome second = writeAll(ends[1], "LEECH", stop);
   const long writes = testing::WriteFaults::writes();
   testing::WriteFaults::disarm();
   EXPECT_TRUE(first.complete());
