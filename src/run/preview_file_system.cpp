@@ -38,10 +38,34 @@ class PrintedLog final : public OutputFile {
   explicit PrintedLog(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
   void write(std::string_view bytes) override { file_->write(bytes); }
   void writeNow(std::string_view bytes) override { file_->write(bytes); }
+  void writeFieldLineNow(std::string_view line, std::size_t fieldLength) override {
+    file_->writeFieldLine(line, fieldLength);
+  }
+  void sync() override { file_->sync(); }
   void close() override { file_->close(); }
 
  private:
   std::unique_ptr<OutputFile> file_;
+};
+
+// The log a preview prints, behind the question a run's lock would ask. It is taken as a log to
+// lock, so that the run asks; nothing of the file on disk is read, kept or emptied.
+class PreviewLog final : public LogFile {
+ public:
+  PreviewLog(FileSystem& base, std::string path, std::unique_ptr<OutputFile> output)
+      : base_(base), path_(std::move(path)), output_(std::move(output)) {}
+  bool regular() override { return true; }
+  bool lock() override {
+    base_.checkLogLock(path_);
+    return true;
+  }
+  std::size_t readAt(std::int64_t, std::span<unsigned char>) override { return 0; }
+  std::unique_ptr<OutputFile> empty() override { return std::move(output_); }
+
+ private:
+  FileSystem& base_;
+  std::string path_;
+  std::unique_ptr<OutputFile> output_;
 };
 
 }  // namespace
@@ -56,6 +80,14 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
   }
   base_.checkCreateOutput(path);
   return std::make_unique<PrintedLog>(logOutput_());
+}
+
+std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
+  return std::make_unique<PreviewLog>(base_, path, createOutput(path));
+}
+
+std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string&) {
+  throw Failure(FailureKind::permissionDenied);
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {

@@ -18,6 +18,9 @@ namespace ratiomon {
 //   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
 //   file to be created is refused with Failure(permissionDenied): a preview writes no file.
+// - openLog of the run log does what createOutput does, and its lock() asks the base whether
+//   another process holds the log's lock (checkLogLock), as a run would find it; nothing is
+//   locked, read or kept. openAppend is refused as createOutput is for any other file.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
 //   so a missing file fails with fileNotFound and is never created, and records are read where
@@ -32,10 +35,13 @@ class PreviewFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(path); }
+  void checkLogLock(const std::string& path) override { base_.checkLogLock(path); }
 
   // The length of the user file the last time the run asked for it; nothing before that.
   std::optional<std::int64_t> userFileLength() const { return userFileLength_; }

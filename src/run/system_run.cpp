@@ -28,13 +28,21 @@ int runOnSystem(int argc) {
   // sees the screen, and the mail of a scheduled run should say what to mend.
   const HostConventions host = SystemPlatform::conventions();
   std::string notes;
-  if (run.trapFired() && !system.errorIsTerminal()) {
+  // A run refused because another holds the log is most likely a sysop's hand run beside a
+  // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
+  if (run.trapFired() && (!system.errorIsTerminal() || run.logHeldByAnother())) {
     RunDiagnosis diagnosis = run.diagnosis();
     gatherAdviceFacts(diagnosis);
     notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
   }
   if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
     notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  }
+  if (run.logKept()) {
+    notes += "ratiomon: warning: " + CauseText::keptLog() + "\n";
+  }
+  if (run.logUnlocked()) {
+    notes += "ratiomon: warning: " + CauseText::unlockedLog() + "\n";
   }
   if (const auto window = session.display().clippedWindow()) {
     notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";

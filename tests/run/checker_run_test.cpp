@@ -226,6 +226,13 @@ class EmptyWhenCounted final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<LogFile> openLog(const std::string& path) override {
+    return inner_.openLog(path);
+  }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return inner_.openAppend(path);
+  }
+  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openShared(path));
   }
@@ -373,6 +380,13 @@ class CutAfterRead final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<LogFile> openLog(const std::string& path) override {
+    return inner_.openLog(path);
+  }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return inner_.openAppend(path);
+  }
+  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openShared(path));
   }

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "run/diagnosis/cause_text.h"
 #include "run/diagnosis/run_diagnosis.h"
 
-// What a sysop is told about RATIOMON.LOG: why it could not be created, replaced or written.
+// What a sysop is told about RATIOMON.LOG: why it could not be created, locked, kept, replaced
+// or written, and what a run did about a log it could not lock or found unfinished.
 namespace ratiomon::causes {
 
 // The cause of a failed step on the log; empty for a step that is not the log's.
-std::string logCause(const RunDiagnosis::Fault& fault);
+std::string logCause(const RunDiagnosis::Fault& fault, CauseText::Teller teller);
 
 }  // namespace ratiomon::causes

@@ -109,6 +109,7 @@ class RecordingOutput final : public OutputFile {
   explicit RecordingOutput(std::vector<std::string>& calls) : calls_(calls) {}
   void write(std::string_view bytes) override { calls_.push_back("write:" + std::string(bytes)); }
   void writeNow(std::string_view bytes) override { calls_.push_back("now:" + std::string(bytes)); }
+  void sync() override { calls_.push_back("sync"); }
   void close() override { calls_.push_back("close"); }
 
  private:
