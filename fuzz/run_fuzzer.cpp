@@ -31,6 +31,7 @@
 #include "files/record_layout.h"
 #include "fuzz_check.h"
 #include "run/checker_run.h"
+#include "runtime/exit_status.h"
 #include "support/memory_file_system.h"
 #include "support/run_harness.h"
 #include "terminal_model_display.h"
@@ -214,7 +215,10 @@ Outcome runOnce(const Input& input, std::uint8_t wanted) {
 
   ratiomon::RunPlatform platform{watched, display, keyboard, console, clock, stop};
   ratiomon::CheckerRun run(platform);
-  fuzzCheck(run.run() == 0, "the run returned a status other than 0");
+  const int status = run.run();
+  fuzzCheck(
+      status == (run.trapFired() ? ratiomon::ExitStatus::kFailed : ratiomon::ExitStatus::kGood),
+      "the run's status does not say whether a trap fired");
   fuzzCheck(display.released(), "the run ended without handing the terminal back");
 
   for (const auto& [path, bytes] : before) {

@@ -4,6 +4,7 @@
 
 #include "rules/leech_rules.h"
 #include "runtime/arithmetic.h"
+#include "runtime/exit_status.h"
 #include "runtime/trap_messages.h"
 
 namespace ratiomon {
@@ -32,7 +33,7 @@ int CheckerRun::run() {
   if (!stoppedEarly_) {
     platform_.display.release(status_.frame());
   }
-  return 0;
+  return trapFired_ ? ExitStatus::kFailed : ExitStatus::kGood;
 }
 
 // Returns false when the walk is not to begin: a stop was asked for before it.

@@ -33,7 +33,9 @@ class CheckerRun {
 
   explicit CheckerRun(RunPlatform& platform);
 
-  // Does the whole run; the exit status, 0 on every path.
+  // Does the whole run. Returns ExitStatus::kFailed when a trap fired (the failure report
+  // included), otherwise ExitStatus::kGood: a walk to the end of the file, Escape, or a stop.
+  // Warnings are the caller's to add (ErrorNotes), and so is ending by a stop's signal.
   int run();
 
   // After run(): whether a trap fired, and the message it showed (empty when none fired), for

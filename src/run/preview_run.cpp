@@ -1,12 +1,12 @@
 #include "run/preview_run.h"
 
 #include <string>
-#include <vector>
 
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
+#include "run/error_notes.h"
 
 namespace ratiomon {
 
@@ -57,34 +57,23 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   NoStopRequest stop;
   RunPlatform platform{previewFiles, display, keyboard, console, clock, stop};
   CheckerRun run(platform);
-  run.run();
+  const int status = run.run();
 
   RunDiagnosis diagnosis = run.diagnosis();
   diagnosis.userFileLength = previewFiles.userFileLength();
   learn(diagnosis);
-  constexpr std::string_view kName = "ratiomon-preview: ";
-  std::string message;
+  ErrorNotes notes("ratiomon-preview: ");
   if (run.trapFired()) {
-    message += run.trapMessage();
-    message += '\n';
-    message += kName;
-    message += CauseText::failure(diagnosis, CauseText::Teller::preview, host);
-    message += '\n';
+    notes.line(run.trapMessage());
+    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::preview, host));
   }
-  const std::vector<std::string> warnings = CauseText::warnings(diagnosis, host);
-  for (const std::string& warning : warnings) {
-    message += kName;
-    message += "warning: ";
-    message += warning;
-    message += '\n';
+  for (const std::string& warning : CauseText::warnings(diagnosis, host)) {
+    notes.warn("warning: " + warning);
   }
-  if (!message.empty()) {
-    errors(message);
+  if (!notes.empty()) {
+    errors(notes.text());
   }
-  if (run.trapFired()) {
-    return kPreviewTrapFired;
-  }
-  return warnings.empty() ? kPreviewDone : kPreviewWarned;
+  return notes.status(status);
 }
 
 int previewOnSystem(int argc) {

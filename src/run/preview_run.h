@@ -8,17 +8,18 @@
 #include "platform/contracts/host_conventions.h"
 #include "run/diagnosis/run_diagnosis.h"
 #include "run/preview_file_system.h"
+#include "runtime/exit_status.h"
 
 namespace ratiomon {
 
 // ratiomon-preview: the checker's own run over a PreviewFileSystem, so the rules, the record
 // codec and the log are the run's and nothing is written but the log, to standard output. It
-// also asks, without writing, whether a run could write the files it writes. Unlike ratiomon
-// itself, a preview is a query and says how it went in its exit status.
-inline constexpr int kPreviewDone = 0;       // the log of a run that would succeed
-inline constexpr int kPreviewTrapFired = 1;  // a run would show this trap's message
-inline constexpr int kPreviewUsage = 2;      // arguments were given; it takes none
-inline constexpr int kPreviewWarned = 3;     // a run would succeed, but something looks wrong
+// also asks, without writing, whether a run could write the files it writes. Its exit status is
+// the one a run would have now (ExitStatus), so that a script can ask it first.
+inline constexpr int kPreviewDone = ExitStatus::kGood;         // a run would succeed
+inline constexpr int kPreviewTrapFired = ExitStatus::kFailed;  // a run would show a trap's message
+inline constexpr int kPreviewUsage = ExitStatus::kUsage;       // it was given an argument
+inline constexpr int kPreviewWarned = ExitStatus::kWarned;     // with a warning on standard error
 
 inline constexpr std::string_view kPreviewUsageLine =
     "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
@@ -29,9 +30,9 @@ using ErrorOutput = std::function<void(std::string_view)>;
 // One preview over `files`: the log goes to the output `logOutput` makes. To `errors` go, each
 // line ending with "\n": the failure report, should one follow a trap; the message of a trap
 // that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each
-// warning ("ratiomon-preview: warning: " and the text), with advice as `host` has it and
-// with what `learn` adds to the run's diagnosis from the system. No screen, no keys, no stop
-// request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
+// warning ("ratiomon-preview: warning: " and the text, through ErrorNotes::warn), with advice
+// as `host` has it and with what `learn` adds to the run's diagnosis from the system. No
+// screen, no keys, no stop request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
 using LearnFromSystem = std::function<void(RunDiagnosis&)>;
 int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput logOutput,
                const ErrorOutput& errors, const HostConventions& host,

@@ -3,19 +3,20 @@
 #include <string>
 
 #include "platform/contracts/operator_session.h"
+#include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
+#include "run/error_notes.h"
 
 namespace ratiomon {
 
-int runOnSystem(int argc) {
-  SystemPlatform system;
-  if (argc > 1) {
-    system.writeError(kRunUsageLine);
-    return kRunUsage;
-  }
+namespace {
+
+// The run and its notes on standard error, in a session that gives the terminal or console
+// back when this returns.
+int runInSession(SystemPlatform& system) {
   OperatorSession session(system.clock(), system.stop());
   RunPlatform platform{system.files(),    session.display(), session.keyboard(),
                        session.console(), system.clock(),    system.stop()};
@@ -25,32 +26,49 @@ int runOnSystem(int argc) {
   // The display has handed the terminal back, so these lines come below the final screen;
   // the session still holds off SIGPIPE and SIGXFSZ, so a standard error that takes nothing
   // costs nothing. On a terminal the trap's message is in front of the sysop; elsewhere nobody
-  // sees the screen, and the mail of a scheduled run should say what to mend.
+  // sees the screen, and the mail of a scheduled run should say what to mend. Warnings go to
+  // every standard error, a terminal's too: the screen shows none of them, and each one makes
+  // the status tell a script to look (ErrorNotes).
   const HostConventions host = SystemPlatform::conventions();
-  std::string notes;
+  ErrorNotes notes("ratiomon: ");
   // A run refused because another holds the log is most likely a sysop's hand run beside a
   // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
   if (run.trapFired() && (!system.errorIsTerminal() || run.logHeldByAnother())) {
     RunDiagnosis diagnosis = run.diagnosis();
     gatherAdviceFacts(diagnosis);
-    notes += "ratiomon: " + CauseText::failure(diagnosis, CauseText::Teller::run, host) + "\n";
+    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
-  if (const auto unwritten = run.unwrittenRecord(); unwritten && !system.errorIsTerminal()) {
-    notes += "ratiomon: " + CauseText::unwrittenRecord(*unwritten) + "\n";
+  if (const auto unwritten = run.unwrittenRecord()) {
+    notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
   if (run.logKept()) {
-    notes += "ratiomon: warning: " + CauseText::keptLog() + "\n";
+    notes.warn(CauseText::keptLog());
   }
   if (run.logUnlocked()) {
-    notes += "ratiomon: warning: " + CauseText::unlockedLog() + "\n";
+    notes.warn(CauseText::unlockedLog());
   }
   if (const auto window = session.display().clippedWindow()) {
-    notes += "ratiomon: " + CauseText::smallWindow(window->columns, window->rows, host) + "\n";
+    notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
   }
   if (!notes.empty()) {
-    system.writeError(CauseText::wrapped(notes, system.errorColumns()));
+    system.writeError(CauseText::wrapped(notes.text(), system.errorColumns()));
   }
   session.keepFinalScreen();
+  return notes.status(status);
+}
+
+}  // namespace
+
+int runOnSystem(int argc) {
+  SystemPlatform system;
+  if (argc > 1) {
+    system.writeError(kRunUsageLine);
+    return kRunUsage;
+  }
+  const int status = runInSession(system);
+  // The terminal is the shell's again. A stop ends the process as it asked, whatever the
+  // run's status; one that came after the summary was written changes nothing else.
+  endByStop(system.stop());
   return status;
 }
 

@@ -1,4 +1,5 @@
 #include "run/checker_run.h"
+#include "runtime/exit_status.h"
 #include "runtime/trap_messages.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::string summaryOf(const RunHarness& harness) {
 TEST(CheckerRunTest, WithoutAConfigurationNothingIsOpenedOrCreated) {
   RunHarness harness;
   harness.files.put("RATIOMON.LOG", "an older log");
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kConfigMissing);
   EXPECT_EQ(rowText(harness, 2), "");
   EXPECT_EQ(harness.display.last.cursorRow, 2);
@@ -56,7 +57,7 @@ TEST(CheckerRunTest, WithoutAConfigurationNothingIsOpenedOrCreated) {
 TEST(CheckerRunTest, AShortConfigurationShowsTheRunMessageAndWritesNoLog) {
   RunHarness harness;
   harness.files.put("RATIOMON.CFG", "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
   EXPECT_FALSE(harness.files.exists("USERS.DAT"));
@@ -158,7 +159,7 @@ TEST(CheckerRunTest, ALevelThatCannotBeStoredFailsAtWriteBackAfterItWasCounted) 
   RunHarness harness;
   const std::string before = BoardBuilder::exampleBoard();
   setUp(harness, before, "10", "40000");
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   EXPECT_EQ(harness.files.get("USERS.DAT"), before) << "the failing record stays as it was";
   const std::string& log = harness.files.get("RATIOMON.LOG");
@@ -171,7 +172,7 @@ TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   EXPECT_EQ(harness.files.counts("USERS.DAT").opens, 1);
   EXPECT_EQ(harness.files.counts("USERS.DAT").closes, 1);
@@ -182,7 +183,7 @@ TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
   harness.keyboard.keys = {std::string(1, '\0')};
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   EXPECT_NE(summaryOf(harness).find("TOTAL # OF LEECHES -------> 0 ( 0 %)"), std::string::npos);
 }
@@ -193,7 +194,7 @@ TEST(CheckerRunTest, AFailedSummaryFiresTheTrapThenReportsOnTheConsole) {
     setUp(harness, BoardBuilder::exampleBoard());
     harness.files.fillDisk("RATIOMON.LOG");
     harness.console.isInteractive = interactive;
-    EXPECT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.run(), ExitStatus::kFailed);
     EXPECT_EQ(rowText(harness, 1), kRunFailed);
     const std::string report = "\nDisk full in line No line number in module RATIOMON at address ";
     ASSERT_EQ(harness.console.written.substr(0, report.size()), report);
@@ -354,7 +355,7 @@ TEST(CheckerRunTest, ALogThatClosesAtTheSecondTryHoldsOneSummary) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
   harness.files.fillDisk("RATIOMON.LOG", 1);
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   EXPECT_EQ(harness.console.written, "");
   const std::string& log = harness.files.get("RATIOMON.LOG");
@@ -472,7 +473,7 @@ TEST(CheckerRunTest, ARefusedLogShowsItsTrapInTheDefaultColours) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
   harness.files.refuse("RATIOMON.LOG");
-  EXPECT_EQ(harness.run(), 0);
+  EXPECT_EQ(harness.run(), ExitStatus::kFailed);
   EXPECT_EQ(rowText(harness, 1), kRunFailed);
   for (const auto& [row, column] : {std::pair{1, 1}, std::pair{25, 80}}) {
     EXPECT_EQ(harness.display.last.at(row, column).foreground, 7) << row;

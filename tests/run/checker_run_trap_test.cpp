@@ -7,6 +7,7 @@
 #include <string>
 
 #include "run/checker_run.h"
+#include "runtime/exit_status.h"
 #include "runtime/trap_messages.h"
 #include "support/board_builder.h"
 #include "support/run_harness.h"
@@ -80,7 +81,7 @@ TEST(CheckerRunTrapTest, TheRunReportsWhichTrapFired) {
                          harness.console, harness.clock,   harness.stop};
     CheckerRun run(platform);
     EXPECT_EQ(run.trapFired(), false) << "nothing has fired before the run";
-    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.run(), c.fired ? ExitStatus::kFailed : ExitStatus::kGood);
     EXPECT_EQ(run.trapFired(), c.fired);
     EXPECT_EQ(run.trapMessage(), c.message);
     if (c.fired) {

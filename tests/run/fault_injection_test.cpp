@@ -1,6 +1,7 @@
 // Every file operation of a run made to fail in turn: whatever fails and whenever, the run
-// ends with status 0, shows the right message, hands the terminal back, and leaves every
-// record of the user file either exactly as it was or exactly as a complete run leaves it.
+// ends with status 1 (0 when nothing failed after all), shows the right message, hands the terminal
+// back, and leaves every record of the user file either exactly as it was or exactly as a complete
+// run leaves it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "files/record_layout.h"
 #include "run/checker_run.h"
+#include "runtime/exit_status.h"
 #include "runtime/failure.h"
 #include "runtime/trap_messages.h"
 #include "support/board_builder.h"
@@ -122,7 +124,7 @@ bool isHexDigit(char c) {
 bool checkRun(const Fault& fault, const Result& result) {
   SCOPED_TRACE(describe(fault, result));
   const Result& clean = cleanRun();
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, result.failures.empty() ? ExitStatus::kGood : ExitStatus::kFailed);
   EXPECT_GE(result.releases, 1) << "the terminal is handed back";
   EXPECT_EQ(result.shownAfterRelease, 0) << "nothing is shown once it was handed back";
 

@@ -370,7 +370,7 @@ TEST(FaultTest, FilesThatCannotBeOpenedOrWrittenLoseNothing) {
       c.arrange(dir);
     }
     const auto result = runIn(dir, c.shellLine);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(firstLine(result.output), kRunFailed);
     EXPECT_EQ(hasDiskFullReport(result.output), c.reported) << result.output;
     BoardCheck::Outcome outcome;

@@ -174,6 +174,7 @@ enum class Outcome {
   stoppedAtThree,  // ... of the run stopped by Escape after record 3
   nothingWritten,  // the user file and the older log as they were, nothing shown
   refused,         // the run trap's message, the user file and the older log as they were
+  reported,        // the failure report after the trap; the files as for nothingWritten
   previewRefused,  // ratiomon-preview: the message on standard error, status 1, no output
 };
 
@@ -189,6 +190,8 @@ struct Row {
   Outcome outcome;
   Check alsoCheck = nullptr;
   bool preview = false;
+  // The stop signal the process ends by, after its finishing path; 0 when it exits.
+  int endsBy = 0;
 };
 
 // Starts.
@@ -404,40 +407,82 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
        {},
        silentConfiguration,
        signalWhileTheConfigurationArrives(SIGINT),
-       Outcome::nothingWritten},
+       Outcome::nothingWritten,
+       nullptr,
+       false,
+       SIGINT},
       {"SIGTERM while the configuration arrives",
        {},
        silentConfiguration,
        signalWhileTheConfigurationArrives(SIGTERM),
-       Outcome::nothingWritten},
+       Outcome::nothingWritten,
+       nullptr,
+       false,
+       SIGTERM},
       {"SIGHUP while the configuration arrives",
        {},
        silentConfiguration,
        signalWhileTheConfigurationArrives(SIGHUP),
-       Outcome::nothingWritten},
-      {"SIGINT in the walk", {}, nullptr, signalAtTheThirdKey(SIGINT), Outcome::stoppedAtThree},
-      {"SIGTERM in the walk", {}, nullptr, signalAtTheThirdKey(SIGTERM), Outcome::stoppedAtThree},
-      {"SIGHUP in the walk", {}, nullptr, signalAtTheThirdKey(SIGHUP), Outcome::stoppedAtThree},
+       Outcome::nothingWritten,
+       nullptr,
+       false,
+       SIGHUP},
+      {"SIGINT in the walk",
+       {},
+       nullptr,
+       signalAtTheThirdKey(SIGINT),
+       Outcome::stoppedAtThree,
+       nullptr,
+       false,
+       SIGINT},
+      {"SIGTERM in the walk",
+       {},
+       nullptr,
+       signalAtTheThirdKey(SIGTERM),
+       Outcome::stoppedAtThree,
+       nullptr,
+       false,
+       SIGTERM},
+      {"SIGHUP in the walk",
+       {},
+       nullptr,
+       signalAtTheThirdKey(SIGHUP),
+       Outcome::stoppedAtThree,
+       nullptr,
+       false,
+       SIGHUP},
       {"SIGINT in the last steps",
        {},
        fullOutput(false),
        signalInTheLastSteps(SIGINT, log),
-       Outcome::normal},
+       Outcome::normal,
+       nullptr,
+       false,
+       SIGINT},
       {"SIGTERM in the last steps",
        {},
        fullOutput(false),
        signalInTheLastSteps(SIGTERM, log),
-       Outcome::normal},
+       Outcome::normal,
+       nullptr,
+       false,
+       SIGTERM},
       {"SIGHUP in the last steps",
        {},
        fullOutput(false),
        signalInTheLastSteps(SIGHUP, log),
-       Outcome::normal},
+       Outcome::normal,
+       nullptr,
+       false,
+       SIGHUP},
       {"SIGTERM in the last steps, output left non-blocking",
        {},
        fullOutput(true),
        signalInTheLastSteps(SIGTERM, log),
-       Outcome::normal},
+       Outcome::normal,
+       nullptr,
+       false,
+       SIGTERM},
       {"output left non-blocking and full, then read",
        {},
        fullOutput(true),
@@ -452,13 +497,14 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
       // Whatever mask the starter leaves, the stop signals reach the program; what the starter
       // ignores stays ignored, as nohup and background jobs of scripts expect.
       {"stop signals blocked, SIGTERM while the configuration arrives", blocking(stops),
-       silentConfiguration, signalWhileTheConfigurationArrives(SIGTERM), Outcome::nothingWritten},
+       silentConfiguration, signalWhileTheConfigurationArrives(SIGTERM), Outcome::nothingWritten,
+       nullptr, false, SIGTERM},
       {"stop signals blocked, SIGINT in the walk", blocking(stops), nullptr,
-       signalAtTheThirdKey(SIGINT), Outcome::stoppedAtThree},
+       signalAtTheThirdKey(SIGINT), Outcome::stoppedAtThree, nullptr, false, SIGINT},
       {"stop signals blocked, SIGTERM in the walk", blocking(stops), nullptr,
-       signalAtTheThirdKey(SIGTERM), Outcome::stoppedAtThree},
+       signalAtTheThirdKey(SIGTERM), Outcome::stoppedAtThree, nullptr, false, SIGTERM},
       {"stop signals blocked, SIGHUP in the walk", blocking(stops), nullptr,
-       signalAtTheThirdKey(SIGHUP), Outcome::stoppedAtThree},
+       signalAtTheThirdKey(SIGHUP), Outcome::stoppedAtThree, nullptr, false, SIGHUP},
       {"stop signals ignored", ignoring(stops), nullptr, signalsThenEndOfInput(stops),
        Outcome::normal},
 
@@ -467,7 +513,10 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
        {},
        onTheTerminal,
        hangUpAtTheThirdKey,
-       Outcome::stoppedAtThree},
+       Outcome::stoppedAtThree,
+       nullptr,
+       false,
+       SIGHUP},
       {"the terminal hangs up, SIGHUP ignored", ignoring({SIGHUP}), onTheTerminal,
        hangUpAtTheThirdKey, Outcome::normal},
       {"in the background of its terminal, Escape typed ahead", inTheBackground(),
@@ -485,7 +534,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
          std::filesystem::remove(scene.dir.file("RATIOMON.LOG"));
          std::filesystem::create_symlink("/dev/full", scene.dir.file("RATIOMON.LOG"));
        },
-       justRun, Outcome::nothingWritten},
+       justRun, Outcome::reported},
       {"no TERM on a terminal", withoutTerm(), onTheTerminal, justRun, Outcome::normal},
       {"umask 077", underUmask(077), removeOlderLog, justRun, Outcome::normal, theLogIsPrivate},
   };
@@ -507,8 +556,15 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
 
     const Left left{scene.regular("USERS.DAT"), scene.regular("RATIOMON.LOG"), result.output};
     const bool outputCaptured = start.output < 0 && start.terminal < 0 && !has(start.closed, 1);
-    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
-    EXPECT_EQ(result.exitStatus, row.outcome == Outcome::previewRefused ? 1 : 0);
+    // A stop ends the process by its own signal once the files are done, so that the starter
+    // sees a stop; nothing else ends it but itself.
+    EXPECT_EQ(result.signal, row.endsBy) << "it did not end by itself, or not by the stop";
+    // A trap that fired or the failure report says 1; so does a preview that would fail.
+    const bool failed = row.outcome == Outcome::refused || row.outcome == Outcome::reported ||
+                        row.outcome == Outcome::previewRefused;
+    if (row.endsBy == 0) {
+      EXPECT_EQ(result.exitStatus, failed ? 1 : 0);
+    }
     switch (row.outcome) {
       case Outcome::normal:
         expectLeft(scene, left, normal, outputCaptured);
@@ -517,6 +573,7 @@ TEST(HostileStartTest, EveryStartEndsByItselfAndLosesNothing) {
         expectLeft(scene, left, stopped, outputCaptured);
         break;
       case Outcome::nothingWritten:
+      case Outcome::reported:
         expectLeft(scene, left, {usersBefore, logBefore, ""}, outputCaptured);
         break;
       case Outcome::refused:
@@ -567,7 +624,12 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     program.kill(signal);
     const auto result = program.wait(kSecondsToEnd);
-    ASSERT_EQ(result.exitStatus, 0);
+    // Stopped, it ends by the stop's signal after its summary; a run already over exits.
+    if (result.signal == 0) {
+      ASSERT_EQ(result.exitStatus, 0);
+    } else {
+      ASSERT_EQ(result.signal, signal);
+    }
 
     const int last = shownRecord(result.output);
     const std::string after = TempDir::read(dir.file("USERS.DAT"));
@@ -588,22 +650,30 @@ TEST(HostileStartTest, AStopInTheMiddleOfALargeWalkEndsItAsEscapeWould) {
   }
 }
 
-// The stop signals the program holds back, from /proc: 0 when it shows none or has ended.
-unsigned long long blockedSignals(pid_t pid) {
+// A signal set of the program from /proc ("SigBlk:" the signals it holds back, "ShdPnd:" those
+// sent to it that wait): 0 when it shows none or has ended.
+unsigned long long signalSet(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("SigBlk:", 0) == 0) {
-      return std::stoull(line.substr(7), nullptr, 16);
+    if (line.rfind("State:", 0) == 0 && line.find("zombie") != std::string::npos) {
+      return 0;
+    }
+    if (line.rfind(field, 0) == 0) {
+      return std::stoull(line.substr(field.size()), nullptr, 16);
     }
   }
   return 0;
 }
 
+unsigned long long blockedSignals(pid_t pid) {
+  return signalSet(pid, "SigBlk:");
+}
+
 // A stop in the first moments, before the session's handlers are in: held back from the start
-// of main, it waits for them, and the run ends with status 0 and nothing written. The program
-// is made to pause right before its handlers go in, and the signal sent once /proc shows the
-// stop signals blocked.
+// of main, it waits for them, and the run ends with nothing written and then by that signal.
+// The program is made to pause right before its handlers go in, and the signal sent once /proc
+// shows the stop signals blocked; it must then wait there, pending, while the program lives.
 TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) {
   if (!testing::IoFaults::available()) {
     GTEST_SKIP() << "the pause is preloaded into this build's own Linux programs only";
@@ -630,9 +700,10 @@ TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) 
     }
     ASSERT_EQ(blockedSignals(program.pid()) & stops, stops) << "never held back";
     program.kill(signal);
+    EXPECT_NE(signalSet(program.pid(), "ShdPnd:") & (1ull << (signal - 1)), 0u)
+        << "ended by the default action at once";
     const auto result = program.wait(kSecondsToEnd);
-    EXPECT_EQ(result.signal, 0) << "ended by the default action";
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.signal, signal) << "a stopped run ends by its stop";
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), board);
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));

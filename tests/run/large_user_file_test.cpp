@@ -78,7 +78,7 @@ TEST(LargeUserFileTest, TheFirstAndTheLastReachableRecordAreWalkedAndChanged) {
     }
 
     const auto result = ProgramRun{testing::ratiomonBinary(), {}, dir.path(), "/dev/null"}.run();
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1) << "the walk ended by its trap";
     EXPECT_EQ(result.errors,
               "ratiomon: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is larger than 2 "
               "GiB: a run reaches records up to number 1835457 only, and stops at record "

@@ -74,7 +74,7 @@ TEST(RatiomonBinaryTest, WithoutAConfigurationItSaysSoAndTouchesNothing) {
   TempDir dir;
   TempDir::write(dir.file("RATIOMON.LOG"), "an older log\r\n");
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kConfigMissing);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no escape sequence off a terminal";
   EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), "an older log\r\n");
@@ -85,7 +85,7 @@ TEST(RatiomonBinaryTest, AConfigurationOfFiveLinesIsRejected) {
   TempDir dir;
   TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
 }
@@ -166,7 +166,7 @@ TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
   TempDir::write(dir.file("USERS.DAT"), before);
   ASSERT_EQ(mkdir(dir.file("RATIOMON.LOG").c_str(), 0755), 0);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
   // Nobody sees the screen, so standard error names the cause in one line (the system's
@@ -206,7 +206,7 @@ TEST(RatiomonBinaryTest, ALevelTooLargeForARecordFailsAtTheFirstLeech) {
   const std::string before = BoardBuilder::exampleBoard();
   TempDir::write(dir.file("USERS.DAT"), before);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
@@ -283,7 +283,7 @@ TEST(RatiomonBinaryTest, AByteZeroOnRedirectedInputIsARunFailure) {
   TempDir::write(dir.file("USERS.DAT"), cleanBoard());
   TempDir::write(dir.file("keys"), std::string(1, '\0'));
   const auto result = runIn(dir, dir.file("keys"));
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   EXPECT_NE(TempDir::read(dir.file("RATIOMON.LOG")).find("TOTAL # OF LEECHES -------> 0 ( 0 %)"),
             std::string::npos);
@@ -298,7 +298,7 @@ TEST(RatiomonBinaryTest, AFullDiskEndsInTheFailureReport) {
   TempDir::write(dir.file("USERS.DAT"), before);
   ASSERT_EQ(symlink("/dev/full", dir.file("RATIOMON.LOG").c_str()), 0);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(firstLine(result.output), kRunFailed);
   const std::string lineEnd = testing::programText("\n");
   const std::string report =
@@ -326,7 +326,7 @@ TEST(RatiomonBinaryTest, AConfigurationOfEndlessNulBytesFailsAsTooLong) {
     std::string name;
   };
   const Case cases[] = {
-      {testing::ratiomonBinary(), 0, "ratiomon: "},
+      {testing::ratiomonBinary(), 1, "ratiomon: "},
       {testing::previewBinary(), 1, "ratiomon-preview: "},
   };
   for (const Case& c : cases) {
@@ -371,8 +371,7 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
     }
     const auto result = program.wait(30);
     ::close(feed);
-    EXPECT_EQ(result.signal, 0) << "it did not end by itself";
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.signal, signal) << "a stopped run ends by its stop, and not by a timeout";
     EXPECT_EQ(result.output, "") << "a run stopped this early shows nothing";
     EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
@@ -402,7 +401,7 @@ TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
     testing::IoFaults cut(plan);
     result = runIn(dir);
   }
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 3) << "a warning";
   EXPECT_NE(firstLine(result.output), kRunFailed);
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")).size(), 2 * RecordLength) << "grown again";
   EXPECT_NE(result.errors.find("ratiomon: record 7 was logged but not written back"),

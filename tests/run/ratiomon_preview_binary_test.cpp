@@ -72,7 +72,13 @@ void expectPreviewMatchesRun(const Folder& files, int status, const std::string&
 
   const auto result = preview(previewed);
   const auto run = realRun(ran);
-  EXPECT_EQ(run.exitStatus, 0);
+  // A run fails where the preview said it would; the preview also warns of what a run takes
+  // without a word, so a warned preview may stand for a run that ends with 0 as well as 3.
+  if (status == 3) {
+    EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 3) << run.exitStatus;
+  } else {
+    EXPECT_EQ(run.exitStatus, status);
+  }
   EXPECT_EQ(result.exitStatus, status);
   EXPECT_EQ(result.errors, testing::programText(errors));
   ASSERT_TRUE(TempDir::exists(ran.file("RATIOMON.LOG")));

@@ -110,7 +110,7 @@ TEST_F(TerminalKeysTest, EscapeStopsAWalkOverALargeBoardAtOnce) {
 TEST_F(TerminalKeysTest, TheModesComeBackAfterATrap) {
   TempDir dir;
   TmuxTerminal terminal(wrapped(), dir.path());
-  ASSERT_EQ(waitForTheEnd(terminal), 0);
+  ASSERT_EQ(waitForTheEnd(terminal), 1);
   EXPECT_NE(screenText(terminal).find("COULD NOT FIND 'RATIOMON.CFG'"), std::string::npos);
   EXPECT_EQ(TempDir::read(dir.file("stty.before")), TempDir::read(dir.file("stty.after")));
 }
@@ -127,9 +127,10 @@ void writeLongBoard(const TempDir& dir) {
 }
 
 // A long walk stopped in its middle: stopped before its end, with the summary written, the
-// status screen left and the modes back.
-void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal, bool prompted) {
-  ASSERT_EQ(prompted ? waitForTheEnd(terminal) : terminal.waitForExit(), 0);
+// status screen left and the modes back; the shell saw `status`.
+void expectStoppedInTheWalk(const TempDir& dir, TmuxTerminal& terminal, bool prompted,
+                            int status = 0) {
+  ASSERT_EQ(prompted ? waitForTheEnd(terminal) : terminal.waitForExit(), status);
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 1835457 "), std::string::npos) << log;
   const std::string screen = screenText(terminal);
@@ -164,8 +165,9 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
   }
-  // A stop asked for is no reason to keep the screen: Ctrl-C ends the wait too.
-  expectStoppedInTheWalk(dir, terminal, false);
+  // A stop asked for is no reason to keep the screen: Ctrl-C ends the wait too. The shell
+  // sees the stop: a process ended by SIGTERM, or Windows's status for Ctrl-C.
+  expectStoppedInTheWalk(dir, terminal, false, testing::stoppedStatus(SIGTERM));
 }
 
 }  // namespace

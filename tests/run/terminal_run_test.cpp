@@ -139,7 +139,7 @@ TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
   TempDir dir;
   int status = -1;
   auto shown = finalScreen(dir, 2, &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   for (int column = 0; column < 6; ++column) {
     shown[1][column].foreground = 7;
     shown[1][column].background = 0;
@@ -162,7 +162,7 @@ TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   TempDir::write(model.file("RATIOMON.CFG"), TempDir::read(dir.file("RATIOMON.CFG")));
   int status = -1;
   auto shown = finalScreen(dir, 2, &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   for (int column = 0; column < 6; ++column) {
     shown[1][column].foreground = 11;
     shown[1][column].background = 1;
@@ -184,7 +184,7 @@ TEST_F(TerminalRunTest, ASmallTerminalShowsTheTopLeftAndIsToldWhatItLacked) {
   TempDir model;
   testing::BoardBuilder::copyDemo(model.path());
   TmuxTerminal terminal(testing::ratiomonBinary() + " 2>SMALL.ERR", dir.path(), 60, 20);
-  EXPECT_EQ(waitForTheEnd(terminal, 20), 0);
+  EXPECT_EQ(waitForTheEnd(terminal, 20), 3) << "the small window is a warning";
   const auto shown = terminal.capture();
   const ScreenFrame expected = modelOf(model);
   int mismatches = 0;

@@ -39,6 +39,12 @@ bool programIsWindows() {
   return system != nullptr && std::string_view(system) == "windows";
 }
 
+int stoppedStatus(int signal) {
+  // Wine hands its Unix parent the low byte of the Windows exit code: 0x3A of
+  // STATUS_CONTROL_C_EXIT (0xC000013A).
+  return programIsWindows() ? 0x3A : 128 + signal;
+}
+
 std::string programText(const std::string& text) {
   if (!programIsWindows()) {
     return text;

@@ -26,6 +26,11 @@ std::string programAfterKeys(int keys);
 // text output ends lines with CR LF, and it knows no POSIX signals.
 bool programIsWindows();
 
+// The status a shell sees from the program under test once a stop ended it: on Linux, ended
+// by `signal`, 128 + its number; the Windows one ends as Ctrl-C ends a program, whatever the
+// stop, with STATUS_CONTROL_C_EXIT, as wine hands that on.
+int stoppedStatus(int signal);
+
 // What ratiomon.exe shows when it keeps its final screen in a console of its own.
 inline constexpr const char* kClosingPrompt = "Press any key to close this window.";
 

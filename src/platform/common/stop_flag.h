@@ -15,10 +15,21 @@ namespace ratiomon {
 // Lock-free, so raising it is safe in a signal handler and on another thread. An int, not a
 // bool: on ARMv5 (Debian's armel) GCC reaches the Linux kernel's user-space compare-and-swap
 // through libgcc, lock-free but only "sometimes lock-free" to the compiler, and no bool is.
+//
+// It keeps what raised it first, so that the process can end by that same stop once the run
+// is over (endByStop): on POSIX systems the signal's number; elsewhere kUnnamed.
 class StopFlag final : public StopRequest {
  public:
-  void raise() noexcept { raised_.store(1); }
+  static constexpr int kUnnamed = -1;
+
+  // `cause`, not 0: the first raise is the one kept.
+  void raise(int cause = kUnnamed) noexcept {
+    int none = 0;
+    raised_.compare_exchange_strong(none, cause);
+  }
   bool raised() const noexcept { return raised_.load() != 0; }
+  // What raised it first; 0 while it is not raised.
+  int cause() const noexcept { return raised_.load(); }
   bool requested() override { return raised(); }
 
  private:

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/common/stop_flag.h"
+
 namespace ratiomon {
 
 // Holds the stop signals (SIGTERM, SIGINT, SIGHUP) back from the first thing in main until the
 // operator session has its handlers in and lets them through: a stop that comes in the first
 // moments of a run then waits for the handler instead of ending the process by the default
-// action, and the run ends with status 0 and nothing written. Only the mask changes, so a
-// signal the starter set to be ignored stays ignored. Nothing to do where stops do not come as
-// signals.
+// action, and the run ends with nothing written. Only the mask changes, so a signal the
+// starter set to be ignored stays ignored. Nothing to do where stops do not come as signals.
 void holdStopSignals();
+
+// After the run's finishing path, once the operator session has given the terminal or console
+// back: when a stop was asked for, ends the process by that stop, so that a shell, a loop or a
+// scheduler sees a stopped run and not a finished one. On POSIX systems by the signal that
+// raised `stop` with its default action (a shell shows 128 + its number); one that came after
+// the session had ended, still held back, is taken the same way. On Windows with the status a
+// program ended by Ctrl-C has (STATUS_CONTROL_C_EXIT). Returns when no stop was asked for.
+void endByStop(const StopFlag& stop);
 
 }  // namespace ratiomon

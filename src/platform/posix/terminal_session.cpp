@@ -178,7 +178,7 @@ void onAlarm(int) {
   ::alarm(1);
 }
 
-void onStopSignal(int) {
+void onStopSignal(int number) {
   const int savedErrno = errno;
   if (!state.alarmArmed) {
     struct sigaction interrupt {};
@@ -189,7 +189,7 @@ void onStopSignal(int) {
     state.alarmArmed = 1;
   }
   if (state.stop != nullptr) {
-    state.stop->raise();
+    state.stop->raise(number);
   }
   errno = savedErrno;
 }

@@ -314,7 +314,7 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
     testing::IoFaults::Plan failing;
     failing.syncErrno = c.error;
     const BoardRun failed = runOverExampleBoard(&failing);
-    EXPECT_EQ(failed.result.exitStatus, 0);
+    EXPECT_EQ(failed.result.exitStatus, c.fails ? 1 : 0);
     const bool trapped = failed.result.output.find("ERROR READING 'RATIOMON.CFG' VALUES.") == 0;
     EXPECT_EQ(trapped, c.fails) << failed.result.output.substr(0, 80);
     EXPECT_EQ(failed.result.errors.find("cannot be made durable") != std::string::npos, c.fails)
@@ -407,7 +407,7 @@ TEST(PosixFileSystemTest, AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFai
   program.send("x");
   program.closeInput();
   const auto result = program.wait();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.output.find("ERROR READING 'RATIOMON.CFG' VALUES."), std::string::npos)
       << result.output.substr(0, 200);
   EXPECT_NE(result.errors.find("cannot be made durable"), std::string::npos) << result.errors;
