@@ -10,6 +10,11 @@
 //                                   the first sigaction call on SIGINT waits ms milliseconds
 //                                   first, so a test finds the program between the start of main
 //                                   and its handlers
+//   RATIOMON_FAULTS_PAUSE=call:n    right before the n-th call of sigaction, sigprocmask or
+//                                   tcsetattr, writes one byte to the FIFO
+//                                   RATIOMON_FAULTS_PAUSE_NOTE and waits for one from the FIFO
+//                                   RATIOMON_FAULTS_PAUSE_GO, taking the signals that come
+//                                   meanwhile, so that a test can send one at that very call
 //
 // Only async-signal-safe calls and no allocation in what runs inside the program's calls.
 
@@ -22,6 +27,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,9 +99,60 @@ void trace(int fd) {
   }
 }
 
+// Counts the calls of `call` and pauses before the planned one. The FIFOs are the test's,
+// which holds both ends open, so neither open waits.
+void pauseBefore(const char* call, int& count) {
+  ++count;
+  const char* plan = std::getenv("RATIOMON_FAULTS_PAUSE");
+  if (plan == nullptr) {
+    return;
+  }
+  const std::size_t length = std::strlen(call);
+  if (std::strncmp(plan, call, length) != 0 || plan[length] != ':' ||
+      std::strtol(plan + length + 1, nullptr, 10) != count) {
+    return;
+  }
+  const char* note = std::getenv("RATIOMON_FAULTS_PAUSE_NOTE");
+  const char* go = std::getenv("RATIOMON_FAULTS_PAUSE_GO");
+  if (note == nullptr || go == nullptr) {
+    std::abort();
+  }
+  const int saved = errno;
+  const int noteFd = ::open(note, O_WRONLY | O_CLOEXEC);
+  const int goFd = ::open(go, O_RDONLY | O_CLOEXEC);
+  if (noteFd < 0 || goFd < 0) {
+    std::abort();
+  }
+  const char byte = 'p';
+  while (::write(noteFd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  char answer;
+  while (::read(goFd, &answer, 1) < 0 && errno == EINTR) {
+  }
+  ::close(noteFd);
+  ::close(goFd);
+  errno = saved;
+}
+
+int sigactionCalls = 0;
+int sigprocmaskCalls = 0;
+int tcsetattrCalls = 0;
+
 }  // namespace
 
 extern "C" {
+
+int sigprocmask(int how, const sigset_t* set, sigset_t* previous) {
+  static const auto real = next<int (*)(int, const sigset_t*, sigset_t*)>("sigprocmask");
+  pauseBefore("sigprocmask", sigprocmaskCalls);
+  return real(how, set, previous);
+}
+
+int tcsetattr(int fd, int when, const struct termios* modes) {
+  static const auto real = next<int (*)(int, int, const struct termios*)>("tcsetattr");
+  pauseBefore("tcsetattr", tcsetattrCalls);
+  return real(fd, when, modes);
+}
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
@@ -150,6 +207,7 @@ int sigaction(int number, const struct sigaction* action, struct sigaction* prev
       }
     }
   }
+  pauseBefore("sigaction", sigactionCalls);
   return real(number, action, previous);
 }
 

@@ -19,6 +19,12 @@ class IoFaults {
     std::optional<long long> cutAt;  // after a pread at this offset the file is cut ...
     long long cutTo = 0;             // ... to this length
     int holdSignalsMs = 0;           // the session's first sigaction waits this long
+    // Right before the pauseAt-th call of pauseCall ("sigaction", "sigprocmask", "tcsetattr"),
+    // the program writes a byte to the FIFO pauseNote and waits for one from the FIFO pauseGo.
+    std::string pauseCall;
+    int pauseAt = 0;
+    std::string pauseNote;
+    std::string pauseGo;
   };
 
   explicit IoFaults(const Plan& plan);
