@@ -230,6 +230,88 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
   EXPECT_EQ(TempDir::read(dir.file("ERR")), "");
 }
 
+// No byte of a name acts on a terminal, CR and LF included: names that hold every byte value,
+// and names whose CR LF would start a line that looks like an entry of its own, show as the
+// screen's glyphs on the entry line they belong to. Only the log's own line ends end lines.
+TEST(RatiomonPreviewBinaryTest, NoByteOfANameEndsALineOnATerminal) {
+  using namespace std::string_view_literals;
+  if (!testing::TmuxTerminal::available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  // Two halves of the byte values, each in names of 16 bytes, so that each log fits the
+  // window; the forged lines come in both.
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE("bytes from " + std::to_string(half * 128));
+    std::vector<std::string> names;
+    for (int first = half * 128; first < half * 128 + 128; first += 16) {
+      std::string name;
+      for (int value = first; value < first + 16; ++value) {
+        name += static_cast<char>(value);
+      }
+      names.push_back(name);
+    }
+    names.push_back("EVE\r\nFORGED LINE");
+    names.push_back("\r\n\r\nX LEECH OLDS");
+    std::string board;
+    unsigned seed = 1;
+    for (const std::string& name : names) {
+      board += BoardBuilder::bytes(BoardBuilder::record({name, 30, 40, 0, 30}, seed++));
+    }
+    TempDir dir;
+    fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+               {"USERS.DAT", board}});
+    const std::string log = preview(dir).output;
+
+    // The log's own lines: the header's three, an entry line for each name, whose first 16
+    // bytes are the name's whatever they hold, and the summary's.
+    std::vector<std::string> expected;
+    std::size_t at = 0;
+    const auto glyphs = [](std::string_view bytes) {
+      std::string row;
+      for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value < 0x7F) {
+          row += byte;
+        } else {
+          row += Cp437::glyph(value);
+        }
+      }
+      return row;
+    };
+    const auto takeLine = [&](std::size_t fieldLength) {
+      const std::size_t end = log.find("\r\n", at + fieldLength);
+      ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+      std::string row = glyphs(log.substr(at, end - at));
+      row.erase(row.find_last_not_of(' ') + 1);
+      expected.push_back(row);
+      at = end + 2;
+    };
+    for (int line = 0; line < 3; ++line) {
+      takeLine(0);
+    }
+    for (const std::string& name : names) {
+      ASSERT_EQ(log.compare(at, 16, name.substr(0, 16)), 0)
+          << "the entry of each name in turn: " << ::testing::PrintToString(log.substr(at, 40));
+      takeLine(16);
+    }
+    while (at < log.size()) {
+      takeLine(0);
+    }
+    ASSERT_LT(expected.size(), 24u);
+
+    testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
+    ASSERT_EQ(terminal.waitForExit(), 0);
+    std::vector<std::string> shown = terminal.lines();
+    ASSERT_GT(shown.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      std::string line = shown[row];
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, expected[row]) << "row " << row + 1;
+    }
+    EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0") << "no line more than the log's";
+  }
+}
+
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
   const std::string board = BoardBuilder::bytes(BoardBuilder::record({"SYSOP", 255, 500, 90}, 1)) +
                             BoardBuilder::bytes(BoardBuilder::record({"NIGHT OWL", 30, 15, 0}, 2)) +
