@@ -10,8 +10,8 @@
 //                                   the first sigaction call on SIGINT waits ms milliseconds
 //                                   first, so a test finds the program between the start of main
 //                                   and its handlers
-//   RATIOMON_FAULTS_PAUSE=call:n    right before the n-th call of sigaction, sigprocmask or
-//                                   tcsetattr, writes one byte to the FIFO
+//   RATIOMON_FAULTS_PAUSE=call:n    right before the n-th call of sigaction, sigprocmask,
+//                                   tcsetattr or fdatasync, writes one byte to the FIFO
 //                                   RATIOMON_FAULTS_PAUSE_NOTE and waits for one from the FIFO
 //                                   RATIOMON_FAULTS_PAUSE_GO, taking the signals that come
 //                                   meanwhile, so that a test can send one at that very call
@@ -137,6 +137,7 @@ void pauseBefore(const char* call, int& count) {
 int sigactionCalls = 0;
 int sigprocmaskCalls = 0;
 int tcsetattrCalls = 0;
+int fdatasyncCalls = 0;
 
 }  // namespace
 
@@ -184,6 +185,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
 
 int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
+  pauseBefore("fdatasync", fdatasyncCalls);
   trace(fd);
   const long error = setting("RATIOMON_FAULTS_SYNC_ERRNO", 0);
   if (error != 0) {
