@@ -19,6 +19,7 @@
 #include "platform/codecs/cp437.h"
 #include "platform/contracts/host_conventions.h"
 #include "support/board_builder.h"
+#include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -310,6 +311,35 @@ TEST(RatiomonPreviewBinaryTest, NoByteOfANameEndsALineOnATerminal) {
     }
     EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0") << "no line more than the log's";
   }
+}
+
+// A preview while a run walks the folder says that a run is in progress, as a run started
+// then would be refused, and touches nothing of it.
+TEST(RatiomonPreviewBinaryTest, APreviewDuringARunSaysARunIsInProgress) {
+  std::string board;
+  for (unsigned n = 0; n < 5; ++n) {
+    board += BoardBuilder::bytes(BoardBuilder::record({"LEECH", 30, 40, 0, 30}, n + 1));
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+             {"USERS.DAT", board}});
+  testing::PipedProgram run(testing::ratiomonBinary(), {}, dir.path());
+  ASSERT_TRUE(run.send("x"));
+  run.waitUntilTaken();
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+
+  const auto result = preview(dir);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_NE(result.errors.find(kName + "RATIOMON.LOG is in use: another "), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("a run started now would be refused"), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), log);
+
+  run.closeInput();
+  EXPECT_EQ(run.wait().exitStatus, 0);
+  EXPECT_EQ(preview(dir).exitStatus, 0) << "once the run is over, a preview goes ahead";
 }
 
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
