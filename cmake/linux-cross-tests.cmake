@@ -21,7 +21,8 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest SysopMistakesTest HostileStartTest)
+  TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest FirstNightRootTest
+  ExitStatusTest)
 # User files past 2 and 4 GiB on the 32-bit hosts whose file offsets are not 64-bit by
 # themselves, armhf under the emulator and i686 on a real kernel.
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")

@@ -23,7 +23,9 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/doc/manual_page_test.cpp
   tests/install/install_test.cpp
   tests/run/cross_run_test.cpp
+  tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
+  tests/run/first_night_test.cpp
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
@@ -137,7 +139,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest)
 if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)

@@ -131,6 +131,7 @@ class WatchedFileSystem final : public ratiomon::FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { files_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { files_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return files_.exists(path); }
 
  private:
   MemoryFileSystem& files_;

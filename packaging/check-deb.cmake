@@ -1,5 +1,6 @@
 # Builds the Debian package of a build folder and has lintian check it: any error or warning
-# fails. Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DLINTIAN=... -P check-deb.cmake`.
+# fails, and so does a package of another version than the project's (VERSION). Run by CTest as
+# `cmake -DBUILD_DIR=... -DCPACK=... -DLINTIAN=... -DVERSION=... -P check-deb.cmake`.
 set(out ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${out})
 execute_process(COMMAND ${CPACK} -G DEB -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
@@ -11,6 +12,10 @@ file(GLOB packages ${out}/*.deb)
 list(LENGTH packages count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one package in ${out}, found: ${packages}")
+endif()
+get_filename_component(name ${packages} NAME)
+if(NOT name MATCHES "^ratiomon_${VERSION}_")
+  message(FATAL_ERROR "the package ${name} is not of the project's version ${VERSION}")
 endif()
 execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${packages}
   RESULT_VARIABLE checked OUTPUT_VARIABLE tags ERROR_VARIABLE tags)

@@ -1,10 +1,10 @@
 #include "platform/contracts/stop_signals.h"
 #include "run/system_run.h"
 
-// The command line is not read: everything a run needs comes from RATIOMON.CFG. Any argument
-// is refused, so that a `ratiomon --help` never starts a run.
-int main(int argc, char*[]) {
+// Everything a run needs comes from RATIOMON.CFG. The command line is read only for --help and
+// --version; any other argument is refused, so that a mistyped option never starts a run.
+int main(int argc, char* argv[]) {
   // First of all: a stop from here on waits for the session's handler.
   ratiomon::holdStopSignals();
-  return ratiomon::runOnSystem(argc);
+  return ratiomon::runOnSystem(argc, argv);
 }

@@ -49,6 +49,7 @@ class FolderFiles final : public FileSystem {
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(in(path)); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(in(path)); }
   void checkLogLock(const std::string& path) override { base_.checkLogLock(in(path)); }
+  bool exists(const std::string& path) const override { return base_.exists(in(path)); }
 
  private:
   std::string in(const std::string& path) const { return folder_ + "/" + path; }

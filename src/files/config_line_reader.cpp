@@ -28,7 +28,7 @@ std::string ConfigLineReader::readConfigLine() {
     if (byte == kCarriageReturn && previous != kLineFeed) {
       const int next = take();
       if (next != kLineFeed && next != kEnd) {
-        pending_ = next;
+        pending_.push_back(next);
       }
       return line;
     }
@@ -46,10 +46,44 @@ std::string ConfigLineReader::readConfigLine() {
   return line;
 }
 
+SettingsTrace::Mark ConfigLineReader::takeMark() {
+  struct Known {
+    std::vector<int> bytes;
+    SettingsTrace::Mark mark;
+  };
+  static const Known kKnown[] = {
+      {{0xEF, 0xBB, 0xBF}, SettingsTrace::Mark::utf8},
+      {{0xFF, 0xFE}, SettingsTrace::Mark::utf16LittleEndian},
+      {{0xFE, 0xFF}, SettingsTrace::Mark::utf16BigEndian},
+  };
+  // The marks differ in their first byte, so one byte picks the mark to look for, and no byte
+  // is taken past the first that differs from it.
+  std::vector<int> seen;
+  seen.push_back(take());
+  for (const Known& known : kKnown) {
+    if (seen.front() != known.bytes.front()) {
+      continue;
+    }
+    while (seen.size() < known.bytes.size() && seen.back() == known.bytes[seen.size() - 1]) {
+      seen.push_back(take());
+    }
+    if (seen == known.bytes) {
+      return known.mark;
+    }
+    break;
+  }
+  for (auto byte = seen.rbegin(); byte != seen.rend(); ++byte) {
+    if (*byte != kEnd) {
+      pending_.push_back(*byte);
+    }
+  }
+  return SettingsTrace::Mark::none;
+}
+
 int ConfigLineReader::take() {
-  if (pending_ != kNothing) {
-    const int byte = pending_;
-    pending_ = kNothing;
+  if (!pending_.empty()) {
+    const int byte = pending_.back();
+    pending_.pop_back();
     return byte;
   }
   if (ended_) {

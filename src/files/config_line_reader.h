@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "files/settings_trace.h"
 #include "platform/contracts/input_file.h"
 
 namespace ratiomon {
@@ -13,6 +15,9 @@ inline constexpr std::size_t kLongestConfigLine = 32766;
 
 // The words a too-long line that held nothing but 0x00 fails with.
 inline constexpr const char* kOnlyNulBytes = "the line holds only NUL bytes";
+
+// The words a file saved in UTF-16 fails with: its lines are no lines of bytes.
+inline constexpr const char* kUtf16Text = "the file is UTF-16 text";
 
 // Takes a configuration file apart into lines. Only a carriage return that starts a line or
 // follows a byte other than a line feed ends a line; a line feed right after it belongs to the
@@ -33,6 +38,12 @@ class ConfigLineReader {
   // ending, with the reason kOnlyNulBytes when every one of them was 0x00.
   std::string readConfigLine();
 
+  // Asked once, before the first line: takes the byte order mark an editor may have written at
+  // the start of the file and says which it was. Notepad wrote EF BB BF ("UTF-8 with BOM") by
+  // default for years; no path begins with it. FF FE and FE FF begin a UTF-16 file; the bytes
+  // of any other start are left for the first line, 0x1A and 0x00 as always.
+  SettingsTrace::Mark takeMark();
+
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothing = -2;
@@ -41,7 +52,9 @@ class ConfigLineReader {
   int take();
 
   InputFile& file_;
-  int pending_ = kNothing;  // the byte seen after a carriage return, left for the next line
+  // Bytes looked at but left for a line, the next one last: the byte after a carriage return,
+  // or the start of a file that held no mark.
+  std::vector<int> pending_;
   bool ended_ = false;
 };
 

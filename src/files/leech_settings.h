@@ -18,8 +18,10 @@ struct LeechSettings {
 };
 
 // Reads the six settings from a configuration file positioned at its start, strictly in order,
-// and stops at the first fault with its Failure. Nothing after the sixth line is read. When
-// `trace` is given, it follows the load line by line, up to the fault.
+// and stops at the first fault with its Failure. A UTF-8 byte order mark at the start is
+// skipped; a UTF-16 one fails the load with Failure(illegalFunctionCall, kUtf16Text) before
+// line 1. Nothing after the sixth line is read. When `trace` is given, it follows the load
+// line by line, up to the fault, and keeps the mark.
 LeechSettings loadSettings(InputFile& file, SettingsTrace* trace = nullptr);
 
 }  // namespace ratiomon

@@ -10,6 +10,11 @@ namespace ratiomon {
 struct SettingsTrace {
   static constexpr int kLines = 6;
 
+  // The mark an editor wrote at the very start of the file to name its encoding, if any. A
+  // UTF-8 mark is skipped; a UTF-16 one stops the load before line 1.
+  enum class Mark { none, utf8, utf16LittleEndian, utf16BigEndian };
+  Mark mark = Mark::none;
+
   // Lines read and, for the four number lines, converted and stored: the load stopped at line
   // taken + 1 when it failed.
   int taken = 0;

@@ -7,6 +7,7 @@
 namespace ratiomon {
 
 void UserFile::open(const std::string& path) {
+  created_ = !files_.exists(path);
   file_ = files_.openShared(path);
   endOfFile_ = false;
   written_ = false;
@@ -35,8 +36,9 @@ std::int64_t UserFile::length() {
 
 float UserFile::userCount() {
   // The quotient is formed with a 64-bit significand and only then rounded to single.
+  countedLength_ = length();
   const long double quotient =
-      static_cast<long double>(length()) / static_cast<long double>(RecordLength);
+      static_cast<long double>(*countedLength_) / static_cast<long double>(RecordLength);
   return static_cast<float>(quotient);
 }
 

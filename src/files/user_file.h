@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/user_record.h"
@@ -23,6 +24,10 @@ class UserFile {
   // Opens the file for reading and writing, creating it empty when it is missing.
   void open(const std::string& path);
 
+  // After open(): whether the file was missing, so that the open created it. Asked of the
+  // system right before the open; a board that makes the file in between is not seen.
+  bool created() const { return created_; }
+
   // Closes the file; when records were written back, they are made durable first. Does
   // nothing when the file is not open.
   void close();
@@ -37,6 +42,9 @@ class UserFile {
 
   // length() / RecordLength as a single; it need not be whole.
   float userCount();
+
+  // The length the last userCount() was taken from; nothing before the first.
+  std::optional<std::int64_t> countedLength() const { return countedLength_; }
 
   // Reads record n into the image. A record that lies wholly or partly beyond the end of the
   // file leaves the bytes that did arrive at the start of the image, zeros after them, and sets
@@ -64,6 +72,8 @@ class UserFile {
   UserRecord record_;
   bool endOfFile_ = false;
   bool written_ = false;
+  bool created_ = false;
+  std::optional<std::int64_t> countedLength_;
 };
 
 }  // namespace ratiomon

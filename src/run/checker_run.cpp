@@ -197,6 +197,8 @@ RunDiagnosis CheckerRun::diagnosis() const {
   diagnosis.config = settingsTrace_;
   diagnosis.settings = settings_;
   diagnosis.recordNumber = recordNumber_;
+  diagnosis.userFileCreated = users_.created();
+  diagnosis.userFileLength = users_.countedLength();
   return diagnosis;
 }
 

@@ -31,6 +31,16 @@ class WritesDroppedFile final : public SharedFile {
   std::optional<std::int64_t>& length_;
 };
 
+// The empty file a run creates in place of a missing user file.
+class NotYetCreatedFile final : public SharedFile {
+ public:
+  std::int64_t length() override { return 0; }
+  std::size_t readAt(std::int64_t, std::span<std::uint8_t>) override { return 0; }
+  void writeAt(std::int64_t, std::span<const std::uint8_t>) override {}
+  void sync() override {}
+  void close() override {}
+};
+
 // The log a preview prints. Nothing is written back in a preview, so no line has a change to
 // go before, and every line is buffered alike.
 class PrintedLog final : public OutputFile {
@@ -92,7 +102,9 @@ std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string&) {
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {
   base_.checkOpenShared(path);
-  return std::make_unique<WritesDroppedFile>(base_.openReadOnly(path), userFileLength_);
+  std::unique_ptr<SharedFile> file =
+      base_.exists(path) ? base_.openReadOnly(path) : std::make_unique<NotYetCreatedFile>();
+  return std::make_unique<WritesDroppedFile>(std::move(file), userFileLength_);
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openReadOnly(const std::string& path) {

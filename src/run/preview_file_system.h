@@ -23,9 +23,10 @@ namespace ratiomon {
 //   locked, read or kept. openAppend is refused as createOutput is for any other file.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
-//   so a missing file fails with fileNotFound and is never created, and records are read where
-//   they lie, one at a time, as in a run. writeAt stores nothing, so a changed record goes
-//   nowhere while the record image itself is still changed and checked in memory as in a run.
+//   so records are read where they lie, one at a time, as in a run. A missing file, which a
+//   run would create, is never created: it reads as the empty file a run would find. writeAt
+//   stores nothing, so a changed record goes nowhere while the record image itself is still
+//   changed and checked in memory as in a run.
 class PreviewFileSystem final : public FileSystem {
  public:
   using LogOutput = std::function<std::unique_ptr<OutputFile>()>;
@@ -42,6 +43,7 @@ class PreviewFileSystem final : public FileSystem {
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(path); }
   void checkLogLock(const std::string& path) override { base_.checkLogLock(path); }
+  bool exists(const std::string& path) const override { return base_.exists(path); }
 
   // The length of the user file the last time the run asked for it; nothing before that.
   std::optional<std::int64_t> userFileLength() const { return userFileLength_; }

@@ -4,6 +4,7 @@
 
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
+#include "run/command_line.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
 #include "run/error_notes.h"
@@ -76,15 +77,27 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   return notes.status(status);
 }
 
-int previewOnSystem(int argc) {
+int previewOnSystem(int argc, const char* const argv[]) {
   SystemPlatform system;
   const int columns = system.errorColumns();
   const ErrorOutput errors = [&system, columns](std::string_view text) {
     system.writeError(CauseText::wrapped(text, columns));
   };
-  if (argc > 1) {
-    errors(kPreviewUsageLine);
-    return kPreviewUsage;
+  const CommandLine commandLine("ratiomon-preview",
+                                "Started in the folder that holds RATIOMON.CFG, it prints the\n"
+                                "RATIOMON.LOG that ratiomon would write now, and changes nothing.\n"
+                                "Its exit status is the one that run would have.",
+                                SystemPlatform::conventions());
+  switch (commandLine.read(argc, argv)) {
+    case CommandLine::Request::run:
+      break;
+    case CommandLine::Request::help:
+      return system.writeOutput(commandLine.helpText()) ? kPreviewDone : kPreviewTrapFired;
+    case CommandLine::Request::version:
+      return system.writeOutput(commandLine.versionText()) ? kPreviewDone : kPreviewTrapFired;
+    case CommandLine::Request::refused:
+      errors(commandLine.usageLine());
+      return kPreviewUsage;
   }
   return runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,

@@ -21,9 +21,6 @@ inline constexpr int kPreviewTrapFired = ExitStatus::kFailed;  // a run would sh
 inline constexpr int kPreviewUsage = ExitStatus::kUsage;       // it was given an argument
 inline constexpr int kPreviewWarned = ExitStatus::kWarned;     // with a warning on standard error
 
-inline constexpr std::string_view kPreviewUsageLine =
-    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
-
 // Where a preview's messages go, a text at a time.
 using ErrorOutput = std::function<void(std::string_view)>;
 
@@ -38,9 +35,10 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
                const ErrorOutput& errors, const HostConventions& host,
                const LearnFromSystem& learn);
 
-// The program, given main's argc: any argument at all gets the usage line on standard error
+// The program, given main's arguments: --help and --version (and /? on Windows) get their text
+// on standard output and kPreviewDone; any other argument gets the usage line on standard error
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
 // and standard error, its lines wrapped to the width of a console or terminal it is shown in.
-int previewOnSystem(int argc);
+int previewOnSystem(int argc, const char* const argv[]);
 
 }  // namespace ratiomon

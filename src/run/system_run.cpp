@@ -1,11 +1,13 @@
 #include "run/system_run.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/contracts/operator_session.h"
 #include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
+#include "run/command_line.h"
 #include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
 #include "run/error_notes.h"
@@ -13,6 +15,11 @@
 namespace ratiomon {
 
 namespace {
+
+// --help and --version: the text on standard output and nothing else.
+int answer(SystemPlatform& system, const std::string& text) {
+  return system.writeOutput(text) ? ExitStatus::kGood : ExitStatus::kFailed;
+}
 
 // The run and its notes on standard error, in a session that gives the terminal or console
 // back when this returns.
@@ -30,22 +37,27 @@ int runInSession(SystemPlatform& system) {
   // every standard error, a terminal's too: the screen shows none of them, and each one makes
   // the status tell a script to look (ErrorNotes).
   const HostConventions host = SystemPlatform::conventions();
+  RunDiagnosis diagnosis = run.diagnosis();
+  gatherAdviceFacts(diagnosis);
   ErrorNotes notes("ratiomon: ");
   // A run refused because another holds the log is most likely a sysop's hand run beside a
   // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
   if (run.trapFired() && (!system.errorIsTerminal() || run.logHeldByAnother())) {
-    RunDiagnosis diagnosis = run.diagnosis();
-    gatherAdviceFacts(diagnosis);
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
+  }
+  // A run over no users, or one that left root's files behind, looks like a good night on
+  // the screen.
+  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
+    notes.warn("warning: " + warning);
   }
   if (const auto unwritten = run.unwrittenRecord()) {
     notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
   if (run.logKept()) {
-    notes.warn(CauseText::keptLog());
+    notes.warn("warning: " + CauseText::keptLog());
   }
   if (run.logUnlocked()) {
-    notes.warn(CauseText::unlockedLog());
+    notes.warn("warning: " + CauseText::unlockedLog());
   }
   if (const auto window = session.display().clippedWindow()) {
     notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
@@ -59,11 +71,24 @@ int runInSession(SystemPlatform& system) {
 
 }  // namespace
 
-int runOnSystem(int argc) {
+int runOnSystem(int argc, const char* const argv[]) {
   SystemPlatform system;
-  if (argc > 1) {
-    system.writeError(kRunUsageLine);
-    return kRunUsage;
+  const CommandLine commandLine(
+      "ratiomon",
+      "Started in the folder that holds RATIOMON.CFG, it demotes the leeches of the\n"
+      "board's user file, raises those who have uploaded since, and writes what it did\n"
+      "to RATIOMON.LOG.",
+      SystemPlatform::conventions());
+  switch (commandLine.read(argc, argv)) {
+    case CommandLine::Request::run:
+      break;
+    case CommandLine::Request::help:
+      return answer(system, commandLine.helpText());
+    case CommandLine::Request::version:
+      return answer(system, commandLine.versionText());
+    case CommandLine::Request::refused:
+      system.writeError(commandLine.usageLine());
+      return kRunUsage;
   }
   const int status = runInSession(system);
   // The terminal is the shell's again. A stop ends the process as it asked, whatever the

@@ -110,8 +110,13 @@ TEST(ManualPageTest, TheWindowsFormSpeaksOfWindowsOnly) {
       EXPECT_NE(result.output.find(message), std::string::npos) << message;
     }
     for (const char* word : {"apt-get", "/dev/null", "cron", "unix2dos", "SIGTERM", "SIGINT",
-                             "FIFO", "grep", "signal", "terminal", "--help"}) {
+                             "FIFO", "grep", "signal", "terminal"}) {
       EXPECT_EQ(result.output.find(word), std::string::npos) << word;
+    }
+    // --help is answered on every system; the Windows page names DOS's /? beside it, and the
+    // status Windows gives a stopped program.
+    for (const char* word : {"--help", "/?", "STATUS_CONTROL_C_EXIT"}) {
+      EXPECT_NE(result.output.find(word), std::string::npos) << word;
     }
   }
 }

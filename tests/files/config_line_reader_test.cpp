@@ -134,5 +134,61 @@ TEST(ConfigLineReaderTest, TakesLinesUpTo32766Bytes) {
   }
 }
 
+// An editor's mark at the start is taken, and only a whole mark; any other start is left to
+// the lines exactly as it came, 0x1A and 0x00 included.
+TEST(ConfigLineReaderTest, TakesAByteOrderMarkAtTheStartOnly) {
+  using Mark = SettingsTrace::Mark;
+  struct Case {
+    std::string bytes;
+    Mark mark;
+    std::vector<std::string> lines;
+    std::size_t consumedByMark;
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBFUSERS.DAT\r\nN\r\n", Mark::utf8, {"USERS.DAT", "N"}, 3},
+      {"\xEF\xBB\xBF", Mark::utf8, {}, 3},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "A\r\n",
+       Mark::utf8,
+       {"\xEF\xBB\xBF"
+        "A"},
+       3},  // one mark only
+      {"\xFF\xFEU\0S\0\r\0\n\0"s, Mark::utf16LittleEndian, {"US", "\n"}, 2},
+      {"\xFE\xFF\0U\0S"s, Mark::utf16BigEndian, {"US"}, 2},
+      {"USERS.DAT\r\n", Mark::none, {"USERS.DAT"}, 1},
+      {"\xEF\xBB"
+       "A\r\n",
+       Mark::none,
+       {"\xEF\xBB"
+        "A"},
+       3},
+      {"\xEF\xBB", Mark::none, {"\xEF\xBB"}, 2},
+      {"\xEF\x1A\xBB\xBF", Mark::none, {"\xEF"}, 2},  // 0x1A ends the file inside a mark
+      {"\xEF\0\xBB\xBF"s, Mark::none, {"\xEF\xBB\xBF"}, 2},
+      {"\xFF\r\nA", Mark::none, {"\xFF", "A"}, 2},
+      {"\xFE\xFE", Mark::none, {"\xFE\xFE"}, 2},
+      {"\rA", Mark::none, {"", "A"}, 1},
+      {"A\xEF\xBB\xBF\r\n", Mark::none, {"A\xEF\xBB\xBF"}, 1},
+      {"", Mark::none, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    MemoryInputFile file(c.bytes);
+    ConfigLineReader reader(file);
+    EXPECT_EQ(reader.takeMark(), c.mark);
+    EXPECT_EQ(file.consumed(), c.consumedByMark) << "no byte taken beyond the mark looked for";
+    std::vector<std::string> lines;
+    for (;;) {
+      try {
+        lines.push_back(reader.readConfigLine());
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), FailureKind::inputPastEnd);
+        break;
+      }
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace ratiomon

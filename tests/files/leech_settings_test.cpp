@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/config_line_reader.h"
 #include "runtime/failure.h"
 #include "support/memory_file_system.h"
 
@@ -177,6 +178,54 @@ TEST(LeechSettingsTest, ReadsNoFurtherThanItMust) {
     }
     EXPECT_EQ(loaded, c.loads);
     EXPECT_EQ(file.consumed(), c.consumed);
+  }
+}
+
+// Notepad's "UTF-8 with BOM" loads as the same file without the mark, which the trace keeps;
+// a UTF-16 file is refused before line 1, whatever it holds.
+TEST(LeechSettingsTest, SkipsAUtf8MarkAndRefusesUtf16) {
+  using Mark = SettingsTrace::Mark;
+  // The example file as Notepad saves it as UTF-16: each byte followed or led by a 0.
+  auto utf16 = [](std::string_view mark, const std::string& text, bool bigEndian) {
+    std::string bytes(mark);
+    for (const char c : text) {
+      bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+  };
+  const std::string example = joined(kExampleLines, "\r\n");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Mark mark;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" + example, Mark::utf8, true},
+      {"ANSI", example, Mark::none, true},
+      {"UTF-16 LE", utf16("\xFF\xFE", example, false), Mark::utf16LittleEndian, false},
+      {"UTF-16 BE", utf16("\xFE\xFF", example, true), Mark::utf16BigEndian, false},
+      {"a UTF-16 mark alone", "\xFF\xFE", Mark::utf16LittleEndian, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryInputFile file(c.bytes);
+    SettingsTrace trace;
+    try {
+      const LeechSettings loaded = loadSettings(file, &trace);
+      EXPECT_TRUE(c.loads);
+      EXPECT_EQ(loaded.userFilePath, kExampleLines[0]);
+      EXPECT_EQ(loaded.exemptLevel, 50);
+      EXPECT_EQ(trace.taken, SettingsTrace::kLines);
+    } catch (const Failure& failure) {
+      EXPECT_FALSE(c.loads) << failure.text();
+      EXPECT_EQ(failure.kind(), FailureKind::illegalFunctionCall);
+      EXPECT_EQ(failure.reason(), kUtf16Text);
+      EXPECT_EQ(trace.taken, 0);
+      EXPECT_EQ(trace.lines[0], "");
+      EXPECT_EQ(file.consumed(), 2u) << "nothing read behind the mark";
+    }
+    EXPECT_EQ(trace.mark, c.mark);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/program_version.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -61,15 +62,15 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
 #ifdef RATIOMON_EMULATOR
   const auto preview =
       ProgramRun{"/bin/sh",
-                 {"-c", RATIOMON_EMULATOR " \"$0\" --help", prefix.file("bin/ratiomon-preview")},
+                 {"-c", RATIOMON_EMULATOR " \"$0\" --version", prefix.file("bin/ratiomon-preview")},
                  work.path()}
           .run();
 #else
   const auto preview =
-      ProgramRun{prefix.file("bin/ratiomon-preview"), {"--help"}, work.path()}.run();
+      ProgramRun{prefix.file("bin/ratiomon-preview"), {"--version"}, work.path()}.run();
 #endif
-  EXPECT_EQ(preview.exitStatus, 2);
-  EXPECT_NE(preview.errors.find("usage: ratiomon-preview"), std::string::npos);
+  EXPECT_EQ(preview.exitStatus, 0);
+  EXPECT_EQ(preview.output, std::string("ratiomon-preview ") + kProgramVersion + "\n");
 }
 
 }  // namespace

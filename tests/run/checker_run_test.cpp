@@ -328,6 +328,7 @@ class EmptyWhenCounted final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Grown final : public SharedFile {
@@ -482,6 +483,7 @@ class CutAfterRead final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Cut final : public SharedFile {

@@ -65,7 +65,8 @@ std::string completeRun(const std::string& users) {
   TempDir dir;
   setUpBoard(dir, users);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  // A run over an empty user file walks no users, which it warns of.
+  EXPECT_EQ(result.exitStatus, users.empty() ? 3 : 0);
   return TempDir::read(dir.file("USERS.DAT"));
 }
 
@@ -566,7 +567,12 @@ TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
   if (!testing::programIsWindows()) {
     holder += "run holds its lock (process " + std::to_string(first.pid()) + ")";
   }
+  // On a terminal only for the Linux program: ratiomon.exe there has a console of its own,
+  // which keeps the final screen for a key as a window opened from Explorer does.
   for (const int columns : {0, 80}) {
+    if (columns > 0 && testing::programIsWindows()) {
+      continue;
+    }
     SCOPED_TRACE(columns == 0 ? "off a terminal" : "on a terminal");
     ProgramRun second{testing::ratiomonBinary(), {}, dir.path()};
     second.terminalColumns = columns;

@@ -162,12 +162,35 @@ TEST(PreviewFileSystemTest, TheUserFilesLengthIsNotedWhenTheRunTakesIt) {
   EXPECT_EQ(files.userFileLength(), 2500);
 }
 
-TEST(PreviewFileSystemTest, AMissingUserFileFailsAndIsNotCreated) {
+// A run creates a missing user file empty, so the preview reads the empty file the run would
+// find, and creates nothing.
+TEST(PreviewFileSystemTest, AMissingUserFileReadsAsEmptyAndIsNotCreated) {
   MemoryFileSystem base;
   TempDir dir;
   ScratchDescriptor out(dir.file("out"));
   PreviewFileSystem files(base, onDescriptor(out.fd()));
-  EXPECT_EQ(failureOf([&] { files.openShared("USERS.DAT"); }).kind(), FailureKind::fileNotFound);
+  EXPECT_FALSE(files.exists("USERS.DAT"));
+  auto file = files.openShared("USERS.DAT");
+  EXPECT_EQ(file->length(), 0);
+  EXPECT_EQ(files.userFileLength(), 0);
+  std::array<std::uint8_t, 1170> buffer{};
+  EXPECT_EQ(file->readAt(0, buffer), 0u);
+  file->writeAt(0, buffer);
+  file->sync();
+  file->close();
+  EXPECT_FALSE(base.exists("USERS.DAT"));
+  EXPECT_EQ(base.counts("USERS.DAT").opens, 0);
+}
+
+// A user file a run could not create either fails as the run's open would.
+TEST(PreviewFileSystemTest, AUserFileARunCouldNotCreateFails) {
+  MemoryFileSystem base;
+  base.forbidWrites("USERS.DAT");
+  TempDir dir;
+  ScratchDescriptor out(dir.file("out"));
+  PreviewFileSystem files(base, onDescriptor(out.fd()));
+  EXPECT_EQ(failureOf([&] { files.openShared("USERS.DAT"); }).kind(),
+            FailureKind::permissionDenied);
   EXPECT_FALSE(base.exists("USERS.DAT"));
 }
 

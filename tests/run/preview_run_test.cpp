@@ -144,13 +144,14 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
            "example with unix2dos RATIOMON.CFG (from the package dos2unix)\n",
        Log::none},
+      // A run creates it and walks no users, so the preview prints that run's log and warns.
       {"a missing user file, which a run would create",
        {{"RATIOMON.CFG", config()}},
-       kPreviewTrapFired,
-       kRunFailed + kName +
-           "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run would "
-           "create it empty and find no users\n",
-       Log::none},
+       kPreviewWarned,
+       kName +
+           "warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+           "would create it empty and find no users\n",
+       Log::likeRun},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/board_builder.h"
 #include "support/io_faults.h"
@@ -94,7 +95,11 @@ TEST(RatiomonBinaryTest, AMissingUserFileIsCreatedEmpty) {
   TempDir dir;
   writeConfig(dir);
   const auto result = runIn(dir);
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 3) << "a run over no users warns";
+  EXPECT_EQ(result.errors,
+            testing::programText("ratiomon: warning: the user file \"USERS.DAT\" (line 1 of "
+                                 "RATIOMON.CFG) did not exist, so this run created it empty and "
+                                 "found no users\n"));
   ASSERT_TRUE(TempDir::exists(dir.file("USERS.DAT")));
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "");
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
@@ -180,21 +185,24 @@ TEST(RatiomonBinaryTest, ALogThatCannotBeCreatedStopsTheRunBeforeTheWalk) {
       << "one line: " << result.errors;
 }
 
-// Whatever the argument, a run does not start: a `ratiomon --help` must never demote anyone.
+// Whatever the argument but the two questions, a run does not start: a `ratiomon -h` must never
+// demote anyone.
 TEST(RatiomonBinaryTest, AnyArgumentIsRefusedAndNothingIsTouched) {
-  for (const char* argument : {"--help", "-h", "/?", "USERS.DAT"}) {
-    SCOPED_TRACE(argument);
+  const std::vector<std::string> argumentLists[] = {
+      {"-h"}, {"--HELP"}, {"-V"}, {"USERS.DAT"}, {"--version", "USERS.DAT"}};
+  for (const auto& arguments : argumentLists) {
+    SCOPED_TRACE(arguments.front());
     TempDir dir;
     writeConfig(dir);
     const std::string before = BoardBuilder::exampleBoard();
     TempDir::write(dir.file("USERS.DAT"), before);
-    ProgramRun program{testing::ratiomonBinary(), {argument}, dir.path()};
+    ProgramRun program{testing::ratiomonBinary(), arguments, dir.path()};
     const auto result = program.run();
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors,
               testing::programText("usage: ratiomon (no arguments; run it in the folder that "
-                                   "holds RATIOMON.CFG)\n"));
+                                   "holds RATIOMON.CFG; ratiomon --help tells more)\n"));
     EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), before);
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
   }

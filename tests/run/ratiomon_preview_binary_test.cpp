@@ -35,7 +35,8 @@ using testing::TempDir;
 const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...\n";
 const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...\n";
 const std::string kUsage =
-    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+    "usage: ratiomon-preview (no arguments; run it in the folder that holds RATIOMON.CFG; "
+    "ratiomon-preview --help tells more)\n";
 const std::string kName = "ratiomon-preview: ";
 
 ProgramRun::Result preview(const TempDir& dir, std::vector<std::string> arguments = {}) {
@@ -361,7 +362,7 @@ TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {
           "leech is exempt and no later run restores it\n");
 }
 
-TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
+TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreatesWarns) {
   // The system's own words for a missing file: the C library's, or wine's for Windows.
   const std::string kNoSuchFile =
       testing::programIsWindows() ? "File not found" : "No such file or directory";
@@ -376,6 +377,8 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
     const char* what;
     Folder files;
     std::string errors;
+    // A run that goes on walks no users: the preview prints its log and warns.
+    int status = 1;
   };
   const Case cases[] = {
       {"no configuration",
@@ -391,9 +394,10 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
            "text document: rename it to RATIOMON.CFG\n"},
       {"a missing user file",
        {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")}},
-       kRunFailed + kName +
-           "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run would "
-           "create it empty and find no users\n"},
+       kName +
+           "warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
+           "would create it empty and find no users\n",
+       3},
       {"a configuration with LF line ends",
        {{"RATIOMON.CFG", "USERS.DAT\nNOTE\n10\n10\n20\n50\n"}, {"USERS.DAT", ""}},
        kRunFailed + kName +
@@ -401,26 +405,26 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
            "example " +
            kCrLfHowTo + "\n"},
+      // The mark is skipped: the run reads the user file the sysop wrote.
       {"a configuration saved as Notepad's \"UTF-8 with BOM\"",
        {{"RATIOMON.CFG",
          "\xEF\xBB\xBF" + BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
         {"USERS.DAT", ""}},
+       kName +
+           "warning: RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that "
+           "Notepad writes for the encoding \"UTF-8 with BOM\": a run skips it, but ratiomon "
+           "before 2.0 read it as part of the user file's path; save the file with the encoding "
+           "\"ANSI\" or \"UTF-8\"\n" +
+           kName +
+           "warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run "
+           "finds no users\n",
+       3},
+      {"a configuration saved as Notepad's \"Unicode\"",
+       {{"RATIOMON.CFG", std::string("\xFF\xFEU\0S\0E\0R\0S\0.\0D\0A\0T\0\r\0\n\0", 24)}},
        kRunFailed + kName +
-           "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; "
-           "a run would create it empty and find no users; it starts with the bytes EF BB BF, "
-           "the UTF-8 byte order mark that Notepad writes for the encoding \"UTF-8 with BOM\": "
-           "save RATIOMON.CFG again with the encoding \"ANSI\"\n" +
-           // Windows reads the mark's bytes as OEM letters, which Notepad never writes.
-           (testing::programIsWindows()
-                ? kName +
-                      "warning: line 1 of RATIOMON.CFG (the user file's path), "
-                      "\"\\xEF\\xBB\\xBFUSERS.DAT\", holds bytes above 127, which Windows reads "
-                      "in the OEM code page, as DOS and the board write them: the file it names "
-                      "is \"\xEF\xBB\xBFUSERS.DAT\"; Notepad does not write that code page, so "
-                      "keep "
-                      "the path in plain ASCII (these bytes form UTF-8, which Notepad writes by "
-                      "default since Windows 10 version 1903)\n"
-                : "")},
+           "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FF FE, "
+           "the mark of a file that Notepad saved as \"Unicode\" (UTF-16); in Notepad choose "
+           "File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and save it again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -431,9 +435,14 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectOrCreateFailsThePreview) {
       errors.replace(at, kFolder.size(), "\"" + testing::programPath(dir.path()) + "\"");
     }
     const auto result = preview(dir);
-    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.errors, testing::programText(errors));
-    EXPECT_EQ(result.output, "");
+    if (c.status == 1) {
+      EXPECT_EQ(result.output, "");
+    } else {
+      EXPECT_NE(result.output.find("TOTAL # OF USERS ---------> 0 \r\n"), std::string::npos)
+          << result.output;
+    }
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
   }
 }
@@ -534,7 +543,8 @@ TEST(RatiomonPreviewBinaryTest, CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
 }
 
 TEST(RatiomonPreviewBinaryTest, ArgumentsGetTheUsageLine) {
-  const std::vector<std::string> argumentLists[] = {{"--help"}, {"-h"}, {"RATIOMON.CFG"}, {""}};
+  const std::vector<std::string> argumentLists[] = {
+      {"-h"}, {"RATIOMON.CFG"}, {""}, {"--help", "--version"}, {"--Version"}};
   for (const auto& arguments : argumentLists) {
     SCOPED_TRACE(arguments.front());
     TempDir dir;

@@ -31,7 +31,8 @@ using testing::TempDir;
 
 const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
 const std::string kRunUsage =
-    "usage: ratiomon (no arguments; run it in the folder that holds RATIOMON.CFG)\n";
+    "usage: ratiomon (no arguments; run it in the folder that holds RATIOMON.CFG; ratiomon --help "
+    "tells more)\n";
 
 enum class Program { ratiomon, preview };
 
@@ -112,14 +113,14 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
     chmodOrFail(dir.file("RATIOMON.LOG"), 0444);
   });
   const Mistake mistakes[] = {
-      // ratiomon takes no arguments: a --help must not be a run.
-      {"ratiomon --help",
+      // ratiomon takes no arguments but --help and --version: a -h must not be a run.
+      {"ratiomon -h",
        demoAnd(demoLog),
        Program::ratiomon,
        2,
        {kRunUsage},
        Folder::unchanged,
-       {"--help"}},
+       {"-h"}},
       {"ratiomon with an empty argument",
        demo,
        Program::ratiomon,
@@ -223,8 +224,9 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
                         BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50"));
        },
        Program::preview,
-       1,
-       {kRunFailed + "\n", " does not exist; a run would create it empty"}},
+       3,
+       {"ratiomon-preview: warning: the user file \"USERS.DAT\"",
+        " does not exist; a run would create it empty"}},
       {"a path that cannot be created",
        configuredWith("BBS/USERS.DAT", "10", "10", "20", "50"),
        Program::preview,
@@ -234,12 +236,12 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
       {"a DOS path",
        configuredWith("D:\\BBS\\USERS.DAT", "10", "10", "20", "50"),
        Program::preview,
-       1,
+       3,
        {"\"D:\\BBS\\USERS.DAT\"", "does not exist", "a DOS path"}},
       {"a path with a trailing blank",
        configuredWith("USERS.DAT ", "10", "10", "20", "50"),
        Program::preview,
-       1,
+       3,
        {"\"USERS.DAT \"", "does not exist", "ends in a blank"}},
       {"a leech level no record can hold",
        configuredWith("USERS.DAT", "10", "40000", "20", "50"),

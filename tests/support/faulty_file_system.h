@@ -67,6 +67,7 @@ class FaultyFileSystem final : public FileSystem {
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
   void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
+  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
   // Every call made, the failing ones included, in order.
   const std::vector<Call>& calls() const { return calls_; }

@@ -39,7 +39,7 @@ class MemoryFileSystem final : public FileSystem {
   };
 
   void put(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
-  bool exists(const std::string& path) const { return files_.count(path) != 0; }
+  bool exists(const std::string& path) const override { return files_.count(path) != 0; }
   const std::string& get(const std::string& path) const { return files_.at(path); }
   const Counts& counts(const std::string& path) { return counts_[path]; }
 

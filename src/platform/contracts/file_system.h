@@ -49,6 +49,11 @@ class FileSystem {
   // process holding its lock, without taking it and without creating anything; a missing file
   // or one that is not regular is held by nobody.
   virtual void checkLogLock(const std::string& path) = 0;
+
+  // Whether anything stands at path now that an open could find (a file, a folder, a
+  // device), asked without opening it: what a run asks before it opens, and so may create,
+  // the user file.
+  virtual bool exists(const std::string& path) const = 0;
 };
 
 }  // namespace ratiomon

@@ -20,6 +20,12 @@ struct HostConventions {
   std::string_view zeroSource;  // what gives nothing but bytes 0 in place of a text file
   std::string_view crLfHowTo;
   std::string_view examplePath;
+  // What --help names: the switch DOS programs answer with help besides --help (empty where
+  // there is none), the exit status of a stopped run as a shell shows it, and where the manual
+  // page is, with %s where the program's name goes.
+  std::string_view helpSwitch;
+  std::string_view stoppedStatus;
+  std::string_view manualPage;
 
   // Linux and other Unix systems: a backslash or a drive letter is part of a file name, and a
   // name is the bytes written.
@@ -31,7 +37,10 @@ struct HostConventions {
             "/dev/null",
             "a device such as /dev/zero, or a pipe that sends nothing else",
             "with unix2dos RATIOMON.CFG (from the package dos2unix)",
-            "/srv/bbs/USERS.DAT"};
+            "/srv/bbs/USERS.DAT",
+            "",
+            "128+n  stopped by signal n (TERM, INT or HUP)",
+            "man %s"};
   }
 
   // Windows: DOS paths work as written; Notepad keeps whatever line ends a file has, so the
@@ -44,7 +53,10 @@ struct HostConventions {
             "NUL",
             "a file that a crash left full of zero bytes, or a pipe that sends nothing else",
             "in PowerShell with (Get-Content RATIOMON.CFG) | Set-Content RATIOMON.CFG",
-            "C:\\BBS\\USERS.DAT"};
+            "C:\\BBS\\USERS.DAT",
+            "/?",
+            "-1073741510  (0xC000013A) stopped by Ctrl-C, Ctrl-Break or closing the window",
+            "%s.txt beside the program"};
   }
 };
 

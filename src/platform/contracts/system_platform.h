@@ -44,6 +44,10 @@ class SystemPlatform {
   // standard error is gone.
   void writeError(std::string_view text);
 
+  // The same for a short text of the program's own, not of a file, on standard output: an
+  // answer to --help or --version. Whether all of it went out.
+  bool writeOutput(std::string_view text);
+
   // True when standard error is the operator's terminal or console.
   bool errorIsTerminal();
 
@@ -58,6 +62,22 @@ class SystemPlatform {
   static std::string currentFolder();
   static bool fileExists(const std::string& name);
   static bool hasReadOnlyAttribute(const std::string& path);
+
+  // The name of a file in the folder of `path` that differs from the last part of `path` only
+  // in the case of its ASCII letters, on a system that takes such names as other files; empty
+  // when there is none, and on Windows, which takes them as one name.
+  static std::string otherCaseName(const std::string& path);
+
+  // Whether the system has a drive of this letter (Windows); Unix has no drives, so true.
+  static bool driveExists(char letter);
+
+  // Whether this process has root's rights over files (Unix); false on Windows.
+  static bool runsAsRoot();
+
+  // The user who owns the file or folder at `path`, by name (by number when the user has no
+  // name), when that is not the user this process runs as; empty when it is, when the system
+  // cannot say, and on Windows.
+  static std::string otherOwner(const std::string& path);
 
   // How paths and text files go on this system, for advice to a sysop.
   static HostConventions conventions();

@@ -464,6 +464,12 @@ void PosixFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path, R_OK | W_OK);
 }
 
+// A link that leads nowhere is no file: an open with O_CREAT creates the file it names.
+bool PosixFileSystem::exists(const std::string& path) const {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
 std::unique_ptr<OutputFile> outputOnDescriptor(int fd, const StopFlag& stop) {
   return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop, false));
 }

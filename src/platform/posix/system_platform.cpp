@@ -1,10 +1,13 @@
 #include "platform/contracts/system_platform.h"
 
+#include <dirent.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <string>
 
 #include "platform/common/terminal_output_file.h"
 #include "platform/contracts/system_clock.h"
@@ -54,6 +57,10 @@ void SystemPlatform::writeError(std::string_view text) {
   static_cast<void>(writeAll(STDERR_FILENO, text, parts_->stop));
 }
 
+bool SystemPlatform::writeOutput(std::string_view text) {
+  return writeAll(STDOUT_FILENO, text, parts_->stop).complete();
+}
+
 bool SystemPlatform::errorIsTerminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
@@ -78,6 +85,66 @@ bool SystemPlatform::fileExists(const std::string& name) {
 
 bool SystemPlatform::hasReadOnlyAttribute(const std::string&) {
   return false;
+}
+
+std::string SystemPlatform::otherCaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) {
+    return {};
+  }
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  std::string found;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string other = entry->d_name;
+    if (other == name || other.size() != name.size()) {
+      continue;
+    }
+    bool same = true;
+    for (std::size_t at = 0; at < name.size() && same; ++at) {
+      same = lower(static_cast<unsigned char>(other[at])) ==
+             lower(static_cast<unsigned char>(name[at]));
+    }
+    if (same) {
+      found = other;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return found;
+}
+
+bool SystemPlatform::driveExists(char) {
+  return true;
+}
+
+bool SystemPlatform::runsAsRoot() {
+  return ::geteuid() == 0;
+}
+
+std::string SystemPlatform::otherOwner(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || status.st_uid == ::geteuid()) {
+    return {};
+  }
+  // The programs of the tarballs are linked statically, where the C library's user lookup would
+  // need its shared modules at run time; a board's user is a local one, in /etc/passwd.
+  std::ifstream users("/etc/passwd");
+  const std::string uid = std::to_string(status.st_uid);
+  for (std::string line; std::getline(users, line);) {
+    // name:password:uid:...
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    const std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
+    if (third != std::string::npos && first > 0 &&
+        line.compare(second + 1, third - second - 1, uid) == 0) {
+      return line.substr(0, first);
+    }
+  }
+  return "#" + uid;
 }
 
 HostConventions SystemPlatform::conventions() {

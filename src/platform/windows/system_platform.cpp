@@ -53,12 +53,14 @@ std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
   return outputOnHandle(output, parts_->stop);
 }
 
-void SystemPlatform::writeError(std::string_view text) {
-  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+// Text on a standard handle: "\n" as CR LF, and on a console in the OEM code page it is
+// written in, whatever code page the console was switched to (chcp). Whether all of it went.
+bool writeText(HANDLE handle, std::string_view text) {
   const std::string bytes = withCrLf(text);
-  if (errorIsTerminal() && !bytes.empty()) {
-    // On a console the text is shown in the OEM code page it is written in, whatever code
-    // page the console was switched to (chcp).
+  DWORD mode = 0;
+  if (!missingHandle(handle) && ::GetConsoleMode(handle, &mode) != 0 && !bytes.empty()) {
     const int length = static_cast<int>(bytes.size());
     const int wide = ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
     std::wstring text16(static_cast<std::size_t>(wide), L'\0');
@@ -66,16 +68,26 @@ void SystemPlatform::writeError(std::string_view text) {
         ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, text16.data(), wide) == wide) {
       DWORD written = 0;
       for (std::size_t at = 0; at < text16.size(); at += written) {
-        if (::WriteConsoleW(error, text16.data() + at, static_cast<DWORD>(text16.size() - at),
+        if (::WriteConsoleW(handle, text16.data() + at, static_cast<DWORD>(text16.size() - at),
                             &written, nullptr) == 0 ||
             written == 0) {
-          return;
+          return false;
         }
       }
-      return;
+      return true;
     }
   }
-  static_cast<void>(writeAll(error, bytes));
+  return writeAll(handle, bytes).complete();
+}
+
+}  // namespace
+
+void SystemPlatform::writeError(std::string_view text) {
+  static_cast<void>(writeText(::GetStdHandle(STD_ERROR_HANDLE), text));
+}
+
+bool SystemPlatform::writeOutput(std::string_view text) {
+  return writeText(::GetStdHandle(STD_OUTPUT_HANDLE), text);
 }
 
 bool SystemPlatform::errorIsTerminal() {
@@ -107,6 +119,27 @@ bool SystemPlatform::fileExists(const std::string& name) {
 bool SystemPlatform::hasReadOnlyAttribute(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::string SystemPlatform::otherCaseName(const std::string&) {
+  return {};
+}
+
+bool SystemPlatform::driveExists(char letter) {
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper < 'A' || upper > 'Z') {
+    return true;
+  }
+  return (::GetLogicalDrives() & (1u << (upper - 'A'))) != 0;
+}
+
+bool SystemPlatform::runsAsRoot() {
+  return false;
+}
+
+std::string SystemPlatform::otherOwner(const std::string&) {
+  return {};
 }
 
 HostConventions SystemPlatform::conventions() {

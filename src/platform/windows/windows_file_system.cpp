@@ -325,8 +325,7 @@ bool lockUnsupported(DWORD error) {
 
 class WindowsLogFile final : public LogFile {
  public:
-  WindowsLogFile(HANDLE handle, bool readable, const StopFlag& stop)
-      : handle_(handle), readable_(readable), stop_(stop) {}
+  WindowsLogFile(HANDLE handle, const StopFlag& stop) : handle_(handle), stop_(stop) {}
   WindowsLogFile(const WindowsLogFile&) = delete;
   WindowsLogFile& operator=(const WindowsLogFile&) = delete;
   ~WindowsLogFile() override {
@@ -354,9 +353,6 @@ class WindowsLogFile final : public LogFile {
   }
 
   std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
-    if (!readable_) {
-      return 0;
-    }
     OVERLAPPED position = at(offset);
     DWORD got = 0;
     if (!::ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &position)) {
@@ -381,7 +377,6 @@ class WindowsLogFile final : public LogFile {
 
  private:
   HANDLE handle_;
-  bool readable_;
   const StopFlag& stop_;
 };
 
@@ -397,26 +392,24 @@ std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& p
       std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
 }
 
-// A device as the log (NUL, CON) is created as ever. A log this user may write but not read is
-// written without being read.
+// A device as the log (NUL, CON), and a log this user may write but not read, are created as
+// ever, with neither a lock nor a look at what they held.
 std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
-  HANDLE handle =
+  const HANDLE handle =
       ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool readable = true;
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_ACCESS_DENIED) {
       failOpen(path, error);
     }
-    handle = openOrFail(path, GENERIC_WRITE, OPEN_ALWAYS);
-    readable = false;
+    return std::make_unique<StreamLogFile>(createOutput(path));
   }
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     return std::make_unique<StreamLogFile>(createOutput(path));
   }
-  return std::make_unique<WindowsLogFile>(handle, readable, stop_);
+  return std::make_unique<WindowsLogFile>(handle, stop_);
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
@@ -457,6 +450,10 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& pat
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<WindowsSharedFile>(openByPosition(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+bool WindowsFileSystem::exists(const std::string& path) const {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WindowsFileSystem::checkCreateOutput(const std::string& path) {

@@ -28,6 +28,7 @@ class WindowsFileSystem final : public FileSystem {
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
   void checkLogLock(const std::string& path) override;
+  bool exists(const std::string& path) const override;
 
  private:
   const StopFlag& stop_;

@@ -87,7 +87,7 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     case RunStep::closeLog:
     case RunStep::lockLog:
     case RunStep::keepLog:
-      return logCause(fault, teller);
+      return logCause(diagnosis, fault, teller);
     case RunStep::pollKeyboard:
       if (fault.kind == FailureKind::illegalFunctionCall) {
         return "standard input gave a byte 0 where a key was read; run it with standard input "
@@ -108,14 +108,27 @@ std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis,
   if (host.oemNames && diagnosis.config.taken >= 1) {
     oemNameWarning(diagnosis.config.lines[0], warnings);
   }
+  markWarnings(diagnosis, warnings);
   numberLineWarnings(diagnosis, warnings);
   if (diagnosis.settingsLoaded()) {
     orderWarnings(diagnosis.settings, warnings);
     levelWarnings(diagnosis, warnings);
     if (diagnosis.userFileLength) {
-      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, warnings);
+      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::preview, warnings);
     }
   }
+  rootWarnings(diagnosis, Teller::preview, warnings);
+  return warnings;
+}
+
+std::vector<std::string> CauseText::runWarnings(const RunDiagnosis& diagnosis,
+                                                const HostConventions& host) {
+  using namespace causes;
+  std::vector<std::string> warnings;
+  if (diagnosis.userFileLength && (diagnosis.userFileCreated || *diagnosis.userFileLength == 0)) {
+    userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::run, warnings);
+  }
+  rootWarnings(diagnosis, Teller::run, warnings);
   return warnings;
 }
 

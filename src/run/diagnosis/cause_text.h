@@ -32,13 +32,22 @@ class CauseText {
   static std::string failure(const RunDiagnosis& diagnosis, Teller teller,
                              const HostConventions& host);
 
-  // What looks wrong in what the run read: number lines that hold no digit or a thousands
-  // separator, levels in an order that defeats the rules, a level no record can hold, an empty
-  // user file or one that is not a whole number of records; where names are read in the OEM
-  // code page, a path with bytes above 127, which Notepad never writes in it. Each says what
-  // the run would do because of it. Only what was read is judged.
+  // What looks wrong in what the run read: a UTF-8 byte order mark a run skips, number lines
+  // that hold no digit or a thousands separator, levels in an order that defeats the rules, a level
+  // no record can hold, an empty user file, a missing one that a run would create, or one that is
+  // not a whole number of records; where names are read in the OEM code page, a path with bytes
+  // above 127, which Notepad never writes in it; a preview by root where a run by root would leave
+  // files the board's user cannot replace. Each says what the run would do because of it. Only what
+  // was read is judged.
   static std::vector<std::string> warnings(const RunDiagnosis& diagnosis,
                                            const HostConventions& host);
+
+  // What a finished run did that a sysop most likely did not mean, in the run's own words: it
+  // created a missing user file, or found it empty, so it walked no users; it was root's in a
+  // folder or on a user file that another user owns. Each with the hints of the preview's
+  // warnings.
+  static std::vector<std::string> runWarnings(const RunDiagnosis& diagnosis,
+                                              const HostConventions& host);
 
   // The record was logged and counted, but the user file no longer reached to its end when it
   // was to be written back, so it was not.

@@ -24,6 +24,14 @@ std::string missingConfigHint(const RunDiagnosis& diagnosis) {
     return {};
   }
   const std::string config(kConfig);
+  if (!diagnosis.configOtherCase.empty()) {
+    return "; the current folder" +
+           (diagnosis.folder.empty() ? std::string() : ", " + shown(diagnosis.folder) + ",") +
+           " holds " + shown(diagnosis.configOtherCase) +
+           ", a name that differs only in case, which this system takes as another file: rename "
+           "it to " +
+           config;
+  }
   if (!diagnosis.configLookalike.empty()) {
     return "; the current folder" +
            (diagnosis.folder.empty() ? std::string() : ", " + shown(diagnosis.folder) + ",") +
@@ -68,6 +76,12 @@ std::string configOpenCause(const RunDiagnosis& diagnosis, const RunDiagnosis::F
 std::string configCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault,
                         const HostConventions& host) {
   const SettingsTrace& trace = diagnosis.config;
+  if (fault.reason == kUtf16Text) {
+    return std::string(kConfig) + " is UTF-16 text, which a run cannot read: it starts with " +
+           markWords(trace.mark) +
+           "; in Notepad choose File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and "
+           "save it again";
+  }
   const int line = trace.taken + 1;
   // A line feed alone does not end a line, so a file with Unix line ends reads as a few long
   // lines and ends too early: that, not the line where it ended, is what to mend.
@@ -153,6 +167,17 @@ void numberLineWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>&
                          ": write it without a thousands separator");
     }
   }
+}
+
+// A run skips the mark, so nothing goes wrong; but the file is read alike by every version
+// of ratiomon, and by the board's own tools, only without it.
+void markWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings) {
+  if (diagnosis.config.mark != SettingsTrace::Mark::utf8) {
+    return;
+  }
+  warnings.push_back(std::string(kConfig) + " starts with " + markWords(SettingsTrace::Mark::utf8) +
+                     ": a run skips it, but ratiomon before 2.0 read it as part of the user "
+                     "file's path; save the file with the encoding \"ANSI\" or \"UTF-8\"");
 }
 
 void orderWarnings(const LeechSettings& settings, std::vector<std::string>& warnings) {

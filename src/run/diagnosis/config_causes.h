@@ -12,10 +12,11 @@
 // can hold.
 namespace ratiomon::causes {
 
-// RATIOMON.CFG could not be opened: the system's reason and where to look for it.
+// RATIOMON.CFG could not be opened: the system's reason and where to look for it, or the file
+// of its name in another case that stands there.
 std::string configOpenCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault);
 
-// A line of RATIOMON.CFG could not be taken.
+// A line of RATIOMON.CFG could not be taken, or the file is UTF-16 text.
 std::string configCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault,
                         const HostConventions& host);
 
@@ -24,6 +25,9 @@ std::string levelCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault&
 
 // Number lines that hold no digit or a thousands separator.
 void numberLineWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings);
+
+// A UTF-8 byte order mark at the start of the file, which a run skips.
+void markWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings);
 
 // Levels in an order that defeats the rules.
 void orderWarnings(const LeechSettings& settings, std::vector<std::string>& warnings);

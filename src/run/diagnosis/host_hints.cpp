@@ -44,21 +44,21 @@ std::string trailingHint(std::string_view path, const HostConventions& host) {
          (name.empty() ? std::string() : ", so it names " + shown(name));
 }
 
-// Marks that an editor writes at the start of a text file, read here as part of line 1.
+// Marks that an editor writes at the start of a text file.
 struct TextMark {
+  SettingsTrace::Mark mark;
   std::string_view bytes;
   std::string_view words;
 };
 constexpr TextMark kTextMarks[] = {
-    {"\xEF\xBB\xBF",
+    {SettingsTrace::Mark::utf8, "\xEF\xBB\xBF",
      "the bytes EF BB BF, the UTF-8 byte order mark that Notepad writes for the encoding "
      "\"UTF-8 with BOM\""},
-    {"\xFF\xFE",
-     "the bytes FF FE, the mark of a file that Notepad saved as \"Unicode\" (UTF-16), "
-     "whose bytes 0 the run drops"},
-    {"\xFE\xFF",
+    {SettingsTrace::Mark::utf16LittleEndian, "\xFF\xFE",
+     "the bytes FF FE, the mark of a file that Notepad saved as \"Unicode\" (UTF-16)"},
+    {SettingsTrace::Mark::utf16BigEndian, "\xFE\xFF",
      "the bytes FE FF, the mark of a file that Notepad saved as \"Unicode big endian\" "
-     "(UTF-16), whose bytes 0 the run drops"},
+     "(UTF-16)"},
 };
 
 // True when every byte above 127 in `text` belongs to a well-formed UTF-8 sequence.
@@ -94,8 +94,9 @@ std::string pathHints(const RunDiagnosis& diagnosis, const HostConventions& host
   std::string hints;
   for (const TextMark& mark : kTextMarks) {
     if (path.starts_with(mark.bytes)) {
-      hints += "; it starts with " + std::string(mark.words) + ": save " + std::string(kConfig) +
-               " again with the encoding \"ANSI\"";
+      hints += "; it starts with " + std::string(mark.words) +
+               (mark.mark == SettingsTrace::Mark::utf8 ? "" : ", whose bytes 0 the run drops") +
+               ": save " + std::string(kConfig) + " again with the encoding \"ANSI\"";
       path.remove_prefix(mark.bytes.size());
       break;
     }
@@ -114,7 +115,21 @@ std::string pathHints(const RunDiagnosis& diagnosis, const HostConventions& host
         "file, such as " +
         std::string(host.examplePath);
   }
+  if (!diagnosis.userFileOtherCase.empty()) {
+    hints += "; its folder holds " + shown(diagnosis.userFileOtherCase) +
+             ", a name that differs only in case, which this system takes as another file: "
+             "write the name in line 1 as it stands in the folder";
+  }
   return hints + trailingHint(path, host);
+}
+
+std::string markWords(SettingsTrace::Mark mark) {
+  for (const TextMark& known : kTextMarks) {
+    if (known.mark == mark) {
+      return std::string(known.words);
+    }
+  }
+  return {};
 }
 
 // Windows reads the path's bytes in the OEM code page, as the board and DOS editors write them;

@@ -4,7 +4,8 @@
 
 namespace ratiomon::causes {
 
-std::string logCause(const RunDiagnosis::Fault& fault, CauseText::Teller teller) {
+std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault,
+                     CauseText::Teller teller) {
   const std::string log(kLog);
   const std::string kept(RunLog::kKeptFileName);
   switch (fault.step) {
@@ -24,6 +25,12 @@ std::string logCause(const RunDiagnosis::Fault& fault, CauseText::Teller teller)
       return log + " holds the entry lines of a run that did not finish, and they could not " +
              "be kept in " + kept + ": " + why(fault) + "; the log was left as it was";
     case RunStep::openLog:
+      if (fault.kind == FailureKind::permissionDenied && !diagnosis.logOwner.empty()) {
+        return std::string(kLog) + " cannot be replaced in the current folder: " + why(fault) +
+               "; it belongs to the user " + shown(diagnosis.logOwner) +
+               ", who may have run ratiomon here once: remove it, or give it to the board's "
+               "user, and run ratiomon as that user every time";
+      }
       return std::string(kLog) +
              " cannot be created or replaced in the current folder: " + why(fault);
     // A rule that fires writes its entry line first.
@@ -35,6 +42,32 @@ std::string logCause(const RunDiagnosis::Fault& fault, CauseText::Teller teller)
     default:
       return {};
   }
+}
+
+// Root may write every file, so nothing fails for root; the board's user, who runs the board
+// and the next night's run, then finds a log (and a user file) it may not replace.
+void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
+                  std::vector<std::string>& warnings) {
+  if (!diagnosis.ranAsRoot || (diagnosis.folderOwner.empty() && diagnosis.userFileOwner.empty())) {
+    return;
+  }
+  const bool inFolder = !diagnosis.folderOwner.empty();
+  const std::string& owner = inFolder ? diagnosis.folderOwner : diagnosis.userFileOwner;
+  const std::string where =
+      inFolder ? "in the current folder, which belongs to the user " + shown(owner)
+               : "on " + userFile(diagnosis) + ", which belongs to the user " + shown(owner);
+  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " + owner +
+                             " ratiomon (and User=" + owner + " in a systemd unit)";
+  if (teller == CauseText::Teller::run) {
+    warnings.push_back("this run was root's, " + where + ": " + std::string(kLog) +
+                       (diagnosis.userFileCreated ? " and the user file it created are" : " is") +
+                       " now root's, and " + shown(owner) + " cannot replace " +
+                       (diagnosis.userFileCreated ? "them" : "it") + advice);
+    return;
+  }
+  warnings.push_back("this preview is root's, " + where + ": a run as root leaves " +
+                     std::string(kLog) + " (and a user file it creates) root's, and " +
+                     shown(owner) + " cannot replace it" + advice);
 }
 
 }  // namespace ratiomon::causes

@@ -27,9 +27,11 @@ struct RunDiagnosis {
   SettingsTrace config;        // the configuration as far as it was read
   LeechSettings settings;      // in force only once config.taken is SettingsTrace::kLines
   float recordNumber = 0;      // the record in progress, or the last one; 0 before the walk
-  // The user file's length, when the caller knows it (a preview learns it); the run does not
-  // keep it.
+  // The user file's length when the users were counted; nothing before that.
   std::optional<std::int64_t> userFileLength;
+  // The user file was missing when the run opened it, so the run created it empty (in a
+  // preview: a run would).
+  bool userFileCreated = false;
   // What the caller learnt from the system after the run, for the advice: the folder it ran
   // in (empty when unknown), a file that stands there in place of a missing RATIOMON.CFG
   // (Notepad's "RATIOMON.CFG.txt"; empty when none), and whether the user file carries the
@@ -37,6 +39,21 @@ struct RunDiagnosis {
   std::string folder;
   std::string configLookalike;
   bool userFileReadOnly = false;
+  // Names that differ only in case from the one asked for, on a system that tells them apart:
+  // a file beside a missing RATIOMON.CFG, and one beside a user file that was missing or is
+  // empty (empty when none).
+  std::string configOtherCase;
+  std::string userFileOtherCase;
+  // The drive ("Q:") that a user file's path names and the system does not have; empty when
+  // it has it or the path names none.
+  std::string missingDrive;
+  // Whether the run was root's, and then the users other than root who own the current folder
+  // and the user file (empty when root owns them); and the owner of a RATIOMON.LOG this user
+  // was refused, when it is another user.
+  bool ranAsRoot = false;
+  std::string folderOwner;
+  std::string userFileOwner;
+  std::string logOwner;
 
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
 };

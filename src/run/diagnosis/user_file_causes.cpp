@@ -26,6 +26,11 @@ std::string userFileOpenCause(const RunDiagnosis& diagnosis, const RunDiagnosis:
       // A run creates a missing file, so here a folder on the way is missing.
       [[fallthrough]];
     case FailureKind::pathNotFound:
+      if (!diagnosis.missingDrive.empty()) {
+        return userFile(diagnosis) + " cannot be created: " + why(fault) + "; the drive " +
+               diagnosis.missingDrive + " does not exist on this system" +
+               pathHints(diagnosis, host);
+      }
       return userFile(diagnosis) + " cannot be created: " + why(fault) +
              "; a folder on its path does not exist" + pathHints(diagnosis, host);
     case FailureKind::permissionDenied:
@@ -65,10 +70,21 @@ std::string userFileCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fau
 }
 
 void userFileWarnings(const RunDiagnosis& diagnosis, const HostConventions& host,
-                      std::int64_t length, std::vector<std::string>& warnings) {
-  if (length == 0) {
-    warnings.push_back(userFile(diagnosis) + " is empty, so a run finds no users" +
+                      std::int64_t length, CauseText::Teller teller,
+                      std::vector<std::string>& warnings) {
+  const bool run = teller == CauseText::Teller::run;
+  if (diagnosis.userFileCreated) {
+    warnings.push_back(userFile(diagnosis) +
+                       (run ? " did not exist, so this run created it empty and found no users"
+                            : " does not exist; a run would create it empty and find no users") +
                        pathHints(diagnosis, host));
+    return;
+  }
+  if (length == 0) {
+    warnings.push_back(
+        userFile(diagnosis) +
+        (run ? " is empty, so this run found no users" : " is empty, so a run finds no users") +
+        pathHints(diagnosis, host));
     return;
   }
   const std::int64_t tail = length % static_cast<std::int64_t>(RecordLength);

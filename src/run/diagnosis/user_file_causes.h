@@ -20,8 +20,10 @@ std::string userFileOpenCause(const RunDiagnosis& diagnosis, const RunDiagnosis:
 // one back, making the records durable. Empty for any other step.
 std::string userFileCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault);
 
-// A user file that is empty or not a whole number of records long.
+// A user file that was missing (and so created empty), is empty or is not a whole number of
+// records long, as the one who tells it sees it: a run that did it, or a preview.
 void userFileWarnings(const RunDiagnosis& diagnosis, const HostConventions& host,
-                      std::int64_t length, std::vector<std::string>& warnings);
+                      std::int64_t length, CauseText::Teller teller,
+                      std::vector<std::string>& warnings);
 
 }  // namespace ratiomon::causes

@@ -1,0 +1,360 @@
+// The table of exit statuses, through the built programs: for each row a board made for it, each
+// program run on it, and its status, standard output and standard error. A scheduled night can
+// then tell a good night, one with a warning, a failed one and a stopped one apart.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/record_layout.h"
+#include "runtime/program_version.h"
+#include "support/board_builder.h"
+#include "support/built_programs.h"
+#include "support/io_faults.h"
+#include "support/piped_program.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::BoardBuilder;
+using testing::ProgramRun;
+using testing::TempDir;
+
+enum class Program { ratiomon, preview };
+
+std::string binary(Program program) {
+  return program == Program::ratiomon ? testing::ratiomonBinary() : testing::previewBinary();
+}
+
+std::string nameOf(Program program) {
+  return program == Program::ratiomon ? "ratiomon" : "ratiomon-preview";
+}
+
+void writeConfig(const TempDir& dir, const std::string& numbers = "10\r\n10\r\n20\r\n50\r\n") {
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n" + numbers);
+}
+
+void goodBoard(const TempDir& dir) {
+  writeConfig(dir);
+  TempDir::write(dir.file("USERS.DAT"), BoardBuilder::exampleBoard());
+}
+
+const std::string kConfigMissing = "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...";
+const std::string kRunFailed = "ERROR READING 'RATIOMON.CFG' VALUES. CHECK FILE AND RUN AGAIN...";
+
+// What a row expects of standard output and standard error: each text must be in it, and
+// an empty list means it must be empty.
+struct Row {
+  const char* what;
+  Program program;
+  std::function<void(const TempDir&)> board;
+  std::vector<std::string> arguments;
+  int status;
+  std::vector<std::string> outputHolds;
+  std::vector<std::string> errorsHold;
+  // Whether the row needs this build's own Linux programs (a fault preloaded into them).
+  bool preloaded = false;
+};
+
+void expectHolds(const std::string& text, const std::vector<std::string>& parts,
+                 const char* stream) {
+  if (parts.empty()) {
+    EXPECT_EQ(text, "") << stream << " is empty";
+  }
+  for (const std::string& part : parts) {
+    EXPECT_NE(text.find(testing::programText(part)), std::string::npos)
+        << stream << " holds \"" << part << "\":\n"
+        << text;
+  }
+}
+
+TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
+  const std::string version = kProgramVersion;
+  const std::string usage = " (no arguments; run it in the folder that holds RATIOMON.CFG; ";
+  const auto missingUsers = [](const TempDir& dir) { writeConfig(dir); };
+  const auto emptyUsers = [](const TempDir& dir) {
+    writeConfig(dir);
+    TempDir::write(dir.file("USERS.DAT"), "");
+  };
+  const auto noConfig = [](const TempDir&) {};
+  const auto fiveLines = [](const TempDir& dir) {
+    TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n");
+  };
+  const auto levelTooLarge = [](const TempDir& dir) {
+    writeConfig(dir, "10\r\n40000\r\n20\r\n50\r\n");
+    TempDir::write(dir.file("USERS.DAT"), BoardBuilder::exampleBoard());
+  };
+  const auto logOnFullDisk = [](const TempDir& dir) {
+    goodBoard(dir);
+    ASSERT_EQ(symlink("/dev/full", dir.file("RATIOMON.LOG").c_str()), 0);
+  };
+  // Every record a leech, and the board cuts its file to two records once record 7 was read.
+  const auto cutUnderTheWalk = [](const TempDir& dir) {
+    writeConfig(dir);
+    std::string board;
+    for (int n = 1; n <= 10; ++n) {
+      board += BoardBuilder::bytes(BoardBuilder::record({"LEECH " + std::to_string(n), 30, 15, 0},
+                                                        static_cast<unsigned>(n)));
+    }
+    TempDir::write(dir.file("USERS.DAT"), board);
+  };
+
+  const Row rows[] = {
+      // Walked to the end of the file, nothing to warn of.
+      {"a good board", Program::ratiomon, goodBoard, {}, 0, {" 5 OF 5 "}, {}},
+      {"a good board", Program::preview, goodBoard, {}, 0, {"TOTAL # OF UNLEECHES"}, {}},
+      // The same, with a warning.
+      {"a missing user file",
+       Program::ratiomon,
+       missingUsers,
+       {},
+       3,
+       {"RECORD #:"},
+       {"ratiomon: warning: the user file \"USERS.DAT\""}},
+      {"a missing user file",
+       Program::preview,
+       missingUsers,
+       {},
+       3,
+       {"TOTAL # OF USERS ---------> 0 "},
+       {"ratiomon-preview: warning: the user file \"USERS.DAT\""}},
+      {"an empty user file",
+       Program::ratiomon,
+       emptyUsers,
+       {},
+       3,
+       {"RECORD #:"},
+       {"ratiomon: warning: the user file \"USERS.DAT\""}},
+      {"an empty user file",
+       Program::preview,
+       emptyUsers,
+       {},
+       3,
+       {"TOTAL # OF USERS ---------> 0 "},
+       {"ratiomon-preview: warning: the user file \"USERS.DAT\""}},
+      {"a board cut short under the walk",
+       Program::ratiomon,
+       cutUnderTheWalk,
+       {},
+       3,
+       {"LEECH 7 ", "7 ( 70 %)"},
+       {"ratiomon: record 7 was logged but not written back"},
+       true},
+      // A trap fired, or the failure report.
+      {"no configuration",
+       Program::ratiomon,
+       noConfig,
+       {},
+       1,
+       {kConfigMissing},
+       {"ratiomon: RATIOMON.CFG cannot be opened"}},
+      {"no configuration", Program::preview, noConfig, {}, 1, {}, {kConfigMissing}},
+      {"a configuration of five lines",
+       Program::ratiomon,
+       fiveLines,
+       {},
+       1,
+       {kRunFailed},
+       {"ratiomon: RATIOMON.CFG ends after line 5"}},
+      {"a configuration of five lines",
+       Program::preview,
+       fiveLines,
+       {},
+       1,
+       {},
+       {kRunFailed, "ratiomon-preview: RATIOMON.CFG ends after line 5"}},
+      {"a leech level no record holds",
+       Program::ratiomon,
+       levelTooLarge,
+       {},
+       1,
+       {kRunFailed},
+       {"ratiomon: "}},
+      {"a leech level no record holds",
+       Program::preview,
+       levelTooLarge,
+       {},
+       1,
+       {"TOTAL # OF LEECHES -------> 1 "},
+       {kRunFailed}},
+      {"the failure report",
+       Program::ratiomon,
+       logOnFullDisk,
+       {},
+       1,
+       {kRunFailed, "Disk full in line No line number in module RATIOMON at address "},
+       {"ratiomon: "}},
+      // An argument it does not take.
+      {"an argument", Program::ratiomon, goodBoard, {"-x"}, 2, {}, {"usage: ratiomon" + usage}},
+      {"an argument",
+       Program::preview,
+       goodBoard,
+       {"-x"},
+       2,
+       {},
+       {"usage: ratiomon-preview" + usage}},
+      // The two questions, answered on standard output and nothing else done.
+      {"--version", Program::ratiomon, goodBoard, {"--version"}, 0, {"ratiomon " + version}, {}},
+      {"--version",
+       Program::preview,
+       goodBoard,
+       {"--version"},
+       0,
+       {"ratiomon-preview " + version},
+       {}},
+      {"--help",
+       Program::ratiomon,
+       goodBoard,
+       {"--help"},
+       0,
+       {"usage: ratiomon\n", "Exit status:\n", "  3    the same, with a warning", "The manual: "},
+       {}},
+      {"--help",
+       Program::preview,
+       goodBoard,
+       {"--help"},
+       0,
+       {"usage: ratiomon-preview\n", "Exit status:\n", "The manual: "},
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(nameOf(row.program) + ", " + row.what);
+    if (row.preloaded && !testing::IoFaults::available()) {
+      continue;  // the fault is preloaded into this build's own Linux programs only
+    }
+    TempDir dir;
+    row.board(dir);
+    ProgramRun::Result result;
+    {
+      testing::IoFaults::Plan plan;
+      if (row.preloaded) {
+        plan.cutAt = 6 * static_cast<long long>(RecordLength);
+        plan.cutTo = 2 * static_cast<long long>(RecordLength);
+      }
+      std::optional<testing::IoFaults> faults;
+      if (row.preloaded) {
+        faults.emplace(plan);
+      }
+      result = ProgramRun{binary(row.program), row.arguments, dir.path()}.run();
+    }
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, row.status);
+    expectHolds(result.output, row.outputHolds, "standard output");
+    expectHolds(result.errors, row.errorsHold, "standard error");
+    if (row.status == 0 && !row.arguments.empty()) {
+      EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG"))) << "an answer is no run";
+      EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), BoardBuilder::exampleBoard());
+    }
+  }
+}
+
+// DOS's /? asks for help where DOS switches are the custom, and is an argument like any other
+// elsewhere.
+TEST(ExitStatusTest, SlashQuestionMarkIsHelpOnWindowsOnly) {
+  for (const Program program : {Program::ratiomon, Program::preview}) {
+    SCOPED_TRACE(nameOf(program));
+    TempDir dir;
+    goodBoard(dir);
+    const auto result = ProgramRun{binary(program), {"/?"}, dir.path()}.run();
+    if (testing::programIsWindows()) {
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_NE(result.output.find(testing::programText("Exit status:\n")), std::string::npos)
+          << result.output;
+      EXPECT_EQ(result.errors, "");
+    } else {
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.errors.rfind("usage: " + nameOf(program), 0), 0u) << result.errors;
+    }
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
+}
+
+// --version is the one version of the build: the programs under test answer with it, whichever
+// build made them.
+TEST(ExitStatusTest, VersionIsTheBuildsOneVersion) {
+  for (const Program program : {Program::ratiomon, Program::preview}) {
+    TempDir dir;
+    const auto result = ProgramRun{binary(program), {"--version"}, dir.path()}.run();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, testing::programText(nameOf(program) + " " + kProgramVersion + "\n"));
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+// A stop by each stop signal, at the start (the configuration still coming through a FIFO,
+// before the log is open) and in the walk: after its finishing path the process ends by that
+// same signal, with the summary written where the log was open and nothing written before.
+TEST(ExitStatusTest, AStopEndsTheProcessByItsSignal) {
+  if (testing::programIsWindows()) {
+    GTEST_SKIP() << "the Windows program knows no POSIX signals; Ctrl-C is TerminalKeysTest's";
+  }
+  enum class When { atTheStart, inTheWalk };
+  struct Case {
+    Program program;
+    When when;
+  };
+  // The preview takes no keys and walks without a pause, so only its start can be caught.
+  const Case cases[] = {
+      {Program::ratiomon, When::atTheStart},
+      {Program::ratiomon, When::inTheWalk},
+      {Program::preview, When::atTheStart},
+  };
+  for (const Case& c : cases) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(nameOf(c.program) +
+                   (c.when == When::atTheStart ? " at the start" : " in the walk") + ", signal " +
+                   std::to_string(signal));
+      TempDir dir;
+      int feed = -1;
+      if (c.when == When::atTheStart) {
+        ASSERT_EQ(mkfifo(dir.file("RATIOMON.CFG").c_str(), 0600), 0);
+        // Held open for writing, so the program's read waits for bytes that never come.
+        feed = ::open(dir.file("RATIOMON.CFG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(feed, 0);
+      } else {
+        goodBoard(dir);
+      }
+      testing::PipedProgram program(binary(c.program), {}, dir.path());
+      if (c.when == When::atTheStart) {
+        ASSERT_TRUE(program.waitUntilOpened(dir.file("RATIOMON.CFG")));
+      } else {
+        // Two records done, the program waits for the key of the third.
+        ASSERT_TRUE(program.send("xx"));
+        program.waitUntilTaken();
+        ASSERT_TRUE(program.waitUntilReadingInput());
+      }
+      program.kill(signal);
+      const auto result = program.wait(30);
+      if (feed >= 0) {
+        ::close(feed);
+      }
+      EXPECT_EQ(result.signal, signal) << "status " << result.exitStatus;
+      EXPECT_EQ(result.errors, "");
+      if (c.when == When::atTheStart) {
+        EXPECT_EQ(result.output, "") << "a run stopped before its log shows nothing";
+        EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+        EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));
+      } else {
+        EXPECT_NE(result.output.find(" 3 OF 5 "), std::string::npos) << result.output;
+        EXPECT_NE(TempDir::read(dir.file("RATIOMON.LOG")).find("TOTAL # OF UNLEECHES"),
+                  std::string::npos)
+            << "the summary comes before the end";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
