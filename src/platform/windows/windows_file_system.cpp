@@ -392,7 +392,7 @@ std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& p
       std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
 }
 
-// A device as the log (NUL, CON), and a log this user may write but not read, are created as
+// A handle that is no disk file, and a log this user may write but not read, are created as
 // ever, with neither a lock nor a look at what they held.
 std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
   const HANDLE handle =

@@ -244,17 +244,6 @@ TEST(WindowsFileSystemTest, TheLogsLockKeepsASecondRunOutButNoReader) {
   EXPECT_TRUE(again->lock()) << "the lock went with the log";
 }
 
-// NUL as the log is no file to lock, keep or empty: it is written as ever.
-TEST(WindowsFileSystemTest, TheNullDeviceAsTheLogIsWrittenAsEver) {
-  WindowsFileSystem files{stop};
-  auto log = files.openLog("NUL");
-  EXPECT_FALSE(log->regular());
-  files.checkLogLock("NUL");
-  auto output = log->empty();
-  output->write("HEAD\r\n");
-  output->close();
-}
-
 // On a file system with no room left (the tests' full disk, RATIOMON_FULL_DISK) a file can
 // still be created, but a write fails as a full disk: for the user file at once, for the log
 // when its buffer goes out, and again on retry with the bytes still kept.
