@@ -20,8 +20,8 @@ class IoFaults {
     long long cutTo = 0;             // ... to this length
     int holdSignalsMs = 0;           // the session's first sigaction waits this long
     // Right before the pauseAt-th call of pauseCall ("sigaction", "sigprocmask", "tcsetattr",
-    // "fdatasync"),
-    // the program writes a byte to the FIFO pauseNote and waits for one from the FIFO pauseGo.
+    // "fdatasync"), the program writes a byte to the FIFO pauseNote and waits for one from the
+    // FIFO pauseGo.
     std::string pauseCall;
     int pauseAt = 0;
     std::string pauseNote;

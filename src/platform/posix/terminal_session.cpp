@@ -121,7 +121,10 @@ void writeAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
     pollfd writable{fd, POLLOUT, 0};
     const int ready = ::poll(&writable, 1, kRestoreWaitMs);
-    if (ready == 0 || (ready < 0 && errno != EINTR)) {
+    if (ready < 0 && errno == EINTR && !(state.stop != nullptr && state.stop->raised())) {
+      continue;
+    }
+    if (ready <= 0) {
       return;
     }
     const ssize_t written = ::write(fd, text, length);
@@ -265,7 +268,8 @@ struct sigaction actionFor(const HandledSignal& signal) {
 }
 
 // Ctrl-Z: hand the terminal back as it was, stop with the default action, and on resuming
-// take our handler back; the SIGCONT handler has by then retaken the modes.
+// take our handler back, then the modes, so that a second Ctrl-Z never finds them taken
+// without the handler that gives them back.
 void onSuspend(int number) {
   const int savedErrno = errno;
   state.suspending = 1;

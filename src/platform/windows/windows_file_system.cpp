@@ -412,9 +412,17 @@ std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
   return std::make_unique<WindowsLogFile>(handle, stop_);
 }
 
+// Opened for writing as a whole and moved to its end, rather than for appending alone: a handle
+// without GENERIC_WRITE cannot be flushed. Only the run that holds the log's lock appends.
 std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(
-      std::make_unique<HandleFile>(openOrFail(path, FILE_APPEND_DATA, OPEN_ALWAYS), stop_));
+  const HANDLE handle = openOrFail(path, GENERIC_WRITE, OPEN_ALWAYS);
+  const LARGE_INTEGER none{};
+  if (!::SetFilePointerEx(handle, none, nullptr, FILE_END)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    fail(error, false);
+  }
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
 }
 
 // Asked by taking the lock and letting it go at once: Windows has no question that leaves it
