@@ -19,8 +19,9 @@
 
 namespace ratiomon {
 
-// One run, from process start to exit: reads the settings, opens the user file and the log,
-// lays the status screen, walks the records until a short read, Escape or a stop request, and
+// One run, from process start to exit: reads the settings, opens the user file and the log
+// (locked against a second run in the folder, a killed run's log kept first), lays the status
+// screen, walks the records until a short read, Escape or a stop request, and
 // always leaves through the one finishing path that closes the files and writes the summary.
 // A stop request that comes before the log is open ends the run there with nothing written or
 // shown; after that it ends the walk as Escape does.
