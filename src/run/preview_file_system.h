@@ -19,8 +19,11 @@ namespace ratiomon {
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
 //   file to be created is refused with Failure(permissionDenied): a preview writes no file.
 // - openLog of the run log does what createOutput does, and its lock() asks the base whether
-//   another process holds the log's lock (checkLogLock), as a run would find it; nothing is
-//   locked, read or kept. openAppend is refused as createOutput is for any other file.
+//   another process holds the log's lock (checkLogLock), as a run would find it; the log there
+//   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of
+//   RunLog::kKeptFileName first asks whether a run could create or add to it
+//   (checkCreateOutput), then takes what a run would keep and writes nothing; any other file
+//   is refused as createOutput refuses it.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
 //   so records are read where they lie, one at a time, as in a run. A missing file, which a

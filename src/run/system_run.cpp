@@ -54,7 +54,7 @@ int runInSession(SystemPlatform& system) {
     notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
   if (run.logKept()) {
-    notes.warn("warning: " + CauseText::keptLog());
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run));
   }
   if (run.logUnlocked()) {
     notes.warn("warning: " + CauseText::unlockedLog());

@@ -54,8 +54,8 @@ class CauseText {
   static std::string unwrittenRecord(std::int32_t recordNumber);
 
   // The log found in place held a killed run's entries and no summary, and was kept in
-  // RATIOUNF.LOG before the run replaced it.
-  static std::string keptLog();
+  // RATIOUNF.LOG before the run replaced it (a preview: would be).
+  static std::string keptLog(Teller teller);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();

@@ -74,10 +74,17 @@ void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
 
 namespace ratiomon {
 
-std::string CauseText::keptLog() {
+std::string CauseText::keptLog(Teller teller) {
+  const std::string kept(RunLog::kKeptFileName);
+  if (teller == Teller::preview) {
+    return std::string(causes::kLog) +
+           " holds the entry lines of a run that did not finish (it was killed, or the machine " +
+           "lost power) and no summary; a run would add it to the end of " + kept +
+           " before it replaced it";
+  }
   return std::string(causes::kLog) +
          " held the entry lines of a run that did not finish (it was killed, or the machine " +
-         "lost power) and no summary; it was added to the end of " + RunLog::kKeptFileName +
+         "lost power) and no summary; it was added to the end of " + kept +
          " before this run replaced it";
 }
 
