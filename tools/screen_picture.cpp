@@ -34,6 +34,12 @@ class FolderFiles final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return base_.createOutput(in(path));
   }
+  std::unique_ptr<LogFile> openLog(const std::string& path) override {
+    return base_.openLog(in(path));
+  }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return base_.openAppend(in(path));
+  }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return base_.openShared(in(path));
   }
@@ -42,6 +48,7 @@ class FolderFiles final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(in(path)); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(in(path)); }
+  void checkLogLock(const std::string& path) override { base_.checkLogLock(in(path)); }
   bool exists(const std::string& path) const override { return base_.exists(in(path)); }
 
  private:

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "report/log_ending.h"
 #include "report/number_text.h"
 
 namespace ratiomon {
@@ -13,6 +15,7 @@ namespace ratiomon {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kKeepPiece = 64 * 1024;
 constexpr std::string_view kRule =
     "-----------------------------------------------------------------";
 static_assert(kRule.size() == 65);
@@ -55,8 +58,46 @@ constexpr std::size_t kLongestEntry = 16 + 18 + 4 * (NumberText::kLongest + 1) +
 
 }  // namespace
 
-void RunLog::open() {
-  file_ = files_.createOutput(kFileName);
+void RunLog::openInPlace() {
+  found_ = files_.openLog(kFileName);
+}
+
+bool RunLog::lock() {
+  return !found_->regular() || found_->lock();
+}
+
+bool RunLog::keep() {
+  if (!found_->regular()) {
+    return false;
+  }
+  // Read twice, to judge it and then to copy it, rather than held: a killed walk over a large
+  // board leaves a log of many megabytes. The lock keeps it as it is in between.
+  std::vector<unsigned char> buffer(kKeepPiece);
+  LogEnding ending;
+  std::int64_t offset = 0;
+  while (const std::size_t got = found_->readAt(offset, buffer)) {
+    ending.take({reinterpret_cast<const char*>(buffer.data()), got});
+    offset += static_cast<std::int64_t>(got);
+  }
+  if (!ending.unfinished()) {
+    return false;
+  }
+  const std::unique_ptr<OutputFile> kept = files_.openAppend(kKeptFileName);
+  offset = 0;
+  while (const std::size_t got = found_->readAt(offset, buffer)) {
+    kept->write({reinterpret_cast<const char*>(buffer.data()), got});
+    offset += static_cast<std::int64_t>(got);
+  }
+  if (!ending.endsLine()) {
+    kept->write(kLineEnd);
+  }
+  kept->close();
+  return true;
+}
+
+void RunLog::begin() {
+  file_ = found_->empty();
+  found_.reset();
   summaryGiven_ = false;
   const CalendarDate date = clock_.today();
   char dateText[16];
@@ -76,13 +117,14 @@ void RunLog::writeEntry(EntryKind kind, std::string_view username, float oldSecu
   LogText<kLongestEntry> line;
   constexpr std::string_view kLeech = "     LEECH OLDSEC:";
   constexpr std::string_view kUnleech = " * UNLEECH OLDSEC:";
-  line << username.substr(0, 16) << (kind == EntryKind::leech ? kLeech : kUnleech);
+  const std::string_view name = username.substr(0, 16);
+  line << name << (kind == EntryKind::leech ? kLeech : kUnleech);
   line.number(oldSecurity) << " NEWSEC:";
   line.number(newLevel) << " #DL:";
   line.number(downloads) << " #UL:";
   line.number(uploads) << kLineEnd;
   // Sent before the record it names is written back, so that a change is never made unnamed.
-  file_->writeNow(line.view());
+  file_->writeFieldLineNow(line.view(), name.size());
 }
 
 void RunLog::writeSummary(const RunTotals& totals) {
@@ -101,6 +143,12 @@ void RunLog::writeSummary(const RunTotals& totals) {
   // A write that fails keeps the bytes buffered, so from here on the summary is in the log.
   summaryGiven_ = true;
   file_->write(text.view());
+}
+
+void RunLog::sync() {
+  if (file_) {
+    file_->sync();
+  }
 }
 
 void RunLog::close() {

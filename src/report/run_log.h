@@ -11,19 +11,49 @@
 namespace ratiomon {
 
 // RATIOMON.LOG, the plain-text record of one run: a dated header, one line per leech or
-// unleech, and a summary of the counters. Every line ends in CR LF; a number is written as its
-// NumberText and one blank. An entry line is in the file when writeEntry returns (sent, not
-// synced); the header and the summary are buffered, and all is complete once close() has
-// returned.
+// unleech, and a summary of the counters. The log is locked while the run has it, so that a
+// second run in the same folder cannot write into it at the same time. Every line ends in CR LF; a
+// number is written as its NumberText and one blank. An entry line is in the file when writeEntry
+// returns (sent, not synced); the header and the summary are buffered, and all is complete once
+// close() has returned.
 class RunLog {
  public:
   static constexpr const char* kFileName = "RATIOMON.LOG";
 
   RunLog(FileSystem& files, Clock& clock) : files_(files), clock_(clock) {}
 
-  // Creates the log, or empties the one there, and writes the header with today's date.
-  void open();
+  // Where a log left by a run that did not finish is kept: an 8.3 name that Notepad opens and
+  // that a clean-up of *.BAK or *.OLD files leaves alone.
+  static constexpr const char* kKeptFileName = "RATIOUNF.LOG";
 
+  // Opening the log goes in four steps, so that a second run in the folder is kept out before
+  // anything is changed and a killed run's entries are kept before they are emptied away:
+  // openInPlace() opens (or creates) it without emptying it; lock() takes the run's lock;
+  // keep() keeps it when its run did not finish; begin() empties it and writes the header. Only
+  // a regular file is locked, kept or emptied in place; a device or a FIFO is written as ever.
+  void openInPlace();
+
+  // Returns false when the log is a regular file on a file system without locks, so that the
+  // run goes on unguarded. Another run holding the lock raises Failure(permissionDenied).
+  bool lock();
+
+  // When the log holds entry lines and no summary, appends it whole to kKeptFileName, which is
+  // created when missing and never emptied, and made durable; returns whether it did. A log
+  // that does not end in a line end gets one there, so that the next kept log starts a line.
+  bool keep();
+
+  // Empties the log in place and writes the header with today's date.
+  void begin();
+
+  // The four steps at once, for a caller that has no use for what lock() and keep() say.
+  void open() {
+    openInPlace();
+    static_cast<void>(lock());
+    static_cast<void>(keep());
+    begin();
+  }
+
+  // Whether the log has begun: from then on it gets its summary.
   bool isOpen() const { return file_ != nullptr; }
 
   // One entry line, sent to the file at once with one write; `username` is the whole username
@@ -36,17 +66,26 @@ class RunLog {
   // already there instead of writing another.
   void writeSummary(const RunTotals& totals);
 
+  // Sends what is buffered and makes every line given so far durable, the log kept open: at
+  // the end of a walk, before the user file is made durable, so that a power cut after that
+  // cannot leave a change on the disk whose entry line is not.
+  void sync();
+
   // Flushes and closes the log. When that fails the log stays open, so the caller may try
   // again.
   void close();
 
   // Drops the log as it stands, without failing: bytes the file system still takes are kept.
   // For the path where a failure has already been reported.
-  void abandon() { file_.reset(); }
+  void abandon() {
+    file_.reset();
+    found_.reset();
+  }
 
  private:
   FileSystem& files_;
   Clock& clock_;
+  std::unique_ptr<LogFile> found_;  // the log as opened, until it begins
   std::unique_ptr<OutputFile> file_;
   bool summaryGiven_ = false;
 };

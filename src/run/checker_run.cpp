@@ -59,7 +59,13 @@ bool CheckerRun::start() {
     return false;
   }
   step_ = RunStep::openLog;
-  log_.open();
+  log_.openInPlace();
+  step_ = RunStep::lockLog;
+  logUnlocked_ = !log_.lock();
+  step_ = RunStep::keepLog;
+  logKept_ = log_.keep();
+  step_ = RunStep::openLog;
+  log_.begin();
   step_ = RunStep::drawTemplate;
   status_.drawTemplate();
   platform_.display.update(status_.frame());
@@ -129,7 +135,16 @@ void CheckerRun::walk() {
   }
 }
 
+// The entry lines are made durable before the changes they name, then the summary after both:
+// a log that ends in its summary on the disk names every change on it. Each is tried once; a
+// finishing path gone through again after a failed sync goes on to the user file, whose
+// written records are made durable all the same.
 void CheckerRun::finish() {
+  if (log_.isOpen() && !logSyncTried_) {
+    logSyncTried_ = true;
+    step_ = RunStep::syncLog;
+    log_.sync();
+  }
   step_ = RunStep::closeUserFile;
   users_.close();
   step_ = RunStep::closeConfig;
@@ -169,6 +184,11 @@ void CheckerRun::fire(Trap trap, const Failure& failure) {
   screen.writeText(trapMessage_);
   screen.lineEnd();
   platform_.display.flush(status_.frame());
+}
+
+bool CheckerRun::logHeldByAnother() const {
+  return fault_ && fault_->step == RunStep::lockLog &&
+         fault_->kind == FailureKind::permissionDenied;
 }
 
 RunDiagnosis CheckerRun::diagnosis() const {

@@ -19,8 +19,9 @@
 
 namespace ratiomon {
 
-// One run, from process start to exit: reads the settings, opens the user file and the log,
-// lays the status screen, walks the records until a short read, Escape or a stop request, and
+// One run, from process start to exit: reads the settings, opens the user file and the log
+// (locked against a second run in the folder, a killed run's log kept first), lays the status
+// screen, walks the records until a short read, Escape or a stop request, and
 // always leaves through the one finishing path that closes the files and writes the summary.
 // A stop request that comes before the log is open ends the run there with nothing written or
 // shown; after that it ends the walk as Escape does.
@@ -46,6 +47,18 @@ class CheckerRun {
   // After run(): the record that was logged and counted but not written back because the
   // user file no longer reached to its end, if the walk ended at one.
   std::optional<std::int32_t> unwrittenRecord() const { return unwrittenRecord_; }
+
+  // After run(): whether the log found in place held the entries of a run that did not finish
+  // and was kept in RunLog::kKeptFileName before it was emptied.
+  bool logKept() const { return logKept_; }
+
+  // After run(): whether the log is a regular file that could not be locked because its file
+  // system has no locks, so that a second run in the folder was not kept out.
+  bool logUnlocked() const { return logUnlocked_; }
+
+  // After run(): whether the run was refused because another run holds the log's lock; it
+  // changed nothing then.
+  bool logHeldByAnother() const;
 
   // After run(): what failed and what had been read by then, for naming the cause.
   RunDiagnosis diagnosis() const;
@@ -77,6 +90,9 @@ class CheckerRun {
   Trap armed_ = Trap::configOpen;
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
+  bool logSyncTried_ = false;
+  bool logKept_ = false;
+  bool logUnlocked_ = false;
   std::optional<std::int32_t> unwrittenRecord_;
   std::string_view trapMessage_;
   RunStep step_ = RunStep::openConfig;

@@ -48,10 +48,68 @@ class PrintedLog final : public OutputFile {
   explicit PrintedLog(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
   void write(std::string_view bytes) override { file_->write(bytes); }
   void writeNow(std::string_view bytes) override { file_->write(bytes); }
+  void writeFieldLineNow(std::string_view line, std::size_t fieldLength) override {
+    file_->writeFieldLine(line, fieldLength);
+  }
+  void sync() override { file_->sync(); }
   void close() override { file_->close(); }
 
  private:
   std::unique_ptr<OutputFile> file_;
+};
+
+// The log a preview prints, behind the questions a run would ask of the log it finds: whether
+// another run holds its lock, and what it holds, read as a run reads it to judge whether its
+// run finished. Nothing of the file on disk is locked, kept or emptied.
+class PreviewLog final : public LogFile {
+ public:
+  PreviewLog(FileSystem& base, std::string path, std::unique_ptr<OutputFile> output)
+      : base_(base), path_(std::move(path)), output_(std::move(output)) {}
+  bool regular() override { return true; }
+  bool lock() override {
+    base_.checkLogLock(path_);
+    return true;
+  }
+  // Read through an input file from its start, as the run's readings from offset 0 on are made
+  // one after the other; a log that is not there holds nothing.
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    if (offset == 0) {
+      found_.reset();
+      read_ = 0;
+      if (base_.exists(path_)) {
+        found_ = base_.openInput(path_);
+      }
+    }
+    if (!found_ || offset != read_) {
+      return 0;
+    }
+    std::size_t got = 0;
+    for (int byte; got < buffer.size() && (byte = found_->readByte()) >= 0; ++got) {
+      buffer[got] = static_cast<unsigned char>(byte);
+    }
+    read_ += static_cast<std::int64_t>(got);
+    return got;
+  }
+  std::unique_ptr<OutputFile> empty() override {
+    found_.reset();
+    return std::move(output_);
+  }
+
+ private:
+  FileSystem& base_;
+  std::string path_;
+  std::unique_ptr<OutputFile> output_;
+  std::unique_ptr<InputFile> found_;
+  std::int64_t read_ = 0;
+};
+
+// The kept log a preview would add to: nothing is written.
+class DroppedOutput final : public OutputFile {
+ public:
+  void write(std::string_view) override {}
+  void writeNow(std::string_view) override {}
+  void sync() override {}
+  void close() override {}
 };
 
 }  // namespace
@@ -66,6 +124,18 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
   }
   base_.checkCreateOutput(path);
   return std::make_unique<PrintedLog>(logOutput_());
+}
+
+std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
+  return std::make_unique<PreviewLog>(base_, path, createOutput(path));
+}
+
+std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& path) {
+  if (path != RunLog::kKeptFileName) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  base_.checkCreateOutput(path);
+  return std::make_unique<DroppedOutput>();
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {

@@ -18,6 +18,12 @@ namespace ratiomon {
 //   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
 //   file to be created is refused with Failure(permissionDenied): a preview writes no file.
+// - openLog of the run log does what createOutput does, and its lock() asks the base whether
+//   another process holds the log's lock (checkLogLock), as a run would find it; the log there
+//   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of
+//   RunLog::kKeptFileName first asks whether a run could create or add to it
+//   (checkCreateOutput), then takes what a run would keep and writes nothing; any other file
+//   is refused as createOutput refuses it.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
 //   so records are read where they lie, one at a time, as in a run. A missing file, which a
@@ -33,10 +39,13 @@ class PreviewFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(path); }
+  void checkLogLock(const std::string& path) override { base_.checkLogLock(path); }
   bool exists(const std::string& path) const override { return base_.exists(path); }
 
   // The length of the user file the last time the run asked for it; nothing before that.

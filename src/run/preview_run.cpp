@@ -71,6 +71,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   for (const std::string& warning : CauseText::warnings(diagnosis, host)) {
     notes.warn("warning: " + warning);
   }
+  if (run.logKept()) {
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview));
+  }
   if (!notes.empty()) {
     errors(notes.text());
   }

@@ -40,7 +40,9 @@ int runInSession(SystemPlatform& system) {
   RunDiagnosis diagnosis = run.diagnosis();
   gatherAdviceFacts(diagnosis);
   ErrorNotes notes("ratiomon: ");
-  if (run.trapFired() && !system.errorIsTerminal()) {
+  // A run refused because another holds the log is most likely a sysop's hand run beside a
+  // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
+  if (run.trapFired() && (!system.errorIsTerminal() || run.logHeldByAnother())) {
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
   // A run over no users, or one that left root's files behind, looks like a good night on
@@ -50,6 +52,12 @@ int runInSession(SystemPlatform& system) {
   }
   if (const auto unwritten = run.unwrittenRecord()) {
     notes.warn(CauseText::unwrittenRecord(*unwritten));
+  }
+  if (run.logKept()) {
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run));
+  }
+  if (run.logUnlocked()) {
+    notes.warn("warning: " + CauseText::unlockedLog());
   }
   if (const auto window = session.display().clippedWindow()) {
     notes.warn(CauseText::smallWindow(window->columns, window->rows, host));

@@ -23,6 +23,9 @@ enum class RunStep : std::uint16_t {
   closeConfig = 0x00D0,
   writeSummary = 0x00E0,
   closeLog = 0x00F0,
+  syncLog = 0x0100,
+  lockLog = 0x0110,
+  keepLog = 0x0120,
 };
 
 }  // namespace ratiomon

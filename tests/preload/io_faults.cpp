@@ -13,6 +13,11 @@
 //                                   exists (at most a minute), so a test finds the program
 //                                   between the start of main and its handlers for as long as
 //                                   it needs
+//   RATIOMON_FAULTS_PAUSE=call:n    right before the n-th call of sigaction, sigprocmask,
+//                                   tcsetattr or fdatasync, writes one byte to the FIFO
+//                                   RATIOMON_FAULTS_PAUSE_NOTE and waits for one from the FIFO
+//                                   RATIOMON_FAULTS_PAUSE_GO, taking the signals that come
+//                                   meanwhile, so that a test can send one at that very call
 //
 // Only async-signal-safe calls and no allocation in what runs inside the program's calls.
 
@@ -25,6 +30,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -96,9 +102,61 @@ void trace(int fd) {
   }
 }
 
+// Counts the calls of `call` and pauses before the planned one. The FIFOs are the test's,
+// which holds both ends open, so neither open waits.
+void pauseBefore(const char* call, int& count) {
+  ++count;
+  const char* plan = std::getenv("RATIOMON_FAULTS_PAUSE");
+  if (plan == nullptr) {
+    return;
+  }
+  const std::size_t length = std::strlen(call);
+  if (std::strncmp(plan, call, length) != 0 || plan[length] != ':' ||
+      std::strtol(plan + length + 1, nullptr, 10) != count) {
+    return;
+  }
+  const char* note = std::getenv("RATIOMON_FAULTS_PAUSE_NOTE");
+  const char* go = std::getenv("RATIOMON_FAULTS_PAUSE_GO");
+  if (note == nullptr || go == nullptr) {
+    std::abort();
+  }
+  const int saved = errno;
+  const int noteFd = ::open(note, O_WRONLY | O_CLOEXEC);
+  const int goFd = ::open(go, O_RDONLY | O_CLOEXEC);
+  if (noteFd < 0 || goFd < 0) {
+    std::abort();
+  }
+  const char byte = 'p';
+  while (::write(noteFd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  char answer;
+  while (::read(goFd, &answer, 1) < 0 && errno == EINTR) {
+  }
+  ::close(noteFd);
+  ::close(goFd);
+  errno = saved;
+}
+
+int sigactionCalls = 0;
+int sigprocmaskCalls = 0;
+int tcsetattrCalls = 0;
+int fdatasyncCalls = 0;
+
 }  // namespace
 
 extern "C" {
+
+int sigprocmask(int how, const sigset_t* set, sigset_t* previous) {
+  static const auto real = next<int (*)(int, const sigset_t*, sigset_t*)>("sigprocmask");
+  pauseBefore("sigprocmask", sigprocmaskCalls);
+  return real(how, set, previous);
+}
+
+int tcsetattr(int fd, int when, const struct termios* modes) {
+  static const auto real = next<int (*)(int, int, const struct termios*)>("tcsetattr");
+  pauseBefore("tcsetattr", tcsetattrCalls);
+  return real(fd, when, modes);
+}
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
@@ -136,6 +194,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
 
 int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
+  pauseBefore("fdatasync", fdatasyncCalls);
   trace(fd);
   const long error = setting("RATIOMON_FAULTS_SYNC_ERRNO", 0);
   if (error != 0) {
@@ -163,6 +222,7 @@ int sigaction(int number, const struct sigaction* action, struct sigaction* prev
       }
     }
   }
+  pauseBefore("sigaction", sigactionCalls);
   return real(number, action, previous);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "runtime/failure.h"
@@ -176,6 +177,101 @@ TEST(RunLogTest, ASummaryWhoseWriteFailsOnceIsInTheLogOnce) {
   log.writeSummary(RunTotals{5, 2, 1, 1});
   log.close();
   EXPECT_EQ(memory.get(RunLog::kFileName), kHeader + summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 "));
+}
+
+const std::string kKilled = kHeader +
+                            "NIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 "
+                            "\r\n"
+                            "OLD MIL";
+
+// The log found in place is kept, added to RATIOUNF.LOG, only when its run left entries and no
+// summary; whatever it was, it is then emptied for this run's header.
+TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
+  const std::string finished = kHeader + summary(" 5 ", " 2 ( 40 %)", " 1 ", " 1 ");
+  const struct {
+    const char* what;
+    std::optional<std::string> found;
+    std::optional<std::string> keptBefore;
+    bool kept;
+    std::optional<std::string> keptAfter;
+  } cases[] = {
+      {"no log", std::nullopt, std::nullopt, false, std::nullopt},
+      {"a finished log", finished, std::nullopt, false, std::nullopt},
+      {"a header alone", kHeader, std::nullopt, false, std::nullopt},
+      {"a killed run's log, a line end added", kKilled, std::nullopt, true, kKilled + "\r\n"},
+      {"a second killed run's, behind the first", kKilled + "\r\n", "FIRST\r\n", true,
+       "FIRST\r\n" + kKilled + "\r\n"},
+      {"a finished log beside a kept one", finished, "FIRST\r\n", false, "FIRST\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogFixture f;
+    if (c.found) {
+      f.files.put(RunLog::kFileName, *c.found);
+    }
+    if (c.keptBefore) {
+      f.files.put(RunLog::kKeptFileName, *c.keptBefore);
+    }
+    f.log.openInPlace();
+    EXPECT_TRUE(f.log.lock());
+    EXPECT_TRUE(f.files.locked(RunLog::kFileName));
+    EXPECT_EQ(f.log.keep(), c.kept);
+    EXPECT_EQ(f.text(), c.found.value_or("")) << "not emptied before it is kept";
+    f.log.begin();
+    f.log.close();
+    EXPECT_EQ(f.text(), kHeader);
+    EXPECT_FALSE(f.files.locked(RunLog::kFileName)) << "the lock goes with the log";
+    if (c.keptAfter) {
+      EXPECT_EQ(f.files.get(RunLog::kKeptFileName), *c.keptAfter);
+      EXPECT_EQ(f.files.counts(RunLog::kKeptFileName).closes, c.kept ? 1 : 0) << "made durable";
+    } else {
+      EXPECT_FALSE(f.files.exists(RunLog::kKeptFileName));
+    }
+  }
+}
+
+// A log another run holds is neither kept nor emptied; one on a file system without locks is
+// used unlocked, and lock() says so.
+TEST(RunLogTest, ALockHeldElsewhereRefusesTheLogAndNoLocksAreSaid) {
+  LogFixture held;
+  held.files.put(RunLog::kFileName, kKilled);
+  held.files.holdLock(RunLog::kFileName, "another run holds its lock (process 42)");
+  held.log.openInPlace();
+  try {
+    held.log.lock();
+    ADD_FAILURE() << "the lock was taken";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::permissionDenied);
+    EXPECT_EQ(failure.reason(), "another run holds its lock (process 42)");
+  }
+  EXPECT_EQ(held.text(), kKilled);
+  EXPECT_FALSE(held.files.exists(RunLog::kKeptFileName));
+
+  LogFixture lockless;
+  lockless.files.withoutLocks(RunLog::kFileName);
+  lockless.log.openInPlace();
+  EXPECT_FALSE(lockless.log.lock());
+  lockless.log.begin();
+  lockless.log.close();
+  EXPECT_EQ(lockless.text(), kHeader);
+}
+
+// Keeping that fails leaves the log as it was, for the next run to keep.
+TEST(RunLogTest, AKeepThatFailsLeavesTheLogAsItWas) {
+  LogFixture f;
+  f.files.put(RunLog::kFileName, kKilled);
+  f.files.fillDisk(RunLog::kKeptFileName);
+  f.log.openInPlace();
+  ASSERT_TRUE(f.log.lock());
+  try {
+    f.log.keep();
+    ADD_FAILURE() << "the keep did not fail";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::diskFull);
+  }
+  f.log.abandon();
+  EXPECT_EQ(f.text(), kKilled);
+  EXPECT_FALSE(f.files.locked(RunLog::kFileName));
 }
 
 }  // namespace

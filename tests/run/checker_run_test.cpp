@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "support/board_builder.h"
+#include "support/faulty_file_system.h"
 #include "support/run_harness.h"
 
 namespace ratiomon {
@@ -209,6 +210,91 @@ TEST(CheckerRunTest, ALogThatCannotBeOpenedLeavesNoSummary) {
   EXPECT_FALSE(harness.files.exists("RATIOMON.LOG"));
 }
 
+// What a run does with the log it finds: one another run holds refuses the run before it
+// changes anything; one a killed run left is kept; one on a file system without locks is used
+// unlocked, and kept all the same.
+TEST(CheckerRunTest, TheLogFoundDecidesWhetherTheRunGoesOnAndWhatItKeeps) {
+  const std::string killed =
+      "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: 07-03-1996\r\n" +
+      std::string(65, '-') +
+      "\r\n\r\nNIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
+  enum class Found { heldElsewhere, killed, withoutLocks };
+  const struct {
+    const char* what;
+    Found found;
+    int status;
+    bool held;
+    bool kept;
+    bool unlocked;
+  } cases[] = {
+      {"held by another run", Found::heldElsewhere, ExitStatus::kFailed, true, false, false},
+      {"left by a killed run", Found::killed, ExitStatus::kGood, false, true, false},
+      {"left by a killed run, without locks", Found::withoutLocks, ExitStatus::kGood, false, true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunHarness harness;
+    setUp(harness, BoardBuilder::exampleBoard());
+    harness.files.put("RATIOMON.LOG", killed);
+    if (c.found == Found::heldElsewhere) {
+      harness.files.holdLock("RATIOMON.LOG", "another run holds its lock (process 42)");
+    } else if (c.found == Found::withoutLocks) {
+      harness.files.withoutLocks("RATIOMON.LOG");
+    }
+    RunPlatform platform{harness.files,   harness.display, harness.keyboard,
+                         harness.console, harness.clock,   harness.stop};
+    CheckerRun run(platform);
+    EXPECT_EQ(run.run(), c.status);
+    EXPECT_EQ(run.logHeldByAnother(), c.held);
+    EXPECT_EQ(run.logKept(), c.kept);
+    EXPECT_EQ(run.logUnlocked(), c.unlocked);
+    EXPECT_EQ(harness.files.exists("RATIOUNF.LOG"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(harness.files.get("RATIOUNF.LOG"), killed);
+    }
+    if (c.held) {
+      EXPECT_EQ(rowText(harness, 1), kRunFailed);
+      EXPECT_EQ(harness.files.get("USERS.DAT"), BoardBuilder::exampleBoard());
+      EXPECT_EQ(harness.files.get("RATIOMON.LOG"), killed);
+      ASSERT_TRUE(run.diagnosis().fault.has_value());
+      EXPECT_EQ(run.diagnosis().fault->step, RunStep::lockLog);
+    } else {
+      EXPECT_NE(summaryOf(harness).find("TOTAL # OF UNLEECHES"), std::string::npos);
+    }
+  }
+}
+
+// The end of a walk makes the entry lines durable before the records they name, and the
+// summary after both: the log's sync, the user file's, the summary, the log's close.
+TEST(CheckerRunTest, TheLogIsMadeDurableBeforeTheUserFileAndAgainWithItsSummary) {
+  RunHarness harness;
+  setUp(harness, BoardBuilder::exampleBoard());
+  testing::FaultyFileSystem files(harness.files, {});
+  EXPECT_EQ(harness.run(files), ExitStatus::kGood);
+  using Operation = testing::FaultyFileSystem::Operation;
+  std::vector<std::string> finish;
+  bool walked = false;
+  for (const auto& call : files.calls()) {
+    walked = walked || call.operation == Operation::writeAt;
+    if (walked &&
+        (call.operation == Operation::syncOutput || call.operation == Operation::sync ||
+         call.operation == Operation::writeOutput || call.operation == Operation::closeOutput ||
+         call.operation == Operation::closeShared)) {
+      finish.push_back(std::string(testing::FaultyFileSystem::name(call.operation)) + " " +
+                       call.path);
+    }
+  }
+  ASSERT_TRUE(walked) << "the example board has records to change";
+  while (!finish.empty() && finish.front().starts_with("writeOutput")) {
+    finish.erase(finish.begin());  // the walk's entry lines
+  }
+  const std::vector<std::string> expected = {"syncOutput RATIOMON.LOG", "sync USERS.DAT",
+                                             "closeShared USERS.DAT", "writeOutput RATIOMON.LOG",
+                                             "closeOutput RATIOMON.LOG"};
+  EXPECT_EQ(finish, expected);
+}
+
 TEST(CheckerRunTest, ALoneCharacterZeroFromTheKeyboardIsARunFailure) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
@@ -257,6 +343,13 @@ class EmptyWhenCounted final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<LogFile> openLog(const std::string& path) override {
+    return inner_.openLog(path);
+  }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return inner_.openAppend(path);
+  }
+  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openShared(path));
   }
@@ -405,6 +498,13 @@ class CutAfterRead final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<LogFile> openLog(const std::string& path) override {
+    return inner_.openLog(path);
+  }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return inner_.openAppend(path);
+  }
+  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openShared(path));
   }

@@ -202,7 +202,8 @@ TEST(FaultInjectionTest, TheCleanRunChangesRecordsAndMakesEveryKindOfCall) {
   for (Operation operation :
        {Operation::openInput, Operation::createOutput, Operation::openShared, Operation::readByte,
         Operation::readAt, Operation::writeAt, Operation::length, Operation::sync,
-        Operation::closeShared, Operation::writeOutput, Operation::closeOutput}) {
+        Operation::closeShared, Operation::writeOutput, Operation::syncOutput,
+        Operation::closeOutput}) {
     bool made = false;
     for (const auto& call : clean.calls) {
       made = made || call.operation == operation;

@@ -543,5 +543,109 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
   EXPECT_GT(killedMidWalk, 0) << "no kill landed inside the walk";
 }
 
+// Ten leeches to be, so that any run that gets past a record has an entry line in its log.
+std::string tenLeeches() {
+  std::string board;
+  for (unsigned n = 0; n < 10; ++n) {
+    board += records({{"LEECH " + std::to_string(n + 1), 30, 20, 0}}, n + 1);
+  }
+  return board;
+}
+
+// A second run started in the folder while a first one walks, as a scheduled run and a sysop's
+// hand run meet: refused with status 1 and its cause on standard error, off a terminal and on
+// one, naming the first run; it empties and keeps nothing, and the first run's log and user
+// file come out whole, as they would alone.
+TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
+  const std::string board = tenLeeches();
+  TempDir alone;
+  setUpBoard(alone, board);
+  ASSERT_EQ(runIn(alone).exitStatus, 0);
+  const std::string aloneLog = TempDir::read(alone.file("RATIOMON.LOG"));
+
+  TempDir dir;
+  setUpBoard(dir, board);
+  PipedProgram first(testing::ratiomonBinary(), {}, dir.path());
+  // Three keys: the first run has finished three records and goes on to wait for a key after
+  // the fourth, its log locked and holding their entries (the fourth's perhaps not yet).
+  ASSERT_TRUE(first.send("xxx"));
+  first.waitUntilTaken();
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+  ASSERT_GE(count(log, " OLDSEC:"), 3u) << log;
+
+  std::string holder = "RATIOMON.LOG is in use: another ";
+  if (!testing::programIsWindows()) {
+    holder += "run holds its lock (process " + std::to_string(first.pid()) + ")";
+  }
+  // On a terminal only for the Linux program: ratiomon.exe there has a console of its own,
+  // which keeps the final screen for a key as a window opened from Explorer does.
+  for (const int columns : {0, 80}) {
+    if (columns > 0 && testing::programIsWindows()) {
+      continue;
+    }
+    SCOPED_TRACE(columns == 0 ? "off a terminal" : "on a terminal");
+    ProgramRun second{testing::ratiomonBinary(), {}, dir.path()};
+    second.terminalColumns = columns;
+    second.terminalRows = columns == 0 ? 0 : 25;
+    const auto result = second.run();
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errors.find(holder), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("this run changed nothing"), std::string::npos) << result.errors;
+    // Nothing emptied or kept: the log still begins with what the first run had written.
+    EXPECT_TRUE(TempDir::read(dir.file("RATIOMON.LOG")).starts_with(log));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOUNF.LOG")));
+  }
+
+  first.closeInput();
+  const auto result = first.wait();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), aloneLog);
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), TempDir::read(alone.file("USERS.DAT")));
+}
+
+// What killed runs named is kept: each log left with entries and no summary is added, whole,
+// to RATIOUNF.LOG by the next run, two killed nights in a row both, and the run that kept one
+// warns (status 3); a finished log is replaced as ever and keeps nothing.
+TEST(FaultTest, KilledRunsLogsAreKeptByTheNextRuns) {
+  TempDir dir;
+  std::vector<std::string> killedLogs;
+  for (int night = 1; night <= 2; ++night) {
+    SCOPED_TRACE("killed night " + std::to_string(night));
+    setUpBoard(dir, tenLeeches());
+    PipedProgram run(testing::ratiomonBinary(), {}, dir.path());
+    ASSERT_TRUE(run.send(std::string(static_cast<std::size_t>(night), 'x')));
+    run.waitUntilTaken();
+    run.kill(SIGKILL);
+    run.wait();
+    // Killed while it waits for the next key, or on its way there.
+    const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+    ASSERT_GE(count(log, " OLDSEC:"), static_cast<std::size_t>(night)) << log;
+    ASSERT_LE(count(log, " OLDSEC:"), static_cast<std::size_t>(night) + 1) << log;
+    ASSERT_EQ(log.find("TOTAL # OF"), std::string::npos) << log;
+    killedLogs.push_back(log);
+    if (night == 2) {
+      EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), killedLogs[0]);
+    }
+  }
+
+  setUpBoard(dir, tenLeeches());
+  auto result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_NE(result.errors.find("RATIOMON.LOG held the entry lines of a run that did not finish"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), killedLogs[0] + killedLogs[1]);
+  const std::string finished = TempDir::read(dir.file("RATIOMON.LOG"));
+  EXPECT_NE(finished.find("TOTAL # OF UNLEECHES"), std::string::npos) << finished;
+
+  setUpBoard(dir, tenLeeches());
+  result = runIn(dir);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), killedLogs[0] + killedLogs[1]);
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), finished) << "replaced by the same night";
+}
+
 }  // namespace
 }  // namespace ratiomon

@@ -7,7 +7,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -710,6 +714,167 @@ TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) 
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), board);
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// How a run on a terminal ended that was sent a stop signal at one chosen call.
+struct StoppedAtCall {
+  bool paused = false;  // whether the run came to that call at all
+  int signal = 0;       // the signal that ended it, 0 when it exited
+  int exitStatus = -1;
+  std::string output;  // what it wrote to its terminal
+  bool modesBack = false;
+};
+
+// Runs ratiomon over the example board on a pseudo-terminal, its controlling terminal, with the
+// preloaded pause right before the k-th call of `call`; there it is sent `signal` and let go on.
+// Every wait is for an event (the pause's note, the program's end), never for a time.
+StoppedAtCall stopAtCall(const std::string& call, int k, int signal) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"), kConfig);
+  TempDir::write(dir.file("USERS.DAT"), BoardBuilder::exampleBoard());
+  const std::string note = dir.file("note");
+  const std::string go = dir.file("go");
+  if (::mkfifo(note.c_str(), 0600) != 0 || ::mkfifo(go.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo";
+    return {};
+  }
+  // Both ends of both held here, so that neither the program's opens nor these wait.
+  const int noteFd = ::open(note.c_str(), O_RDWR | O_CLOEXEC);
+  const int goFd = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
+  int master = -1;
+  int terminal = -1;
+  winsize window{25, 80, 0, 0};
+  if (noteFd < 0 || goFd < 0 || ::openpty(&master, &terminal, nullptr, nullptr, &window) != 0) {
+    ADD_FAILURE() << "cannot set up the terminal and the pause";
+    return {};
+  }
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  termios before{};
+  ::tcgetattr(terminal, &before);
+  // The program holds the other end of this pipe until it ends: its end of file says so.
+  int alive[2];
+  if (::pipe(alive) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  ::fcntl(alive[0], F_SETFD, FD_CLOEXEC);
+
+  testing::IoFaults::Plan plan;
+  plan.pauseCall = call;
+  plan.pauseAt = k;
+  plan.pauseNote = note;
+  plan.pauseGo = go;
+  std::optional<testing::IoFaults> faults(plan);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(dir.path().c_str()) != 0 || ::setsid() < 0 ||
+        ::ioctl(terminal, TIOCSCTTY, 0) != 0) {
+      ::_exit(126);
+    }
+    ::dup2(terminal, 0);
+    ::dup2(terminal, 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::close(alive[0]);
+    testing::execProgram(testing::builtRatiomon(), {});
+  }
+  faults.reset();
+  ::close(alive[1]);
+
+  StoppedAtCall outcome;
+  bool ended = false;
+  char buffer[4096];
+  while (!ended) {
+    pollfd watched[] = {{master, POLLIN, 0}, {alive[0], POLLIN, 0}, {noteFd, POLLIN, 0}};
+    if (::poll(watched, 3, -1) < 0) {
+      continue;
+    }
+    if (watched[0].revents & POLLIN) {
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got > 0) {
+        outcome.output.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+    if (watched[2].revents & POLLIN) {
+      char byte;
+      if (::read(noteFd, &byte, 1) == 1) {
+        outcome.paused = true;
+        ::kill(child, signal);
+        static_cast<void>(::write(goFd, "g", 1));
+      }
+    }
+    ended = (watched[1].revents & (POLLIN | POLLHUP)) != 0 && !(watched[0].revents & POLLIN);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+    outcome.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  termios after{};
+  ::tcgetattr(terminal, &after);
+  outcome.modesBack = testing::sameModes(before, after);
+  for (int fd : {noteFd, goFd, master, terminal, alive[0]}) {
+    ::close(fd);
+  }
+  return outcome;
+}
+
+// Whether what the display turned off (`off`) was turned on again after its last time.
+bool turnedBackOn(const std::string& output, std::string_view off, std::string_view on) {
+  const std::size_t lastOff = output.rfind(off);
+  return lastOff == std::string::npos || output.find(on, lastOff) != std::string::npos;
+}
+
+// Until the terminal is handed back, every stop signal is either held back or caught by a
+// handler that leads to the terminal's restoring: sent at each call of the session's start and
+// teardown that changes a handler, the signal mask or the modes, it leaves the terminal's
+// modes as they were, the cursor shown and autowrap on, and the run ends by that signal.
+TEST(HostileStartTest, AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the pause is preloaded into this build's own Linux programs only";
+  }
+  struct Call {
+    const char* name;
+    int fewest;  // calls a run on a terminal makes at least, so that none goes untried
+  };
+  for (const Call& call : {Call{"sigaction", 40}, Call{"sigprocmask", 4}, Call{"tcsetattr", 2}}) {
+    int k = 1;
+    for (;; ++k) {
+      bool reached = false;
+      for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(std::string(call.name) + " call " + std::to_string(k) + ", signal " +
+                     std::to_string(signal));
+        const StoppedAtCall outcome = stopAtCall(call.name, k, signal);
+        if (!outcome.paused) {
+          EXPECT_EQ(outcome.exitStatus, 0) << "a run nobody stopped ends well";
+          continue;
+        }
+        reached = true;
+        EXPECT_TRUE(outcome.modesBack) << "the terminal's modes were left changed";
+        EXPECT_TRUE(turnedBackOn(outcome.output, "\x1b[?25l", "\x1b[?25h"))
+            << "the cursor was left hidden";
+        EXPECT_TRUE(turnedBackOn(outcome.output, "\x1b[?7l", "\x1b[?7h"))
+            << "autowrap was left off";
+        EXPECT_EQ(outcome.signal, signal) << "a stopped run ends by its stop";
+      }
+      if (!reached) {
+        break;
+      }
+      ASSERT_LT(k, 1000) << "the pause never stopped coming";
+    }
+    EXPECT_GE(k - 1, call.fewest) << call.name << " was made fewer times than a session makes";
   }
 }
 

@@ -87,6 +87,10 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
                                      {"GREEN FROG", 10, 3, 2},
                                      {"OLD MILLER", 10, 40, 0},
                                      {"LATE BLOOMER", 25, 2, 0}});
+  const std::string killedLog =
+      "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: 07-03-1996\r\n" +
+      std::string(65, '-') +
+      "\r\n\r\nNIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
   const Case cases[] = {
       {"the demo board",
        {{"RATIOMON.CFG", TempDir::read(testing::sourcePath("demo/RATIOMON.CFG"))},
@@ -140,6 +144,21 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
            "end a line, so it runs on into the lines after it; end every line with CR LF, for "
            "example with unix2dos RATIOMON.CFG (from the package dos2unix)\n",
        Log::none},
+      // A run would keep it in RATIOUNF.LOG before replacing it; the preview says so and
+      // keeps nothing.
+      {"a killed run's log",
+       {{"RATIOMON.CFG", config()}, {"USERS.DAT", example}, {"RATIOMON.LOG", killedLog}},
+       kPreviewWarned,
+       kWarning +
+           "RATIOMON.LOG holds the entry lines of a run that did not finish (it was killed, or "
+           "the machine lost power) and no summary; a run would add it to the end of "
+           "RATIOUNF.LOG before it replaced it\n",
+       Log::likeRun},
+      {"a finished run's log, which a run replaces",
+       {{"RATIOMON.CFG", config()}, {"USERS.DAT", example}, {"RATIOMON.LOG", "an older log\r\n"}},
+       kPreviewDone,
+       "",
+       Log::likeRun},
       // A run creates it and walks no users, so the preview prints that run's log and warns.
       {"a missing user file, which a run would create",
        {{"RATIOMON.CFG", config()}},
@@ -171,7 +190,8 @@ TEST(PreviewRunTest, ThePreviewPrintsTheLogOfARunAndChangesNothing) {
     for (const auto& [path, bytes] : c.files) {
       EXPECT_EQ(base.get(path), bytes) << path << " is unchanged";
     }
-    EXPECT_FALSE(base.exists("RATIOMON.LOG"));
+    EXPECT_EQ(base.exists("RATIOMON.LOG"), c.files.count("RATIOMON.LOG") == 1);
+    EXPECT_FALSE(base.exists("RATIOUNF.LOG")) << "nothing is kept";
     EXPECT_EQ(base.exists("USERS.DAT"), c.files.count("USERS.DAT") == 1) << "nothing is created";
   }
 }

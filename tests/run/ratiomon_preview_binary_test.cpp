@@ -19,6 +19,7 @@
 #include "platform/codecs/cp437.h"
 #include "platform/contracts/host_conventions.h"
 #include "support/board_builder.h"
+#include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
@@ -281,6 +282,121 @@ TEST(RatiomonPreviewBinaryTest, InAConsoleWindowOfItsOwnTheLogStaysUntilAKey) {
     }
     EXPECT_TRUE(logSeen) << "the log went out";
   }
+}
+
+// No byte of a name acts on a terminal, CR and LF included: names that hold every byte value,
+// and names whose CR LF would start a line that looks like an entry of its own, show as the
+// screen's glyphs on the entry line they belong to. Only the log's own line ends end lines.
+TEST(RatiomonPreviewBinaryTest, NoByteOfANameEndsALineOnATerminal) {
+  using namespace std::string_view_literals;
+  if (!testing::TmuxTerminal::available()) {
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  // Two halves of the byte values, each in names of 16 bytes, so that each log fits the
+  // window; the forged lines come in both.
+  for (int half = 0; half < 2; ++half) {
+    SCOPED_TRACE("bytes from " + std::to_string(half * 128));
+    std::vector<std::string> names;
+    for (int first = half * 128; first < half * 128 + 128; first += 16) {
+      std::string name;
+      for (int value = first; value < first + 16; ++value) {
+        name += static_cast<char>(value);
+      }
+      names.push_back(name);
+    }
+    names.push_back("EVE\r\nFORGED LINE");
+    names.push_back("\r\n\r\nX LEECH OLDS");
+    std::string board;
+    unsigned seed = 1;
+    for (const std::string& name : names) {
+      board += BoardBuilder::bytes(BoardBuilder::record({name, 30, 40, 0, 30}, seed++));
+    }
+    TempDir dir;
+    fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+               {"USERS.DAT", board}});
+    const std::string log = preview(dir).output;
+
+    // The log's own lines: the header's three, an entry line for each name, whose first 16
+    // bytes are the name's whatever they hold, and the summary's.
+    std::vector<std::string> expected;
+    std::size_t at = 0;
+    const auto glyphs = [](std::string_view bytes) {
+      std::string row;
+      for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x20 && value < 0x7F) {
+          row += byte;
+        } else {
+          row += Cp437::glyph(value);
+        }
+      }
+      return row;
+    };
+    const auto takeLine = [&](std::size_t fieldLength) {
+      const std::size_t end = log.find("\r\n", at + fieldLength);
+      ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+      std::string row = glyphs(log.substr(at, end - at));
+      row.erase(row.find_last_not_of(' ') + 1);
+      expected.push_back(row);
+      at = end + 2;
+    };
+    for (int line = 0; line < 3; ++line) {
+      takeLine(0);
+    }
+    for (const std::string& name : names) {
+      ASSERT_EQ(log.compare(at, 16, name.substr(0, 16)), 0)
+          << "the entry of each name in turn: " << ::testing::PrintToString(log.substr(at, 40));
+      takeLine(16);
+    }
+    while (at < log.size()) {
+      takeLine(0);
+    }
+    ASSERT_LT(expected.size(), 24u);
+
+    testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
+    // Under wine the console is the preview's own, so it waits below the log as on a
+    // double-click.
+    int prompted = 0;
+    ASSERT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
+    EXPECT_EQ(prompted, testing::programIsWindows() ? static_cast<int>(expected.size()) + 1 : 0);
+    std::vector<std::string> shown = terminal.lines();
+    ASSERT_GT(shown.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+      std::string line = shown[row];
+      line.erase(line.find_last_not_of(' ') + 1);
+      EXPECT_EQ(line, expected[row]) << "row " << row + 1;
+    }
+    EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0") << "no line more than the log's";
+  }
+}
+
+// A preview while a run walks the folder says that a run is in progress, as a run started
+// then would be refused, and touches nothing of it.
+TEST(RatiomonPreviewBinaryTest, APreviewDuringARunSaysARunIsInProgress) {
+  std::string board;
+  for (unsigned n = 0; n < 5; ++n) {
+    board += BoardBuilder::bytes(BoardBuilder::record({"LEECH", 30, 40, 0, 30}, n + 1));
+  }
+  TempDir dir;
+  fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
+             {"USERS.DAT", board}});
+  testing::PipedProgram run(testing::ratiomonBinary(), {}, dir.path());
+  ASSERT_TRUE(run.send("x"));
+  run.waitUntilTaken();
+  const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+
+  const auto result = preview(dir);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_NE(result.errors.find(kName + "RATIOMON.LOG is in use: another "), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("a run started now would be refused"), std::string::npos)
+      << result.errors;
+  EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), log);
+
+  run.closeInput();
+  EXPECT_EQ(run.wait().exitStatus, 0);
+  EXPECT_EQ(preview(dir).exitStatus, 0) << "once the run is over, a preview goes ahead";
 }
 
 TEST(RatiomonPreviewBinaryTest, ALeechLevelARecordCannotHold) {

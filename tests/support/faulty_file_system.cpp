@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/common/stream_log_file.h"
+
 namespace ratiomon::testing {
 
 namespace {
@@ -39,6 +41,10 @@ class FaultyOutputFile final : public OutputFile {
     inner_->write(bytes);
     files_.enter(Operation::writeOutput, path_);
     inner_->writeNow({});
+  }
+  void sync() override {
+    files_.enter(Operation::syncOutput, path_);
+    inner_->sync();
   }
   void close() override {
     files_.enter(Operation::closeOutput, path_);
@@ -118,6 +124,15 @@ std::unique_ptr<OutputFile> FaultyFileSystem::createOutput(const std::string& pa
   return std::make_unique<FaultyOutputFile>(*this, path, inner_.createOutput(path));
 }
 
+std::unique_ptr<LogFile> FaultyFileSystem::openLog(const std::string& path) {
+  return std::make_unique<StreamLogFile>(createOutput(path));
+}
+
+std::unique_ptr<OutputFile> FaultyFileSystem::openAppend(const std::string& path) {
+  enter(Operation::createOutput, path);
+  return std::make_unique<FaultyOutputFile>(*this, path, inner_.openAppend(path));
+}
+
 std::unique_ptr<SharedFile> FaultyFileSystem::openShared(const std::string& path) {
   enter(Operation::openShared, path);
   return std::make_unique<FaultySharedFile>(*this, path, inner_.openShared(path));
@@ -150,6 +165,8 @@ std::string_view FaultyFileSystem::name(Operation operation) {
       return "closeShared";
     case Operation::writeOutput:
       return "writeOutput";
+    case Operation::syncOutput:
+      return "syncOutput";
     case Operation::closeOutput:
       return "closeOutput";
   }

@@ -30,6 +30,7 @@ class FaultyFileSystem final : public FileSystem {
     sync,
     closeShared,
     writeOutput,
+    syncOutput,
     closeOutput,
   };
 
@@ -56,11 +57,16 @@ class FaultyFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  // The log is handed out as a stream, opened by a counted createOutput: the faults are in its
+  // writes, syncs and close. openAppend is counted as a createOutput.
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   // Asked of the inner files; the checks are not counted among the operations.
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
+  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
   bool exists(const std::string& path) const override { return inner_.exists(path); }
 
   // Every call made, the failing ones included, in order.

@@ -28,6 +28,11 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.cutAt) {
     set("RATIOMON_FAULTS_CUT", std::to_string(*plan.cutAt) + ":" + std::to_string(plan.cutTo));
   }
+  if (!plan.pauseCall.empty()) {
+    set("RATIOMON_FAULTS_PAUSE", plan.pauseCall + ":" + std::to_string(plan.pauseAt));
+    set("RATIOMON_FAULTS_PAUSE_NOTE", plan.pauseNote);
+    set("RATIOMON_FAULTS_PAUSE_GO", plan.pauseGo);
+  }
   if (!plan.holdSignalsUntil.empty()) {
     set("RATIOMON_FAULTS_HOLD_SIGACTION", plan.holdSignalsUntil);
   }

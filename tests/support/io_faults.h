@@ -21,6 +21,13 @@ class IoFaults {
     long long cutTo = 0;             // ... to this length
     std::string holdSignalsUntil;    // the session's first sigaction waits until this file is
                                      // there
+    // Right before the pauseAt-th call of pauseCall ("sigaction", "sigprocmask", "tcsetattr",
+    // "fdatasync"), the program writes a byte to the FIFO pauseNote and waits for one from the
+    // FIFO pauseGo.
+    std::string pauseCall;
+    int pauseAt = 0;
+    std::string pauseNote;
+    std::string pauseGo;
   };
 
   explicit IoFaults(const Plan& plan);

@@ -21,6 +21,11 @@ class MemoryOutputFile final : public OutputFile {
     pending_.clear();
     ++counts_.writes;
   }
+  void sync() override {
+    target_ += pending_;
+    pending_.clear();
+    ++counts_.syncs;
+  }
   void close() override {
     if (failingCloses_ != nullptr && *failingCloses_ > 0) {
       --*failingCloses_;
@@ -73,7 +78,120 @@ class MemorySharedFile final : public SharedFile {
   bool readOnly_;
 };
 
+// Holds the log's lock from lock() until it is dropped, whether as a LogFile or, once emptied,
+// as its output.
+class HeldLock {
+ public:
+  explicit HeldLock(int& count) : count_(count) {}
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() { release(); }
+  void take() {
+    if (!taken_) {
+      taken_ = true;
+      ++count_;
+    }
+  }
+  void release() {
+    if (taken_) {
+      taken_ = false;
+      --count_;
+    }
+  }
+
+ private:
+  int& count_;
+  bool taken_ = false;
+};
+
+class LockedOutput final : public OutputFile {
+ public:
+  LockedOutput(std::unique_ptr<OutputFile> output, std::unique_ptr<HeldLock> lock)
+      : output_(std::move(output)), lock_(std::move(lock)) {}
+  void write(std::string_view bytes) override { output_->write(bytes); }
+  void writeNow(std::string_view bytes) override { output_->writeNow(bytes); }
+  void sync() override { output_->sync(); }
+  void close() override {
+    output_->close();
+    lock_->release();
+  }
+
+ private:
+  std::unique_ptr<OutputFile> output_;
+  std::unique_ptr<HeldLock> lock_;
+};
+
+class MemoryLogFile final : public LogFile {
+ public:
+  MemoryLogFile(std::string& bytes, std::unique_ptr<OutputFile> output, const std::string* held,
+                bool lockless, int& locks)
+      : bytes_(bytes),
+        output_(std::move(output)),
+        held_(held),
+        lockless_(lockless),
+        lock_(std::make_unique<HeldLock>(locks)) {}
+  bool regular() override { return true; }
+  bool lock() override {
+    if (held_ != nullptr) {
+      throw Failure(FailureKind::permissionDenied, *held_);
+    }
+    if (lockless_) {
+      return false;
+    }
+    lock_->take();
+    return true;
+  }
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes_.size()) {
+      return 0;
+    }
+    const std::size_t got = std::min(buffer.size(), bytes_.size() - at);
+    std::memcpy(buffer.data(), bytes_.data() + at, got);
+    return got;
+  }
+  std::unique_ptr<OutputFile> empty() override {
+    bytes_.clear();
+    return std::make_unique<LockedOutput>(std::move(output_), std::move(lock_));
+  }
+
+ private:
+  std::string& bytes_;
+  std::unique_ptr<OutputFile> output_;
+  const std::string* held_;
+  bool lockless_;
+  std::unique_ptr<HeldLock> lock_;
+};
+
 }  // namespace
+
+std::unique_ptr<LogFile> MemoryFileSystem::openLog(const std::string& path) {
+  checkWritable(path);
+  ++counts_[path].opens;
+  const auto full = full_.find(path);
+  const auto held = held_.find(path);
+  std::string& bytes = files_[path];
+  return std::make_unique<MemoryLogFile>(
+      bytes,
+      std::make_unique<MemoryOutputFile>(bytes, counts_[path],
+                                         full == full_.end() ? nullptr : &full->second),
+      held == held_.end() ? nullptr : &held->second,
+      std::find(lockless_.begin(), lockless_.end(), path) != lockless_.end(), locks_[path]);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::openAppend(const std::string& path) {
+  checkWritable(path);
+  ++counts_[path].opens;
+  const auto full = full_.find(path);
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path],
+                                            full == full_.end() ? nullptr : &full->second);
+}
+
+void MemoryFileSystem::checkLogLock(const std::string& path) {
+  if (const auto held = held_.find(path); held != held_.end()) {
+    throw Failure(FailureKind::permissionDenied, held->second);
+  }
+}
 
 bool MemoryFileSystem::refusedPath(const std::string& path) const {
   return std::find(refused_.begin(), refused_.end(), path) != refused_.end();

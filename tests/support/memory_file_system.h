@@ -55,12 +55,27 @@ class MemoryFileSystem final : public FileSystem {
     full_[path] = failingCloses;
   }
 
+  // Makes the log at this path held by another run: its lock() fails with this reason.
+  void holdLock(const std::string& path, std::string reason) { held_[path] = std::move(reason); }
+
+  // Puts the file at this path on a file system without locks: its lock() answers so.
+  void withoutLocks(const std::string& path) { lockless_.push_back(path); }
+
+  // Whether a log at this path is locked now: handed out by openLog and not yet dropped.
+  bool locked(const std::string& path) const {
+    return locks_.count(path) != 0 && locks_.at(path) > 0;
+  }
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  // A regular file, locked by its lock() until the log is dropped.
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override { checkWritable(path); }
   void checkOpenShared(const std::string& path) override { checkWritable(path); }
+  void checkLogLock(const std::string& path) override;
 
  private:
   bool refusedPath(const std::string& path) const;
@@ -74,6 +89,9 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> refused_;
   std::vector<std::string> writesForbidden_;
   std::map<std::string, int> full_;  // closes still to fail, by path
+  std::map<std::string, std::string> held_;
+  std::vector<std::string> lockless_;
+  std::map<std::string, int> locks_;  // this run's locks, by path
 };
 
 }  // namespace ratiomon::testing

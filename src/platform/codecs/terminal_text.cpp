@@ -45,6 +45,20 @@ std::string TerminalText::take(std::string_view bytes) {
   return text;
 }
 
+std::string TerminalText::takeField(std::string_view bytes) {
+  const Cp437::Glyphs& glyphs = Cp437::glyphs(form_);
+  std::string text = finish();
+  text.reserve(text.size() + bytes.size());
+  for (const char byte : bytes) {
+    if (isPrintableAscii(byte)) {
+      text += byte;
+    } else {
+      text += glyphs[static_cast<std::uint8_t>(byte)];
+    }
+  }
+  return text;
+}
+
 std::string TerminalText::finish() {
   if (!heldCr_) {
     return {};

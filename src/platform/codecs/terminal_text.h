@@ -23,6 +23,12 @@ class TerminalText {
   // The terminal's text for the next piece of bytes.
   std::string take(std::string_view bytes);
 
+  // The terminal's text for the bytes of one field of a record (a user's name as stored): each
+  // byte but printable ASCII becomes its glyph, CR and LF included, so that only the text's own
+  // line ends end lines. A CR held from the last piece is no line end then, and comes first as
+  // its glyph.
+  std::string takeField(std::string_view bytes);
+
   // A CR held at the end of the last piece, as its glyph; empty otherwise.
   std::string finish();
 

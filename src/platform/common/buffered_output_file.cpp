@@ -29,6 +29,11 @@ void BufferedOutputFile::writeNow(std::string_view bytes) {
   flush();
 }
 
+void BufferedOutputFile::sync() {
+  flush();
+  file_->sync();
+}
+
 void BufferedOutputFile::close() {
   if (!open_) {
     return;

@@ -24,6 +24,7 @@ class BufferedOutputFile final : public OutputFile {
 
   void write(std::string_view bytes) override;
   void writeNow(std::string_view bytes) override;
+  void sync() override;
   void close() override;
 
  private:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/contracts/input_file.h"
+#include "platform/contracts/log_file.h"
 #include "platform/contracts/output_file.h"
 #include "platform/contracts/shared_file.h"
 
@@ -23,6 +24,13 @@ class FileSystem {
   // Creates a file for writing, emptying it when it exists.
   virtual std::unique_ptr<OutputFile> createOutput(const std::string& path) = 0;
 
+  // Opens the run's log for writing without emptying it, creating it empty when it is missing.
+  virtual std::unique_ptr<LogFile> openLog(const std::string& path) = 0;
+
+  // Opens a file for writing at its end, creating it empty when it is missing: every write
+  // adds to what it holds.
+  virtual std::unique_ptr<OutputFile> openAppend(const std::string& path) = 0;
+
   // Opens a file for shared reading and writing, creating it empty when it is missing.
   virtual std::unique_ptr<SharedFile> openShared(const std::string& path) = 0;
 
@@ -36,6 +44,11 @@ class FileSystem {
   // file, or to its folder when the file is missing.
   virtual void checkCreateOutput(const std::string& path) = 0;
   virtual void checkOpenShared(const std::string& path) = 0;
+
+  // Raise the Failure that LogFile::lock() on the log at `path` would raise now, another
+  // process holding its lock, without taking it and without creating anything; a missing file
+  // or one that is not regular is held by nobody.
+  virtual void checkLogLock(const std::string& path) = 0;
 
   // Whether anything stands at path now that an open could find (a file, a folder, a
   // device), asked without opening it: what a run asks before it opens, and so may create,

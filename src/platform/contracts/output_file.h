@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ratiomon {
@@ -19,6 +20,25 @@ class OutputFile {
   // the change it names is made, so that a kill of the process cannot leave the change unnamed.
   // When sending fails the bytes stay buffered, as for write().
   virtual void writeNow(std::string_view bytes) = 0;
+
+  // writeNow() for a line whose first `fieldLength` bytes are a field of a record as the board
+  // stored it (a user's name): bytes that are no text of this program's. A file takes them as
+  // any others; a terminal shows each of them as its glyph, so that none of them can end a line
+  // or act on the terminal. `fieldLength` is at most the line's length.
+  virtual void writeFieldLineNow(std::string_view line, std::size_t fieldLength) {
+    static_cast<void>(fieldLength);
+    writeNow(line);
+  }
+
+  // The same for write(): buffered.
+  virtual void writeFieldLine(std::string_view line, std::size_t fieldLength) {
+    static_cast<void>(fieldLength);
+    write(line);
+  }
+
+  // Sends what is buffered and makes every byte sent so far durable; the file stays open. When
+  // sending fails the bytes stay buffered, as for write().
+  virtual void sync() = 0;
 
   // Sends what is buffered, makes it durable and closes the file. When it fails, the bytes
   // that could not be sent stay buffered and the file stays open, so close() can be tried

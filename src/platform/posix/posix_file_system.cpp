@@ -10,6 +10,7 @@
 
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
+#include "platform/common/stream_log_file.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
 
@@ -89,14 +90,17 @@ class Descriptor {
 // (or a device such as a modem line) can make an open wait, and for none of the three files is
 // waiting right: a FIFO opened for reading with no writer reads as empty, one opened for
 // writing with nobody reading fails with ENXIO.
-int openOrFail(const std::string& path, int flags, const StopFlag& stop) {
+// Returns -1 with errno set when the open is refused.
+int tryOpen(const std::string& path, int flags, const StopFlag& stop) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR && !stop.raised());
-  if (fd < 0) {
-    failOpen(errno);
-  }
+  return fd;
+}
+
+// The open's descriptor made blocking.
+int blocking(int fd) {
   const int status = ::fcntl(fd, F_GETFL);
   if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
     const int error = errno;
@@ -104,6 +108,14 @@ int openOrFail(const std::string& path, int flags, const StopFlag& stop) {
     fail(error, false);
   }
   return fd;
+}
+
+int openOrFail(const std::string& path, int flags, const StopFlag& stop) {
+  const int fd = tryOpen(path, flags, stop);
+  if (fd < 0) {
+    failOpen(errno);
+  }
+  return blocking(fd);
 }
 
 // The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
@@ -287,6 +299,104 @@ class PosixSharedFile final : public SharedFile {
   Descriptor fd_;
 };
 
+// The lock that keeps a second run out of a folder: a write lock over the whole log, taken
+// with fcntl, whose F_GETLK names the process that holds it. It belongs to this process and
+// goes with its last descriptor of the file, so nothing else of the run opens the log.
+struct flock wholeFileLock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+// Who holds the lock on the file, as far as the system tells it: the process id, which an
+// open file description's lock has none of.
+std::string holderOf(const struct flock& holder) {
+  std::string reason = "another run holds its lock";
+  if (holder.l_pid > 0) {
+    reason += " (process " + std::to_string(holder.l_pid) + ")";
+  }
+  return reason;
+}
+
+[[noreturn]] void failHeld(int fd) {
+  struct flock holder = wholeFileLock(F_WRLCK);
+  if (::fcntl(fd, F_GETLK, &holder) != 0 || holder.l_type == F_UNLCK) {
+    holder.l_pid = 0;  // let go of since: the holder is gone, or is another once more
+  }
+  throw Failure(FailureKind::permissionDenied, holderOf(holder));
+}
+
+// The log on a descriptor opened without O_TRUNC, read and written from the same descriptor so
+// that no close of another one drops the lock.
+class PosixLogFile final : public LogFile {
+ public:
+  PosixLogFile(int fd, bool readable, const StopFlag& stop)
+      : fd_(fd), readable_(readable), stop_(stop) {
+    struct stat status {};
+    regular_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  }
+  PosixLogFile(const PosixLogFile&) = delete;
+  PosixLogFile& operator=(const PosixLogFile&) = delete;
+  ~PosixLogFile() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  bool regular() override { return regular_; }
+
+  bool lock() override {
+    struct flock lock = wholeFileLock(F_WRLCK);
+    int result;
+    do {
+      result = ::fcntl(fd_, F_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      return true;
+    }
+    const int error = errno;
+    if (error == ENOLCK) {
+      return false;
+    }
+    if (error == EACCES || error == EAGAIN) {
+      failHeld(fd_);
+    }
+    fail(error, false);
+  }
+
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    if (!readable_ || !regular_) {
+      return 0;
+    }
+    ssize_t got;
+    do {
+      got = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      fail(errno, false);
+    }
+    return static_cast<std::size_t>(got);
+  }
+
+  std::unique_ptr<OutputFile> empty() override {
+    if (regular_ && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) {
+      fail(errno, false);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop_));
+  }
+
+ private:
+  int fd_;
+  bool readable_;
+  bool regular_ = false;
+  const StopFlag& stop_;
+};
+
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
@@ -297,6 +407,45 @@ std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
 std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& path) {
   return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
       openOrFail(path, O_WRONLY | O_CREAT | O_TRUNC, stop_), stop_));
+}
+
+// A log that stands there as a device or a FIFO is opened for writing alone, as ever: opened
+// for reading too, a FIFO would never wait for its reader, nor fail without one. A log this
+// user may write but not read is written without being read.
+std::unique_ptr<LogFile> PosixFileSystem::openLog(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return std::make_unique<StreamLogFile>(createOutput(path));
+  }
+  const int fd = tryOpen(path, O_RDWR | O_CREAT, stop_);
+  if (fd < 0 && errno == EACCES) {
+    return std::make_unique<PosixLogFile>(openOrFail(path, O_WRONLY | O_CREAT, stop_), false,
+                                          stop_);
+  }
+  if (fd < 0) {
+    failOpen(errno);
+  }
+  return std::make_unique<PosixLogFile>(blocking(fd), true, stop_);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::openAppend(const std::string& path) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+      openOrFail(path, O_WRONLY | O_CREAT | O_APPEND, stop_), stop_));
+}
+
+void PosixFileSystem::checkLogLock(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return;
+  }
+  struct stat status {};
+  struct flock holder = wholeFileLock(F_WRLCK);
+  const bool held = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    ::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK;
+  ::close(fd);
+  if (held) {
+    throw Failure(FailureKind::permissionDenied, holderOf(holder));
+  }
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {

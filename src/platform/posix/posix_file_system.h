@@ -7,7 +7,8 @@
 namespace ratiomon {
 
 // FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
-// Files are opened close-on-exec; no lock of any kind is taken. A stop ends an open or a read
+// Files are opened close-on-exec; the one lock taken is the run's on its log (LogFile::lock),
+// never one on the user file, which the board shares. A stop ends an open or a read
 // that waits (a FIFO, a pipe), never a read or write of the user file.
 class PosixFileSystem final : public FileSystem {
  public:
@@ -15,10 +16,13 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+  void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
 
  private:

@@ -23,7 +23,7 @@ namespace {
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 
 // How long handing the terminal back waits for a terminal whose output is full (standard
-// output left non-blocking) before it gives up.
+// output left non-blocking, or a terminal that no longer reads) before it gives up.
 constexpr int kRestoreWaitMs = 1000;
 
 #ifdef F_GETOWN_EX
@@ -53,6 +53,8 @@ struct SessionState {
   sigset_t previousMask{};
   struct sigaction previousAlarm {};
   volatile std::sig_atomic_t alarmArmed = 0;
+  // Set while Ctrl-Z hands the terminal back, stops, and takes it again.
+  volatile std::sig_atomic_t suspending = 0;
   // What the stop signals raise; set while the session lives.
   StopFlag* stop = nullptr;
 };
@@ -112,8 +114,19 @@ void stopSignallingInput() {
   writeOwner(state.inputFd, state.savedOwner);
 }
 
+// Each write waits first, up to the same limit, until the terminal takes output: the terminal
+// is handed back with the stop signals held back, when no alarm would cut off a write that
+// blocks.
 void writeAll(int fd, const char* text, std::size_t length) {
   while (length > 0) {
+    pollfd writable{fd, POLLOUT, 0};
+    const int ready = ::poll(&writable, 1, kRestoreWaitMs);
+    if (ready < 0 && errno == EINTR && !(state.stop != nullptr && state.stop->raised())) {
+      continue;
+    }
+    if (ready <= 0) {
+      return;
+    }
     const ssize_t written = ::write(fd, text, length);
     if (written > 0) {
       text += written;
@@ -162,8 +175,11 @@ void takeModes() {
   if (!state.modesSaved || inTerminalBackground(state.inputFd)) {
     return;
   }
-  if (::tcsetattr(state.inputFd, TCSANOW, &state.session) == 0) {
-    state.modesTaken = 1;
+  // Marked before the change: a signal whose handler restores the terminal may come while it
+  // is made, and must then put the saved modes back.
+  state.modesTaken = 1;
+  if (::tcsetattr(state.inputFd, TCSANOW, &state.session) != 0) {
+    state.modesTaken = 0;
   }
   if (state.signalInput) {
     signalInput();
@@ -204,7 +220,11 @@ void onInput(int) {
 
 void onContinue(int) {
   const int savedErrno = errno;
-  takeModes();
+  // A resume from our own Ctrl-Z leaves the modes to onSuspend, which takes them once its
+  // handler is back: taken here, a second Ctrl-Z in between would stop with them taken.
+  if (!state.suspending) {
+    takeModes();
+  }
   TerminalEvents::requestRepaint();
   errno = savedErrno;
 }
@@ -248,9 +268,11 @@ struct sigaction actionFor(const HandledSignal& signal) {
 }
 
 // Ctrl-Z: hand the terminal back as it was, stop with the default action, and on resuming
-// take our handler back; the SIGCONT handler has by then retaken the modes.
+// take our handler back, then the modes, so that a second Ctrl-Z never finds them taken
+// without the handler that gives them back.
 void onSuspend(int number) {
   const int savedErrno = errno;
+  state.suspending = 1;
   restoreTerminal();
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -267,6 +289,9 @@ void onSuspend(int number) {
       ::sigaction(number, &ours, nullptr);
     }
   }
+  state.suspending = 0;
+  takeModes();
+  TerminalEvents::requestRepaint();
   errno = savedErrno;
 }
 
@@ -312,8 +337,26 @@ void unblockHandledSignals() {
   ::sigprocmask(SIG_UNBLOCK, &handled, &state.previousMask);
 }
 
+// Whether a signal that came while the session was being taken down is dropped rather than
+// left to its previous action: input and the stop alarm, whose default action would end a
+// run that has finished. A stop, a Ctrl-Z or a Ctrl-\ is left pending, to be taken once the
+// terminal is handed back.
+bool droppedAtTeardown(int number) {
+  return number == SIGIO || number == SIGALRM || number == SIGWINCH || number == SIGCONT;
+}
+
+void dropPending(int number) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(number, &ignore, nullptr);  // discards it when pending
+}
+
 void restoreHandlers() {
   for (const HandledSignal& signal : handledSignals) {
+    if (droppedAtTeardown(signal.number)) {
+      dropPending(signal.number);
+    }
     ::sigaction(signal.number, &signal.previous, nullptr);
   }
 }
@@ -321,9 +364,26 @@ void restoreHandlers() {
 void endStopAlarm() {
   if (state.alarmArmed) {
     ::alarm(0);
+    dropPending(SIGALRM);
     ::sigaction(SIGALRM, &state.previousAlarm, nullptr);
     state.alarmArmed = 0;
   }
+}
+
+// Everything the session handles that can come from outside, held back while it is taken
+// down: a handler taken away before the terminal is given back would leave a stop to its
+// default action with the terminal still in the session's modes. The faults a program makes
+// itself (SIGSEGV and the like) cannot be held back and keep their handlers to the end.
+void holdHandledSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const HandledSignal& signal : handledSignals) {
+    if (signal.flags != SA_RESETHAND || signal.number == SIGQUIT) {
+      sigaddset(&held, signal.number);
+    }
+  }
+  sigaddset(&held, SIGALRM);
+  ::sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
 bool isDumbTerminal() {
@@ -387,17 +447,20 @@ bool TerminalSession::startSignallingInput() {
   return false;
 }
 
+// Until the terminal is handed back, every signal that would leave it in the session's modes
+// is either held back or caught by a handler that restores it: the signals are held first,
+// the terminal restored, and only then are the handlers and the mask of the start put back,
+// when a stop held meanwhile is taken with the terminal as the shell had it.
 TerminalSession::~TerminalSession() {
+  holdHandledSignals();
   // Input signals end before their handler goes, since SIGIO's default action ends the
   // process; and the flag is dropped first, so that a resume in between does not sign up again.
   if (state.signalInput) {
     state.signalInput = 0;
     stopSignallingInput();
   }
-  restoreHandlers();
   restoreTerminal();
-  // The alarm goes last: until the terminal is handed back it still cuts off a write that
-  // blocks after a stop.
+  restoreHandlers();
   endStopAlarm();
   ::sigprocmask(SIG_SETMASK, &state.previousMask, nullptr);
   state.live = 0;

@@ -28,7 +28,10 @@ namespace ratiomon {
 // back the saved modes and, when output is a terminal, resets colours and shows the cursor and
 // autowrap, and gives the input's O_ASYNC flag and owner back as they were: the terminal's open
 // file description is shared with the shell. The destructor also puts back the signal handlers,
-// the alarm's action and the signal mask that were in place before.
+// the alarm's action and the signal mask that were in place before; it holds the signals back
+// first and restores the terminal before any handler goes, so that no signal at any moment
+// leaves the terminal in the session's modes. A stop that comes meanwhile waits, pending, for
+// the mask of the start.
 //
 // Only one session may exist at a time in a process; the signal handlers share its state.
 class TerminalSession {

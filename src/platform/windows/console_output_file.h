@@ -21,6 +21,7 @@ class ConsoleOutputFile final : public OutputFile {
 
   void write(std::string_view bytes) override;
   void writeNow(std::string_view bytes) override { write(bytes); }
+  void sync() override { write({}); }
   void close() override { write({}); }
 
  private:

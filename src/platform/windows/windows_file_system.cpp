@@ -5,6 +5,7 @@
 
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
+#include "platform/common/stream_log_file.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 
@@ -301,6 +302,84 @@ class WindowsSharedFile final : public SharedFile {
   Handle handle_;
 };
 
+// The lock that keeps a second run out of a folder: one byte far past any end the log will
+// have, so that it never stands in the way of a reader or an editor of the file, which a lock
+// on its bytes would. Windows does not tell who holds a lock.
+OVERLAPPED lockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFFEu;
+  place.OffsetHigh = 0x7FFFFFFFu;
+  return place;
+}
+
+constexpr const char* kHeldReason =
+    "another program holds its lock: another run of ratiomon in this folder, in a window of its "
+    "own or started by a schedule (Windows does not tell which)";
+
+// Whether a taken lock failed because another process holds it; a file system without locks
+// (some network shares) answers that it cannot.
+bool lockUnsupported(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+class WindowsLogFile final : public LogFile {
+ public:
+  WindowsLogFile(HANDLE handle, const StopFlag& stop) : handle_(handle), stop_(stop) {}
+  WindowsLogFile(const WindowsLogFile&) = delete;
+  WindowsLogFile& operator=(const WindowsLogFile&) = delete;
+  ~WindowsLogFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+
+  bool regular() override { return ::GetFileType(handle_) == FILE_TYPE_DISK; }
+
+  bool lock() override {
+    OVERLAPPED place = lockPlace();
+    if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &place)) {
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      throw Failure(FailureKind::permissionDenied, kHeldReason);
+    }
+    if (lockUnsupported(error)) {
+      return false;
+    }
+    fail(error, false);
+  }
+
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    OVERLAPPED position = at(offset);
+    DWORD got = 0;
+    if (!::ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &position)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) {
+        return 0;
+      }
+      fail(error, false);
+    }
+    return got;
+  }
+
+  std::unique_ptr<OutputFile> empty() override {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) {
+      fail(::GetLastError(), false);
+    }
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
+  }
+
+ private:
+  HANDLE handle_;
+  const StopFlag& stop_;
+};
+
 }  // namespace
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
@@ -311,6 +390,65 @@ std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path)
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
   return std::make_unique<BufferedOutputFile>(
       std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
+}
+
+// A handle that is no disk file, and a log this user may write but not read, are created as
+// ever, with neither a lock nor a look at what they held.
+std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED) {
+      failOpen(path, error);
+    }
+    return std::make_unique<StreamLogFile>(createOutput(path));
+  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return std::make_unique<StreamLogFile>(createOutput(path));
+  }
+  return std::make_unique<WindowsLogFile>(handle, stop_);
+}
+
+// Opened for writing as a whole and moved to its end, rather than for appending alone: a handle
+// without GENERIC_WRITE cannot be flushed. Only the run that holds the log's lock appends.
+std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
+  const HANDLE handle = openOrFail(path, GENERIC_WRITE, OPEN_ALWAYS);
+  const LARGE_INTEGER none{};
+  if (!::SetFilePointerEx(handle, none, nullptr, FILE_END)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    fail(error, false);
+  }
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
+}
+
+// Asked by taking the lock and letting it go at once: Windows has no question that leaves it
+// untaken.
+void WindowsFileSystem::checkLogLock(const std::string& path) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  bool held = false;
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    OVERLAPPED place = lockPlace();
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &place)) {
+      OVERLAPPED again = lockPlace();
+      ::UnlockFileEx(handle, 0, 1, 0, &again);
+    } else {
+      held = ::GetLastError() == ERROR_LOCK_VIOLATION;
+    }
+  }
+  ::CloseHandle(handle);
+  if (held) {
+    throw Failure(FailureKind::permissionDenied, kHeldReason);
+  }
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {

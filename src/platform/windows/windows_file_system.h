@@ -10,13 +10,16 @@ namespace ratiomon {
 
 // FileSystem over Win32 file handles. Paths go to CreateFileA exactly as written, so a DOS
 // path such as D:\BOARD\USERS.DAT works as it stands. Every file is opened with sharing for
-// reading and writing and never locked; handles are not inherited by child processes.
+// reading and writing; the one lock taken is the run's on its log (LogFile::lock), never one
+// on the user file, which the board shares; handles are not inherited by child processes.
 class WindowsFileSystem final : public FileSystem {
  public:
   explicit WindowsFileSystem(const StopFlag& stop) : stop_(stop) {}
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   // Judged by the file's attributes, or its folder's when it is missing, without opening
@@ -24,6 +27,7 @@ class WindowsFileSystem final : public FileSystem {
   // only the file's security settings deny is found by the run's own open.
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
+  void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
 
  private:

@@ -12,6 +12,7 @@ std::string WindowsStreamKeyboard::readKey() {
   char byte;
   DWORD got = 0;
   BOOL read;
+  DWORD error = ERROR_SUCCESS;
   {
     // Marked before the stop is looked at: a stop raised after the look finds the mark, and
     // the handler cancels until the read has ended.
@@ -20,13 +21,18 @@ std::string WindowsStreamKeyboard::readKey() {
       return {};
     }
     read = ::ReadFile(input_, &byte, 1, &got, nullptr);
+    // Read before the mark is cleared: clearing it takes a lock, a call of its own that may set
+    // the error anew.
+    if (!read) {
+      error = ::GetLastError();
+    }
   }
   if (read && got == 1) {
     return std::string(1, byte);
   }
   // The control handler cancelled the read so that the walk can stop; the input is still
   // there for whoever reads it next.
-  if (!read && ::GetLastError() == ERROR_OPERATION_ABORTED) {
+  if (!read && error == ERROR_OPERATION_ABORTED) {
     return {};
   }
   // End of input, or an input that cannot be read: no more keys will come.

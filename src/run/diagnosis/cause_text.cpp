@@ -45,6 +45,12 @@ std::string stepName(RunStep step) {
       return "writing the summary";
     case RunStep::closeLog:
       return "closing " + std::string(causes::kLog);
+    case RunStep::syncLog:
+      return "making " + std::string(causes::kLog) + " durable";
+    case RunStep::lockLog:
+      return "locking " + std::string(causes::kLog);
+    case RunStep::keepLog:
+      return "keeping the unfinished " + std::string(causes::kLog);
   }
   return "running";
 }
@@ -77,8 +83,11 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     case RunStep::openLog:
     case RunStep::applyRules:
     case RunStep::writeSummary:
+    case RunStep::syncLog:
     case RunStep::closeLog:
-      return logCause(diagnosis, fault);
+    case RunStep::lockLog:
+    case RunStep::keepLog:
+      return logCause(diagnosis, fault, teller);
     case RunStep::pollKeyboard:
       if (fault.kind == FailureKind::illegalFunctionCall) {
         return "standard input gave a byte 0 where a key was read; run it with standard input "

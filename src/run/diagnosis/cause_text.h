@@ -53,6 +53,13 @@ class CauseText {
   // was to be written back, so it was not.
   static std::string unwrittenRecord(std::int32_t recordNumber);
 
+  // The log found in place held a killed run's entries and no summary, and was kept in
+  // RATIOUNF.LOG before the run replaced it (a preview: would be).
+  static std::string keptLog(Teller teller);
+
+  // The log could not be locked: its file system has no locks.
+  static std::string unlockedLog();
+
   // The status screen was shown in a window of this many columns and rows, smaller than it.
   static std::string smallWindow(int columns, int rows, const HostConventions& host);
 

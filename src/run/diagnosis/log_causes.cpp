@@ -4,8 +4,26 @@
 
 namespace ratiomon::causes {
 
-std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault) {
+std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault,
+                     CauseText::Teller teller) {
+  const std::string log(kLog);
+  const std::string kept(RunLog::kKeptFileName);
   switch (fault.step) {
+    case RunStep::lockLog:
+      if (fault.kind == FailureKind::permissionDenied) {
+        // Most likely a scheduled run still at work when the sysop starts one by hand.
+        return teller == CauseText::Teller::preview
+                   ? log + " is in use: " + why(fault) +
+                         ", so a run is in progress in this folder; a run started now would be "
+                         "refused and change nothing"
+                   : log + " is in use: " + why(fault) +
+                         ", so a run is in progress in this folder; this run changed nothing "
+                         "and left the log to it";
+      }
+      return log + " cannot be locked against a second run: " + why(fault);
+    case RunStep::keepLog:
+      return log + " holds the entry lines of a run that did not finish, and they could not " +
+             "be kept in " + kept + ": " + why(fault) + "; the log was left as it was";
     case RunStep::openLog:
       if (fault.kind == FailureKind::permissionDenied && !diagnosis.logOwner.empty()) {
         return std::string(kLog) + " cannot be replaced in the current folder: " + why(fault) +
@@ -18,6 +36,7 @@ std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& f
     // A rule that fires writes its entry line first.
     case RunStep::applyRules:
     case RunStep::writeSummary:
+    case RunStep::syncLog:
     case RunStep::closeLog:
       return std::string(kLog) + " cannot be written: " + why(fault);
     default:
@@ -73,3 +92,27 @@ void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
 }
 
 }  // namespace ratiomon::causes
+
+namespace ratiomon {
+
+std::string CauseText::keptLog(Teller teller) {
+  const std::string kept(RunLog::kKeptFileName);
+  if (teller == Teller::preview) {
+    return std::string(causes::kLog) +
+           " holds the entry lines of a run that did not finish (it was killed, or the machine " +
+           "lost power) and no summary; a run would add it to the end of " + kept +
+           " before it replaced it";
+  }
+  return std::string(causes::kLog) +
+         " held the entry lines of a run that did not finish (it was killed, or the machine " +
+         "lost power) and no summary; it was added to the end of " + kept +
+         " before this run replaced it";
+}
+
+std::string CauseText::unlockedLog() {
+  return std::string(causes::kLog) +
+         " could not be locked, since its file system has no locks; a second run started in "
+         "this folder meanwhile would not have been kept out";
+}
+
+}  // namespace ratiomon

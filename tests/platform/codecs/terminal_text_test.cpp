@@ -103,12 +103,58 @@ TEST(TerminalTextTest, NoByteValueReachesATerminalAsAControl) {
   }
 }
 
+// A record's field is shown as glyphs whole: CR, LF and CR LF in it are no line ends, and a CR
+// held from the text before it is none either; the text after it keeps its own line ends.
+TEST(TerminalTextTest, AFieldShowsEveryByteAsItsGlyph) {
+  const struct {
+    const char* what;
+    std::string before;  // taken as text first
+    std::string field;
+    std::string after;  // taken as text last
+    std::string expected;
+  } cases[] = {
+      {"a plain name", "", "JOHN DOE", " L\r\n", "JOHN DOE L\r\n"},
+      {"CR LF in the name", "", "EVE\r\nFORGED", " L\r\n", "EVE♪◙FORGED L\r\n"},
+      {"the name ends in CR, the text goes on with LF", "", "A\r", "\nB\r\n", "A♪◙B\r\n"},
+      {"a CR held from the text", "X\r", "\nY", "\r\n", "X♪◙Y\r\n"},
+      {"escapes and C1 bytes", "", "\x1b[2J\x9b\x85", "\r\n", "←[2J¢à\r\n"},
+  };
+  for (const auto& c : cases) {
+    TerminalText text(GlyphForm::utf8);
+    std::string out = text.take(c.before);
+    out += text.takeField(c.field);
+    out += text.take(c.after);
+    out += text.finish();
+    EXPECT_EQ(out, c.expected) << c.what;
+  }
+}
+
+// Every pair of byte values in a field, in every form: not one control byte comes out.
+TEST(TerminalTextTest, NoByteValueOfAFieldReachesATerminalAsAControl) {
+  for (const GlyphForm form :
+       {GlyphForm::utf8, GlyphForm::latin1, GlyphForm::latin9, GlyphForm::ascii}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    for (int first = 0; first < 256; ++first) {
+      for (int second = 0; second < 256; ++second) {
+        TerminalText text(form);
+        const std::string bytes{static_cast<char>(first), static_cast<char>(second)};
+        const std::string out = text.takeField(bytes) + text.finish();
+        for (const char byte : out) {
+          const auto value = static_cast<unsigned char>(byte);
+          ASSERT_TRUE(value >= 0x20 && value != 0x7F) << first << " " << second;
+        }
+      }
+    }
+  }
+}
+
 // What an output file underneath was given, call by call.
 class RecordingOutput final : public OutputFile {
  public:
   explicit RecordingOutput(std::vector<std::string>& calls) : calls_(calls) {}
   void write(std::string_view bytes) override { calls_.push_back("write:" + std::string(bytes)); }
   void writeNow(std::string_view bytes) override { calls_.push_back("now:" + std::string(bytes)); }
+  void sync() override { calls_.push_back("sync"); }
   void close() override { calls_.push_back("close"); }
 
  private:
@@ -124,6 +170,20 @@ TEST(TerminalOutputFileTest, SendsTheTerminalTextThroughTheSameCalls) {
   file.close();
   const std::vector<std::string> expected = {"write:HEADER\r\n", "now:←[31mX\r\n", "now:END",
                                              "write:♪", "close"};
+  EXPECT_EQ(calls, expected);
+}
+
+// A line with a field goes through the call it came by, the field as glyphs and the rest as
+// text, in one piece.
+TEST(TerminalOutputFileTest, AFieldLineGoesAsOnePieceThroughItsCall) {
+  std::vector<std::string> calls;
+  TerminalOutputFile file(std::make_unique<RecordingOutput>(calls), GlyphForm::utf8);
+  file.writeFieldLineNow("AB\r\nCD LEECH\r\n", 6);
+  file.writeFieldLine("\n\x1b     L\r\n", 2);
+  file.sync();
+  file.close();
+  const std::vector<std::string> expected = {"now:AB♪◙CD LEECH\r\n", "write:◙←     L\r\n", "sync",
+                                             "write:", "close"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,102 @@ TEST(PosixFileSystemTest, AUserFileThatIsAPipeSaysSo) {
   }
 }
 
+// The log's lock, held by another process: lock() and the preview's question both name it,
+// and the log is neither read nor changed by the refused open; once that process is gone the
+// lock is to be had. A reader of the log is never kept out.
+TEST(PosixFileSystemTest, TheLogsLockKeepsASecondProcessOutAndNamesIt) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  TempDir::write(path, "KILLED\r\n");
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    StopFlag own;
+    PosixFileSystem files{own};
+    auto log = files.openLog(path);
+    const char byte = log->lock() ? 'L' : 'N';
+    static_cast<void>(::write(locked[1], &byte, 1));
+    char go;
+    static_cast<void>(::read(release[0], &go, 1));
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'L');
+
+  PosixFileSystem files{stop};
+  const std::string named = "another run holds its lock (process " + std::to_string(holder) + ")";
+  auto second = files.openLog(path);
+  EXPECT_TRUE(second->regular());
+  const std::string refused = outcomeOf([&] { second->lock(); });
+  EXPECT_NE(refused.find(named), std::string::npos) << refused;
+  EXPECT_NE(outcomeOf([&] { files.checkLogLock(path); }).find(named), std::string::npos);
+  second.reset();
+  EXPECT_EQ(TempDir::read(path), "KILLED\r\n");
+  auto reader = files.openInput(path);
+  EXPECT_EQ(reader->readByte(), 'K');
+
+  static_cast<void>(::write(release[1], "g", 1));
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) {
+    ::close(fd);
+  }
+  EXPECT_EQ(outcomeOf([&] { files.checkLogLock(path); }), "ok");
+  auto log = files.openLog(path);
+  EXPECT_TRUE(log->lock());
+  std::array<unsigned char, 64> bytes{};
+  EXPECT_EQ(log->readAt(0, bytes), 8u);
+  auto output = log->empty();
+  EXPECT_EQ(TempDir::read(path), "");
+  output->write("HEAD\r\n");
+  output->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\n");
+}
+
+// Only a regular file is locked, read and emptied in place: /dev/null and a FIFO with a reader
+// are written as ever, and a FIFO without one still fails as it did.
+TEST(PosixFileSystemTest, ALogThatIsNoRegularFileIsWrittenAsEver) {
+  TempDir dir;
+  PosixFileSystem files{stop};
+  auto null = files.openLog("/dev/null");
+  EXPECT_FALSE(null->regular());
+  files.checkLogLock("/dev/null");
+  null->empty()->close();
+
+  const std::string fifo = dir.file("RATIOMON.LOG");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(outcomeOf([&] { files.openLog(fifo); }), "ok") << "nobody reads the FIFO";
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto log = files.openLog(fifo);
+  EXPECT_FALSE(log->regular());
+  auto output = log->empty();
+  output->write("HEAD\r\n");
+  output->close();
+  char bytes[16] = {};
+  EXPECT_EQ(::read(reader, bytes, sizeof bytes), 6);
+  EXPECT_EQ(std::string(bytes, 6), "HEAD\r\n");
+  ::close(reader);
+}
+
+// Appending keeps every earlier byte of the file: the kept logs of two nights stand one after
+// the other.
+TEST(PosixFileSystemTest, AppendingAddsToTheEnd) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOUNF.LOG");
+  PosixFileSystem files{stop};
+  for (const char* night : {"FIRST\r\n", "SECOND\r\n"}) {
+    auto kept = files.openAppend(path);
+    kept->write(night);
+    kept->close();
+  }
+  EXPECT_EQ(TempDir::read(path), "FIRST\r\nSECOND\r\n");
+}
+
 // A whole run of the built program in a fresh folder over the example board, under `faults`.
 struct BoardRun {
   testing::ProgramRun::Result result;
@@ -328,9 +425,17 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   traced.syncTrace = traces.file("syncs");
   const BoardRun run = runOverExampleBoard(&traced);
   EXPECT_EQ(run.result.exitStatus, 0);
-  const std::string syncs = TempDir::read(traces.file("syncs"));
-  EXPECT_NE(syncs.find("/USERS.DAT\n"), std::string::npos) << syncs;
-  EXPECT_NE(syncs.find("/RATIOMON.LOG\n"), std::string::npos) << syncs;
+  // The entry lines are durable before the records they name, the summary after both.
+  std::vector<std::string> syncs;
+  const std::string trace = TempDir::read(traces.file("syncs"));
+  for (std::size_t at = 0; at < trace.size();) {
+    const std::size_t end = trace.find('\n', at);
+    const std::string path = trace.substr(at, end - at);
+    syncs.push_back(path.substr(path.find_last_of('/') + 1));
+    at = end + 1;
+  }
+  const std::vector<std::string> order = {"RATIOMON.LOG", "USERS.DAT", "RATIOMON.LOG"};
+  EXPECT_EQ(syncs, order) << trace;
 
   struct Case {
     int error;

@@ -183,6 +183,54 @@ TEST(WindowsFileSystemTest, TheLogIsCreatedOrEmptiedAndComplete) {
   contract.logIsCreatedOrEmptiedAndComplete();
 }
 
+// The log opened in place and locked: a second open of it (another run) finds the lock held,
+// and so does the preview's question, while a reader and a writer of its bytes (an editor, a
+// copy) still get at it. Its bytes are read before it is emptied; the lock goes with the output.
+TEST(WindowsFileSystemTest, TheLogsLockKeepsASecondRunOutButNoReader) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  TempDir::write(path, "KILLED\r\n");
+  WindowsFileSystem files{stop};
+  auto first = files.openLog(path);
+  ASSERT_TRUE(first->regular());
+  ASSERT_TRUE(first->lock());
+
+  auto second = files.openLog(path);
+  const Failure held = failureOf([&] { second->lock(); });
+  EXPECT_EQ(held.kind(), FailureKind::permissionDenied);
+  EXPECT_NE(held.reason().find("another program holds its lock"), std::string::npos);
+  EXPECT_EQ(failureOf([&] { files.checkLogLock(path); }).kind(), FailureKind::permissionDenied);
+  second.reset();
+
+  EXPECT_EQ(TempDir::read(path), "KILLED\r\n") << "a reader still reads it";
+  {
+    OtherHandle editor(path);
+    ASSERT_NE(editor.get(), INVALID_HANDLE_VALUE);
+  }
+  std::array<unsigned char, 64> bytes{};
+  EXPECT_EQ(first->readAt(0, bytes), 8u);
+  EXPECT_EQ(first->readAt(8, bytes), 0u);
+
+  auto kept = files.openAppend(dir.file("RATIOUNF.LOG"));
+  kept->write("KILLED\r\n");
+  kept->close();
+  kept = files.openAppend(dir.file("RATIOUNF.LOG"));
+  kept->write("AGAIN\r\n");
+  kept->close();
+  EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), "KILLED\r\nAGAIN\r\n");
+
+  auto log = first->empty();
+  EXPECT_EQ(TempDir::read(path), "");
+  log->write("HEAD\r\n");
+  log->close();
+  EXPECT_EQ(TempDir::read(path), "HEAD\r\n");
+  first.reset();
+  log.reset();
+  files.checkLogLock(path);
+  auto again = files.openLog(path);
+  EXPECT_TRUE(again->lock()) << "the lock went with the log";
+}
+
 // On a file system with no room left (the tests' full disk, RATIOMON_FULL_DISK) a file can
 // still be created, but a write fails as a full disk: for the user file at once, for the log
 // when its buffer goes out, and again on retry with the bytes still kept.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/contracts/output_file.h"
+
+namespace ratiomon {
+
+// A run's log as it is opened: for writing, without emptying it, so that it can first be
+// locked against a second run in the same folder and, when its own run never finished, kept
+// before it is emptied. Only a regular file is locked, read or emptied in place; a device or a
+// FIFO (/dev/null as the log) is written as it comes. Failures raise Failure.
+class LogFile {
+ public:
+  virtual ~LogFile() = default;
+
+  // Whether it is a regular file.
+  virtual bool regular() = 0;
+
+  // Takes this process's lock on the file, advisory: it keeps out only another run, which
+  // takes the same lock; a reader or an editor still opens the file. When another process holds
+  // it, raises Failure(permissionDenied) whose reason names that process as far as the system
+  // tells it. Returns false when the file system has no locks (some network shares), and the
+  // run goes on without one.
+  virtual bool lock() = 0;
+
+  // Reads up to buffer.size() bytes at `offset` of the file as it is before it is emptied;
+  // returns how many came, 0 at the end (and always for a file that cannot be read, such as
+  // a log this user may only write).
+  virtual std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) = 0;
+
+  // Empties the file in place and hands it over for writing from its start; the lock stays on
+  // it until the output is closed or dropped. Called once; the LogFile is done with then.
+  virtual std::unique_ptr<OutputFile> empty() = 0;
+};
+
+}  // namespace ratiomon
