@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/contracts/stop_signals.h"
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/command_line.h"
@@ -106,7 +107,10 @@ int previewOnSystem(int argc, const char* const argv[]) {
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
       SystemPlatform::conventions(), gatherAdviceFacts);
   // Double-clicked, the preview's window would close on its log before it could be read.
+  // A stop that ends that wait (Ctrl-C, a closed window) ends the preview as it ends a run
+  // that has written its summary: only the status tells of it.
   system.keepFinalOutput();
+  endByStop(system.stop());
   return status;
 }
 

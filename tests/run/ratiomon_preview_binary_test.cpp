@@ -2,6 +2,7 @@
 // run then writes, byte for byte, and leaves the board's files as they were.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -227,7 +228,8 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
 // Double-clicked in Explorer, ratiomon-preview.exe has a console window of its own that would
 // close on its log at once; under wine, started alone on a terminal, its console is its own
 // the same way. There it waits as the run does, with the run's prompt on the row below the
-// log, until a key or Ctrl-C, gives that row back and keeps its own exit status; with input or
+// log, until a key or Ctrl-C, gives that row back and keeps its own exit status (Ctrl-C ends it
+// with the status of a stopped run); with input or
 // output redirected it never waits. A terminal outlives the Linux program: it never waits.
 TEST(RatiomonPreviewBinaryTest, InAConsoleWindowOfItsOwnTheLogStaysUntilAKey) {
   if (!testing::TmuxTerminal::available()) {
@@ -264,7 +266,9 @@ TEST(RatiomonPreviewBinaryTest, InAConsoleWindowOfItsOwnTheLogStaysUntilAKey) {
         ASSERT_EQ(line.find("EXIT="), std::string::npos) << "it waits";
       }
       terminal.sendKeys({c.answer});
-      ASSERT_EQ(terminal.waitForExit(), 0) << "the preview's own status";
+      // A key leaves the preview's own status; Ctrl-C ends it as it ends a stopped run.
+      const int status = std::string_view(c.answer) == "C-c" ? testing::stoppedStatus(SIGINT) : 0;
+      ASSERT_EQ(terminal.waitForExit(), status);
       for (const std::string& line : terminal.lines()) {
         EXPECT_FALSE(line.starts_with(testing::kClosingPrompt)) << "the prompt is gone";
       }
