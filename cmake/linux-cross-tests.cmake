@@ -47,6 +47,6 @@ if(RATIOMON_LINUX_BUILD)
     # Without the native build the test is skipped, not passed.
     set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
     # A whole suite in one test, every program start under the emulator.
-    ratiomon_test_timeout(120 whole_runs_${suite})
+    ratiomon_test_timeout(90 whole_runs_${suite})
   endforeach()
 endif()

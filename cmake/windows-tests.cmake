@@ -199,6 +199,6 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
     # Without the Linux build the test is skipped, not passed.
     set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
     # A whole suite in one test, every program start under wine.
-    ratiomon_test_timeout(120 windows_whole_runs_${suite})
+    ratiomon_test_timeout(90 windows_whole_runs_${suite})
   endforeach()
 endif()
