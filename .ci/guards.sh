@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # CI's guards, sourced by .ci/run and checked by .ci/self-test:
 #
 #   stage NAME COMMAND...   runs one step of CI, its output also kept in $CI_LOGS/NAME.log; on
