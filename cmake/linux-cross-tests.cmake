@@ -28,12 +28,26 @@ set(RATIOMON_WHOLE_RUN_SUITES
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")
   list(APPEND RATIOMON_WHOLE_RUN_SUITES LargeUserFileTest)
 endif()
+# Whole runs that cannot apply to another build's programs are not run (the configure names
+# each): the faults and pauses preloaded into a program are the native build's, for its own.
+set(RATIOMON_WHOLE_RUNS_LEFT_OUT)
+ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+  "the fault is preloaded into the native build's own programs only"
+  RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain
+  HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten)
+ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+  "Windows' read-only attribute; the Windows build's whole runs run it"
+  RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)
 if(RATIOMON_LINUX_BUILD)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
+    ratiomon_gtest_filter(left_out RATIOMON_WHOLE_RUNS_LEFT_OUT ${suite})
+    string(REGEX REPLACE "^-" "" left_out "${left_out}")
     add_test(NAME whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_BUILD}/ratiomon_tests
-              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix)
+              ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix "${left_out}")
     # Without the native build the test is skipped, not passed.
     set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+    # A whole suite in one test, every program start under the emulator.
+    ratiomon_test_timeout(90 whole_runs_${suite})
   endforeach()
 endif()

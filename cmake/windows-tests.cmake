@@ -49,6 +49,8 @@ set(RATIOMON_POSIX_ONLY_SUPPORT
 file(GLOB RATIOMON_TEST_SUPPORT CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
   tests/support/*.cpp)
 list(REMOVE_ITEM RATIOMON_TEST_SUPPORT ${RATIOMON_POSIX_ONLY_SUPPORT})
+ratiomon_leave_out_tests("needs POSIX: fork, pseudo-terminals, tmux, signals or descriptors"
+  ${RATIOMON_POSIX_ONLY_TESTS})
 list(FILTER RATIOMON_TEST_SUPPORT EXCLUDE REGEX "_test\\.cpp$")
 add_library(ratiomon_test_support STATIC ${RATIOMON_TEST_SUPPORT})
 target_include_directories(ratiomon_test_support PUBLIC tests)
@@ -71,6 +73,35 @@ endif()
 function(ratiomon_windows_test name)
   add_test(NAME ${name} ${ARGN})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+endfunction()
+
+# Each folder's test program is one CTest test, so GoogleTest's own skips inside it would pass
+# unseen: cmake/run-gtest turns a run that skipped a case into a skipped test (77) naming it.
+# The cases that cannot apply here are not run at all (the configure names each).
+set(RATIOMON_WINDOWS_LEFT_OUT)
+ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
+  "needs a console; windows_platform_windows_on_console runs it on one"
+  "ConsoleRestoreTest.*" "ConsoleOutputFileTest.*")
+if(RATIOMON_WINE)
+  ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
+    "wine does not enforce byte-range locks on reads"
+    WindowsFileSystemTest.ALockedRegionIsPermissionDenied)
+endif()
+execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT RATIOMON_USER_ID STREQUAL "0")
+  ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
+    "the full disk is a tmpfs mounted for the tests, which needs root"
+    WindowsFileSystemTest.AFullDisk)
+endif()
+function(ratiomon_windows_gtest name target)
+  ratiomon_gtest_filter(filter RATIOMON_WINDOWS_LEFT_OUT)
+  if(filter)
+    set(filter --gtest_filter=${filter})
+  endif()
+  ratiomon_windows_test(${name}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-gtest ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:${target}> ${filter})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # A full file system for the Windows layer's full-disk test: a small tmpfs, filled, mounted in
@@ -107,15 +138,19 @@ foreach(folder files platform platform/windows report rules run runtime support)
   add_executable(ratiomon_${name}_tests ${sources})
   target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
   add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview)
-  ratiomon_windows_test(windows_${name} COMMAND ratiomon_${name}_tests)
+  ratiomon_windows_gtest(windows_${name} ratiomon_${name}_tests)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
 
 # The console's modes given back on every way out, and text read back from the console's cells,
 # need a console: the Windows layer's tests again, those of them only, on a terminal of their
-# own, where wine's console is on it.
-if(CMAKE_CROSSCOMPILING)
+# own, where wine's console is on it. The terminal is tmux's: without it the test is not
+# registered.
+find_program(RATIOMON_TMUX tmux)
+if(CMAKE_CROSSCOMPILING AND NOT RATIOMON_TMUX)
+  message(STATUS "Not registered here: windows_platform_windows_on_console: tmux is not installed")
+elseif(CMAKE_CROSSCOMPILING)
   ratiomon_windows_test(windows_platform_windows_on_console
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
             $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.*:ConsoleOutputFileTest.* --gtest_color=no)
@@ -175,11 +210,25 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                        WORLD_EXECUTE)
   endforeach()
+  # Whole runs that cannot apply to the Windows programs are not run (the configure names each).
+  set(RATIOMON_WHOLE_RUNS_LEFT_OUT)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "the Windows program knows no POSIX signals"
+    RatiomonBinaryTest.AStopEndsTheReadingOfAConfigurationThatTrickles)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the cut is preloaded into the Linux build's own programs only"
+    RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "needs a pseudo-terminal, and wine's console is none"
+    RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
+    ratiomon_gtest_filter(left_out RATIOMON_WHOLE_RUNS_LEFT_OUT ${suite})
+    string(REGEX REPLACE "^-" "" left_out "${left_out}")
     ratiomon_windows_test(windows_whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_TESTS}
-              ${CMAKE_BINARY_DIR}/under-wine ${suite})
+              ${CMAKE_BINARY_DIR}/under-wine ${suite} windows "${left_out}")
     # Without the Linux build the test is skipped, not passed.
     set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+    # A whole suite in one test, every program start under wine.
+    ratiomon_test_timeout(90 windows_whole_runs_${suite})
   endforeach()
 endif()

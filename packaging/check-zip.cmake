@@ -5,9 +5,9 @@
 set(out ${BUILD_DIR}/zip-check)
 file(REMOVE_RECURSE ${out})
 execute_process(COMMAND ${CPACK} -G ZIP -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
-  RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
+  TIMEOUT 300 RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
 if(NOT built EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${cpackOutput}")
+  message(FATAL_ERROR "cpack failed (${built}):\n${cpackOutput}")
 endif()
 set(zip ${out}/${NAME}.zip)
 if(NOT EXISTS ${zip})

@@ -97,11 +97,17 @@ if(RATIOMON_RELEASE)
   set(CPACK_RATIOMON_CMAKE ${CMAKE_COMMAND})
   set(CPACK_RATIOMON_STRIP ${CMAKE_STRIP})
 
-  # The static programs in an empty root, foreign ones with their emulator beside them.
-  if(RATIOMON_TESTS)
+  # The static programs in an empty root, foreign ones with their emulator beside them. chroot
+  # needs root: without it the test is not registered.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(RATIOMON_TESTS AND NOT RATIOMON_USER_ID STREQUAL "0")
+    message(STATUS "Not registered here: static_programs_in_an_empty_root: an empty root needs "
+                   "chroot, which needs root")
+  elseif(RATIOMON_TESTS)
     add_test(NAME static_programs_in_an_empty_root
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/empty-root-run ${RATIOMON_STATIC_DIR}
               ${CMAKE_SOURCE_DIR}/demo ${RATIOMON_QEMU_PROGRAM})
+    # 77 (skipped) still, should root be gone when it runs.
     set_tests_properties(static_programs_in_an_empty_root PROPERTIES SKIP_RETURN_CODE 77
       PASS_REGULAR_EXPRESSION "both static programs ran in an empty root")
   endif()

@@ -1,0 +1,78 @@
+# The cases of the POSIX builds' test program (ratiomon_tests) that cannot apply to this build
+# or on this machine, which are not registered: the configure names each with the reason.
+# Sets RATIOMON_CASES_FILTER, gtest_discover_tests' TEST_FILTER for the rest (or nothing).
+set(RATIOMON_LEFT_OUT_CASES)
+if(NOT CMAKE_CROSSCOMPILING)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "compares this build's programs with another build's, in the other builds' whole runs"
+    "CrossRunTest.*")
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "Windows' read-only attribute; the Windows build's whole runs run it"
+    RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)
+endif()
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "preloads faults into the built program, or starts it: not from under qemu-user"
+    PosixFileSystemTest.ShortReadsAndWritesStillMoveWholeRecords
+    PosixFileSystemTest.ASyncThatFailsAfterTheWritesFailsTheRun
+    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
+endif()
+# What a case needs of this machine, where it is missing (a developer's machine; CI installs
+# the tools and runs as root).
+find_program(RATIOMON_TMUX tmux)
+if(NOT RATIOMON_TMUX)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "tmux is not installed"
+    "TerminalRunTest.*" "TerminalKeysTest.*"
+    LocaleRunTest.TmuxShowsTheUtf8AndAsciiFormsCellForCell
+    RatiomonPreviewBinaryTest.NamesShowAsTheScreensGlyphsOnATerminal)
+endif()
+find_program(RATIOMON_GROFF groff)
+if(NOT RATIOMON_GROFF)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "groff is not installed" "ManualPageTest.*")
+endif()
+execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT RATIOMON_USER_ID STREQUAL "0")
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "needs root to mount a loop device"
+    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
+endif()
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <limits>
+  static_assert(std::numeric_limits<long double>::digits == 64);
+  int main() {}" RATIOMON_LONG_DOUBLE_IS_X87)
+if(NOT RATIOMON_LONG_DOUBLE_IS_X87)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "long double is not x86 extended precision on ${CMAKE_SYSTEM_PROCESSOR}"
+    ParseNumberTest.AgreesWithExtendedPrecisionForExactPowers)
+endif()
+# The code page 437 table against the C library's own converters, where the C library the
+# tests run with has them: a cross build's tests under qemu-user find the target's converter
+# modules only where Debian's package of that architecture's C library is installed.
+include(CheckCXXSourceRuns)
+# The x86 cross builds' tests run on this kernel itself, without an emulator, and so does the
+# check (CMake would not run it at all, and 3.25 crashes trying).
+set(RATIOMON_RUNS_ITSELF OFF)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(RATIOMON_RUNS_ITSELF ON)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env)
+endif()
+check_cxx_source_runs("#include <iconv.h>
+  int main() {
+    const char* const sets[] = {\"CP437\", \"ISO-8859-1\", \"ISO-8859-15\"};
+    for (const char* set : sets) {
+      const iconv_t converter = iconv_open(\"UTF-8\", set);
+      if (converter == reinterpret_cast<iconv_t>(-1)) return 1;
+      iconv_close(converter);
+    }
+  }" RATIOMON_HAS_ICONV_CONVERTERS)
+if(RATIOMON_RUNS_ITSELF)
+  unset(CMAKE_CROSSCOMPILING_EMULATOR)
+endif()
+if(NOT RATIOMON_HAS_ICONV_CONVERTERS)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "the C library the tests run with has no CP437, ISO-8859-1 or ISO-8859-15 converter here"
+    Cp437Test.LatinFormsHoldEveryGlyphTheirSetHas Cp437Test.HighHalfMatchesIconv)
+endif()
+ratiomon_gtest_filter(RATIOMON_CASES_FILTER RATIOMON_LEFT_OUT_CASES)
+if(RATIOMON_CASES_FILTER)
+  set(RATIOMON_CASES_FILTER TEST_FILTER "${RATIOMON_CASES_FILTER}")
+endif()
