@@ -34,7 +34,8 @@ set(RATIOMON_WHOLE_RUNS_LEFT_OUT)
 ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
   "the fault is preloaded into the native build's own programs only"
   RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain
-  HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten)
+  HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten
+  HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas)
 ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
   "Windows' read-only attribute; the Windows build's whole runs run it"
   RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)

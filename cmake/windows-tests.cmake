@@ -51,6 +51,10 @@ file(GLOB RATIOMON_TEST_SUPPORT CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
 list(REMOVE_ITEM RATIOMON_TEST_SUPPORT ${RATIOMON_POSIX_ONLY_SUPPORT})
 ratiomon_leave_out_tests("needs POSIX: fork, pseudo-terminals, tmux, signals or descriptors"
   ${RATIOMON_POSIX_ONLY_TESTS})
+# The shipped documents are the same files for every build; the Linux build compares them with
+# the project's version.
+ratiomon_leave_out_tests("reads the source tree's documents, which the Linux build checks"
+  tests/doc/version_test.cpp)
 list(FILTER RATIOMON_TEST_SUPPORT EXCLUDE REGEX "_test\\.cpp$")
 add_library(ratiomon_test_support STATIC ${RATIOMON_TEST_SUPPORT})
 target_include_directories(ratiomon_test_support PUBLIC tests)
@@ -213,7 +217,8 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   # Whole runs that cannot apply to the Windows programs are not run (the configure names each).
   set(RATIOMON_WHOLE_RUNS_LEFT_OUT)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "the Windows program knows no POSIX signals"
-    RatiomonBinaryTest.AStopEndsTheReadingOfAConfigurationThatTrickles)
+    RatiomonBinaryTest.AStopEndsTheReadingOfAConfigurationThatTrickles
+    ExitStatusTest.AStopEndsTheProcessByItsSignal)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the cut is preloaded into the Linux build's own programs only"
     RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain)
