@@ -1,0 +1,162 @@
+// The shipped documents say the same thing where they speak of the same thing: each lists every
+// departure from the classic program in its one section, each table of exit statuses names every
+// warning and every failure, and the nightly job's lines they quote are the lines the recipe
+// tests run (the crontab's line, README.txt's schtasks command).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/built_programs.h"
+#include "support/temp_dir.h"
+
+namespace ratiomon {
+namespace {
+
+using testing::TempDir;
+
+// The file with every run of blanks and line ends (CR LF included) made one blank, so that a
+// phrase is found wherever the text wraps it, and in a manual page the escapes of '-' and '\'
+// undone.
+std::string flatText(const std::string& file) {
+  const std::string raw = TempDir::read(testing::sourcePath(file));
+  const bool manualPage = file.size() > 2 && file.compare(file.size() - 2, 2, ".1") == 0;
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (manualPage && raw[i] == '\\' && i + 1 < raw.size() &&
+        (raw[i + 1] == '-' || raw[i + 1] == 'e')) {
+      text += raw[i + 1] == '-' ? '-' : '\\';
+      ++i;
+    } else if (raw[i] == '\r' || raw[i] == '\n' || raw[i] == ' ' || raw[i] == '\t') {
+      if (text.empty() || text.back() != ' ') {
+        text += ' ';
+      }
+    } else {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
+// The part of a document from `start` up to the first `end` after it; fails when either is
+// missing.
+std::string section(const std::string& file, const std::string& start, const std::string& end) {
+  const std::string text = flatText(file);
+  const std::size_t from = text.find(start);
+  EXPECT_NE(from, std::string::npos) << file << " has no \"" << start << "\"";
+  if (from == std::string::npos) {
+    return {};
+  }
+  const std::size_t to = end.empty() ? std::string::npos : text.find(end, from + start.size());
+  EXPECT_TRUE(end.empty() || to != std::string::npos) << file << " has no \"" << end << "\"";
+  return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+struct Document {
+  const char* file;
+  const char* start;  // where the section begins
+  const char* end;    // where the next one begins; empty: the end of the file
+  bool speaksOfPosix;
+};
+
+TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
+  const Document documents[] = {
+      {"README.md", "## Departures from the classic program", " ## ", true},
+      {"packaging/README.txt", "Departures from the classic program", "", false},
+      {"packaging/debian/changelog", "Departures from the classic program", " -- ", true},
+  };
+  struct Departure {
+    const char* words;  // what each document's item says
+    bool posixOnly;
+  };
+  const Departure departures[] = {
+      {"xit status", false}, {"--help", false},           {"byte order mark", false},
+      {"UTF-16", false},     {"issing user file", false}, {"cut short", false},
+      {"no lock", false},    {"RATIOUNF.LOG", false},     {"redirected", false},
+      {"Explorer", false},   {"by root", true},
+  };
+  for (const Document& document : documents) {
+    SCOPED_TRACE(document.file);
+    const std::string list = section(document.file, document.start, document.end);
+    for (const Departure& departure : departures) {
+      if (departure.posixOnly && !document.speaksOfPosix) {
+        continue;
+      }
+      EXPECT_NE(list.find(departure.words), std::string::npos) << departure.words;
+    }
+  }
+}
+
+TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
+  const Document documents[] = {
+      {"README.md", "## Exit statuses", " ## ", true},
+      {"packaging/README.txt", "Exit status -----------", "When a run stops with a message", false},
+      {"packaging/README.release", "The status, of ratiomon and of ratiomon-nightly",
+       "Reading the log", true},
+      {"doc/ratiomon.1", ".SH \"EXIT STATUS\"", ".SH DIAGNOSTICS", true},
+  };
+  const char* const entries[] = {
+      "created empty",              // a missing user file (3)
+      "cut short",                  // a record cut short under the walk (3)
+      "smaller than the screen",    // the terminal or console (3)
+      "RATIOUNF.LOG",               // a killed run's log kept (3)
+      "without locks",              // a log on a file system without locks (3)
+      "another run in the folder",  // a second run refused by the log's lock (1)
+      "argument",                   // an argument it does not take (2)
+      "--help",                     // (0)
+  };
+  for (const Document& document : documents) {
+    SCOPED_TRACE(document.file);
+    const std::string table = section(document.file, document.start, document.end);
+    for (const char* entry : entries) {
+      EXPECT_NE(table.find(entry), std::string::npos) << entry;
+    }
+    EXPECT_EQ(table.find("by root") != std::string::npos, document.speaksOfPosix)
+        << "a run by root on another user's files is a warning on POSIX only";
+  }
+}
+
+// The line `cmake/nightly-runs cron` takes from the crontab and runs.
+std::string crontabLine() {
+  const std::string raw = TempDir::read(testing::sourcePath("packaging/examples/crontab"));
+  std::size_t from = 0;
+  while (from < raw.size()) {
+    const std::size_t to = raw.find('\n', from);
+    const std::string line =
+        raw.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (!line.empty() && line[0] != '#') {
+      return line;
+    }
+    from = to == std::string::npos ? raw.size() : to + 1;
+  }
+  return {};
+}
+
+// The command between `/tr "` and its closing quote.
+std::string taskCommand(const std::string& file) {
+  const std::string text = flatText(file);
+  const std::size_t from = text.find("/tr \"");
+  EXPECT_NE(from, std::string::npos) << file << " has no schtasks /tr";
+  if (from == std::string::npos) {
+    return {};
+  }
+  const std::size_t start = from + 5;
+  return text.substr(start, text.find('"', start) - start);
+}
+
+TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
+  const std::string cron = crontabLine();
+  ASSERT_NE(cron.find("ratiomon-nightly"), std::string::npos) << cron;
+  for (const char* file : {"README.md", "packaging/README.release", "doc/ratiomon.1"}) {
+    EXPECT_NE(flatText(file).find(cron), std::string::npos) << file << " quotes another cron line";
+  }
+  const std::string task = taskCommand("packaging/README.txt");
+  ASSERT_NE(task.find("ratiomon-nightly.cmd"), std::string::npos) << task;
+  for (const char* file : {"README.md", "doc/ratiomon.1"}) {
+    EXPECT_EQ(taskCommand(file), task) << file;
+  }
+}
+
+}  // namespace
+}  // namespace ratiomon
