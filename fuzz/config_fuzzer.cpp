@@ -97,8 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkLine(settings.userFilePath);
     checkLine(settings.leechNote);
   } catch (const Failure& failure) {
-    fuzzCheck(isConfigFailure(failure.kind()),
-              "loadSettings failed with a kind a configuration cannot cause");
+    // A UTF-16 file is refused by its mark, before any line is read.
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (utf16) {
+      fuzzCheck(failure.kind() == FailureKind::illegalFunctionCall &&
+                    failure.reason() == ratiomon::kUtf16Text,
+                "a UTF-16 configuration failed otherwise than as UTF-16 text");
+    } else {
+      fuzzCheck(isConfigFailure(failure.kind()),
+                "loadSettings failed with a kind a configuration cannot cause");
+    }
   }
 
   // Every line of the file, not only the first six, through the reader and the conversion.

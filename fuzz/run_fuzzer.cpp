@@ -122,6 +122,12 @@ class WatchedFileSystem final : public ratiomon::FileSystem {
   std::unique_ptr<ratiomon::OutputFile> createOutput(const std::string& path) override {
     return files_.createOutput(path);
   }
+  std::unique_ptr<ratiomon::LogFile> openLog(const std::string& path) override {
+    return files_.openLog(path);
+  }
+  std::unique_ptr<ratiomon::OutputFile> openAppend(const std::string& path) override {
+    return files_.openAppend(path);
+  }
   std::unique_ptr<ratiomon::SharedFile> openShared(const std::string& path) override {
     shared.insert(path);
     return files_.openShared(path);
@@ -131,6 +137,7 @@ class WatchedFileSystem final : public ratiomon::FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { files_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { files_.checkOpenShared(path); }
+  void checkLogLock(const std::string& path) override { files_.checkLogLock(path); }
   bool exists(const std::string& path) const override { return files_.exists(path); }
 
  private:
