@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include "platform/posix/terminal_events.h"
 
 namespace ratiomon::testing {
 
@@ -42,6 +46,17 @@ void PseudoTerminal::type(std::string_view bytes) {
 bool PseudoTerminal::waitForInput() {
   pollfd input{slave_, POLLIN, 0};
   return ::poll(&input, 1, 5000) == 1 && (input.revents & POLLIN) != 0;
+}
+
+bool PseudoTerminal::waitForInputSignal() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!TerminalEvents::inputPending()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 termios PseudoTerminal::modes() const {

@@ -25,6 +25,10 @@ class PseudoTerminal {
   void type(std::string_view bytes);
   // Waits, up to a generous limit, until the terminal has input to read. False if none came.
   bool waitForInput();
+  // Waits (up to five seconds) until the SIGIO that input on a terminal under a TerminalSession
+  // sends has come (TerminalEvents::inputPending), without taking it: the kernel makes typed
+  // bytes readable a moment before it sends their signal. True when it came.
+  static bool waitForInputSignal();
 
   termios modes() const;
   // Turns the terminal to non-canonical, no echo, reads that never wait.

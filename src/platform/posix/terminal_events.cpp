@@ -36,4 +36,8 @@ bool TerminalEvents::takeInput() {
   return inputFlag.exchange(0) != 0;
 }
 
+bool TerminalEvents::inputPending() {
+  return inputFlag.load() != 0;
+}
+
 }  // namespace ratiomon

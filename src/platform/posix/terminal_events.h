@@ -15,6 +15,9 @@ class TerminalEvents {
   // keyboard has not read. takeInput() is true once for any number of signals before it.
   static void inputArrived();
   static bool takeInput();
+  // Whether takeInput() would be true now, without taking it. The kernel makes typed bytes
+  // readable a moment before it sends their SIGIO, so a test that typed them waits on this.
+  static bool inputPending();
 };
 
 }  // namespace ratiomon

@@ -57,6 +57,13 @@ class TerminalKeyboardTest : public ::testing::TestWithParam<bool> {
     return *keyboard_;
   }
 
+  // Waits until what was typed can be read and, where the keyboard waits for the signal, until
+  // the signal has come: the kernel makes the bytes readable a moment before it sends SIGIO,
+  // and a read in between would rightly find nothing announced.
+  bool waitForKeys(PseudoTerminal& pty) {
+    return pty.waitForInput() && (!signalled() || PseudoTerminal::waitForInputSignal());
+  }
+
  private:
   StopFlag stop_;
   std::optional<TerminalSession> session_;
@@ -76,7 +83,7 @@ TEST_P(TerminalKeyboardTest, TakesOneKeyPerReadInTheOrderTyped) {
     }
     TerminalKeyboard& keyboard = keyboardOn(pty);
     if (!c.typed.empty()) {
-      ASSERT_TRUE(pty.waitForInput()) << c.name;
+      ASSERT_TRUE(waitForKeys(pty)) << c.name;
     }
     for (const std::string& key : c.keys) {
       EXPECT_EQ(keyboard.readKey(), key) << c.name;
@@ -94,16 +101,16 @@ TEST_P(TerminalKeyboardTest, KeysTypedLaterAreTakenLater) {
   EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_EQ(keyboard.readKey(), "");
   pty.type("q\x1b[B");
-  ASSERT_TRUE(pty.waitForInput());
+  ASSERT_TRUE(waitForKeys(pty));
   EXPECT_EQ(keyboard.readKey(), "q");
   pty.type("\x1b");
   EXPECT_EQ(keyboard.readKey(), ext(80));
-  ASSERT_TRUE(pty.waitForInput());
+  ASSERT_TRUE(waitForKeys(pty));
   EXPECT_EQ(keyboard.readKey(), "\x1b");
   EXPECT_EQ(keyboard.readKey(), "");
   for (const char key : std::string("xyz")) {
     pty.type(std::string(1, key));
-    ASSERT_TRUE(pty.waitForInput());
+    ASSERT_TRUE(waitForKeys(pty));
     EXPECT_EQ(keyboard.readKey(), std::string(1, key));
     EXPECT_EQ(keyboard.readKey(), "");
   }
@@ -120,7 +127,7 @@ TEST_P(TerminalKeyboardTest, AllOfALongTypeAheadComesOut) {
   TerminalKeyboard& keyboard = keyboardOn(pty);
   EXPECT_EQ(keyboard.readKey(), "");
   pty.type(typed);
-  ASSERT_TRUE(pty.waitForInput());
+  ASSERT_TRUE(waitForKeys(pty));
   for (const char key : typed) {
     ASSERT_EQ(keyboard.readKey(), std::string(1, key));
   }

@@ -145,6 +145,7 @@ TEST(TerminalSessionTest, TypingOnTheTerminalSignalsInput) {
   EXPECT_FALSE(TerminalEvents::takeInput());
   pty.type("x");
   ASSERT_TRUE(pty.waitForInput());
+  ASSERT_TRUE(PseudoTerminal::waitForInputSignal());
   EXPECT_TRUE(TerminalEvents::takeInput());
   EXPECT_FALSE(TerminalEvents::takeInput());
 }
