@@ -167,6 +167,25 @@ TEST(RatiomonPreviewBinaryTest, NamesThatWouldActOnATerminalStayAsStoredInAFile)
   }
 }
 
+// The preview started on a terminal in `dir`, its standard error to ERR there: its rows are
+// `expected` (blanks at their ends aside) and the row after them is the shell's exit line, so
+// nothing it wrote made a line of its own. Under wine the console is the preview's own, so it
+// waits below the log as on a double-click, and the prompt is answered.
+void expectShownOnATerminal(const TempDir& dir, const std::vector<std::string>& expected) {
+  testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
+  int prompted = 0;
+  ASSERT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
+  EXPECT_EQ(prompted, testing::programIsWindows() ? static_cast<int>(expected.size()) + 1 : 0);
+  const std::vector<std::string> shown = terminal.lines();
+  ASSERT_GT(shown.size(), expected.size());
+  for (std::size_t row = 0; row < expected.size(); ++row) {
+    std::string line = shown[row];
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, expected[row]) << "row " << row + 1;
+  }
+  EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0") << "no line more than the log's";
+}
+
 // On a terminal emulator (for the Windows program, wine's console on it) the same log shows
 // each name byte as the glyph the status screen shows for it: no escape sequence or line end
 // of a name moves, clears or colours anything, and every line of the log is one row. The
@@ -210,18 +229,7 @@ TEST(RatiomonPreviewBinaryTest, NamesShowAsTheScreensGlyphsOnATerminal) {
   }
   ASSERT_LT(expected.size(), 24u);
 
-  testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
-  int prompted = 0;
-  ASSERT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
-  EXPECT_EQ(prompted, testing::programIsWindows() ? static_cast<int>(expected.size()) + 1 : 0);
-  std::vector<std::string> shown = terminal.lines();
-  ASSERT_GT(shown.size(), expected.size());
-  for (std::size_t row = 0; row < expected.size(); ++row) {
-    std::string line = shown[row];
-    line.erase(line.find_last_not_of(' ') + 1);
-    EXPECT_EQ(line, expected[row]) << "row " << row + 1;
-  }
-  EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0");
+  expectShownOnATerminal(dir, expected);
   EXPECT_EQ(TempDir::read(dir.file("ERR")), "");
 }
 
@@ -357,20 +365,7 @@ TEST(RatiomonPreviewBinaryTest, NoByteOfANameEndsALineOnATerminal) {
     }
     ASSERT_LT(expected.size(), 24u);
 
-    testing::TmuxTerminal terminal(testing::previewBinary() + " 2>ERR", dir.path());
-    // Under wine the console is the preview's own, so it waits below the log as on a
-    // double-click.
-    int prompted = 0;
-    ASSERT_EQ(terminal.waitForExitAnswering(testing::kClosingPrompt, &prompted), 0);
-    EXPECT_EQ(prompted, testing::programIsWindows() ? static_cast<int>(expected.size()) + 1 : 0);
-    std::vector<std::string> shown = terminal.lines();
-    ASSERT_GT(shown.size(), expected.size());
-    for (std::size_t row = 0; row < expected.size(); ++row) {
-      std::string line = shown[row];
-      line.erase(line.find_last_not_of(' ') + 1);
-      EXPECT_EQ(line, expected[row]) << "row " << row + 1;
-    }
-    EXPECT_EQ(shown[expected.size()].substr(0, 6), "EXIT=0") << "no line more than the log's";
+    expectShownOnATerminal(dir, expected);
   }
 }
 
