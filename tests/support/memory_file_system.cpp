@@ -43,6 +43,18 @@ class MemoryOutputFile final : public OutputFile {
   std::string pending_;
 };
 
+// Up to buffer.size() bytes of `bytes` from `offset` on, as a positioned read gives them: 0 at
+// or past the end.
+std::size_t copyOut(const std::string& bytes, std::int64_t offset, std::span<std::uint8_t> buffer) {
+  const auto at = static_cast<std::size_t>(offset);
+  if (at >= bytes.size()) {
+    return 0;
+  }
+  const std::size_t got = std::min(buffer.size(), bytes.size() - at);
+  std::memcpy(buffer.data(), bytes.data() + at, got);
+  return got;
+}
+
 class MemorySharedFile final : public SharedFile {
  public:
   MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts, bool readOnly = false)
@@ -50,13 +62,7 @@ class MemorySharedFile final : public SharedFile {
   std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     ++counts_.reads;
-    const auto at = static_cast<std::size_t>(offset);
-    if (at >= bytes_.size()) {
-      return 0;
-    }
-    const std::size_t got = std::min(buffer.size(), bytes_.size() - at);
-    std::memcpy(buffer.data(), bytes_.data() + at, got);
-    return got;
+    return copyOut(bytes_, offset, buffer);
   }
   void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
     if (readOnly_) {
@@ -142,13 +148,7 @@ class MemoryLogFile final : public LogFile {
     return true;
   }
   std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
-    const auto at = static_cast<std::size_t>(offset);
-    if (at >= bytes_.size()) {
-      return 0;
-    }
-    const std::size_t got = std::min(buffer.size(), bytes_.size() - at);
-    std::memcpy(buffer.data(), bytes_.data() + at, got);
-    return got;
+    return copyOut(bytes_, offset, buffer);
   }
   std::unique_ptr<OutputFile> empty() override {
     bytes_.clear();
