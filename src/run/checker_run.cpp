@@ -13,6 +13,8 @@ CheckerRun::CheckerRun(RunPlatform& platform)
     : platform_(platform),
       users_(platform.files),
       log_(platform.files, platform.clock),
+      journal_(platform.files, JournalFile::kRunFileName),
+      ahead_(users_, journal_, log_, settings_, step_),
       keys_(platform.keyboard) {}
 
 int CheckerRun::run() {
@@ -77,8 +79,19 @@ bool CheckerRun::start() {
   totals_.leechCount = 0;
   totals_.newLeechCount = 0;
   totals_.unleechCount = 0;
+  step_ = RunStep::openJournal;
+  journal_.begin(journalHeader());
   // Once the log is open a stop is taken as Escape is: the summary is written.
   return !platform_.stop.requested();
+}
+
+JournalHeader CheckerRun::journalHeader() {
+  JournalHeader header;
+  header.kind = JournalHeader::Kind::run;
+  header.written = platform_.clock.today();
+  header.settings = settings_;
+  header.userFileLength = users_.countedLength().value_or(0);
+  return header;
 }
 
 bool CheckerRun::stoppedEarly() {
@@ -92,8 +105,7 @@ void CheckerRun::walk() {
   for (;;) {
     step_ = RunStep::readRecord;
     const std::int32_t n = toInt32(recordNumber_);
-    users_.readRecord(n);
-    if (users_.endOfFile()) {
+    if (!ahead_.take(n)) {
       return;
     }
     UserRecord& record = users_.record();
@@ -105,12 +117,16 @@ void CheckerRun::walk() {
       step_ = RunStep::writeBack;
       record.storeInt16(RecordField::security, values_.security);
       record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
-      if (!users_.writeRecord(n)) {
+      writingBack_ = true;
+      if (users_.writeRecord(n)) {
+        ahead_.carriedOut();
+      } else {
         // The board cut its file short under this record since it was read. It is shown as
         // judged, its entry and counts stand as for any failed write-back, and the walk ends
         // as at the end of the file.
         unwrittenRecord_ = n;
       }
+      writingBack_ = false;
     }
 
     // A record whose frame nobody will see may be only noted; the screen catches up when it
@@ -147,6 +163,16 @@ void CheckerRun::finish() {
   }
   step_ = RunStep::closeUserFile;
   users_.close();
+  // The changes are durable now, and the journal may say so.
+  if (journal_.isOpen() && !journalEndTried_) {
+    journalEndTried_ = true;
+    if (writingBack_) {
+      journal_.abandon();
+    } else {
+      step_ = RunStep::endJournal;
+      journal_.finish(ahead_.carriedOutCount());
+    }
+  }
   step_ = RunStep::closeConfig;
   config_.reset();
   if (log_.isOpen()) {
@@ -223,6 +249,7 @@ void CheckerRun::failureReport(const Failure& failure) {
   // Closed as they stand: nothing more is attempted on files that have already failed.
   users_.abandon();
   config_.reset();
+  journal_.abandon();
   log_.abandon();
 
   if (platform_.console.interactive()) {

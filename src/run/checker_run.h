@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "files/journal_file.h"
 #include "files/leech_settings.h"
 #include "files/record_values.h"
 #include "files/user_file.h"
@@ -14,15 +15,18 @@
 #include "run/diagnosis/run_diagnosis.h"
 #include "run/key_poll.h"
 #include "run/run_platform.h"
+#include "run/walk_ahead.h"
 #include "runtime/failure.h"
 #include "runtime/run_step.h"
 
 namespace ratiomon {
 
 // One run, from process start to exit: reads the settings, opens the user file and the log
-// (locked against a second run in the folder, a killed run's log kept first), lays the status
-// screen, walks the records until a short read, Escape or a stop request, and
-// always leaves through the one finishing path that closes the files and writes the summary.
+// (locked against a second run in the folder, a killed run's log kept first) and begins the
+// journal, lays the status screen, walks the records until a short read, Escape or a stop
+// request, every change named in the journal, durably, before it is made (WalkAhead), and
+// always leaves through the one finishing path that closes the files, ends the journal once the
+// changes are durable, and writes the summary.
 // A stop request that comes before the log is open ends the run there with nothing written or
 // shown; after that it ends the walk as Escape does.
 // Two traps catch every failure: the first guards only the opening of RATIOMON.CFG, the second
@@ -67,6 +71,7 @@ class CheckerRun {
   enum class Trap { configOpen, run };
 
   bool start();
+  JournalHeader journalHeader();
   // Whether a stop came while the log was not yet open; asked before the finishing path only.
   bool stoppedEarly();
   void walk();
@@ -79,6 +84,8 @@ class CheckerRun {
   StatusScreen status_;
   UserFile users_;
   RunLog log_;
+  JournalFile journal_;
+  WalkAhead ahead_;
   KeyPoll keys_;
   std::unique_ptr<InputFile> config_;
   LeechSettings settings_;
@@ -91,6 +98,10 @@ class CheckerRun {
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
   bool logSyncTried_ = false;
+  bool journalEndTried_ = false;
+  // A write-back under way when a failure came: the record may be torn, and the journal is
+  // left without its end mark, so that the next run mends it.
+  bool writingBack_ = false;
   bool logKept_ = false;
   bool logUnlocked_ = false;
   std::optional<std::int32_t> unwrittenRecord_;

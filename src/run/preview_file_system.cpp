@@ -1,5 +1,6 @@
 #include "run/preview_file_system.h"
 
+#include "files/journal_file.h"
 #include "report/run_log.h"
 #include "runtime/failure.h"
 
@@ -119,6 +120,10 @@ std::unique_ptr<InputFile> PreviewFileSystem::openInput(const std::string& path)
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& path) {
+  if (path == JournalFile::kRunFileName) {
+    base_.checkCreateOutput(path);
+    return std::make_unique<DroppedOutput>();
+  }
   if (path != RunLog::kFileName) {
     throw Failure(FailureKind::permissionDenied);
   }

@@ -16,8 +16,10 @@ namespace ratiomon {
 // - openInput passes through to the base, so RATIOMON.CFG is read exactly as a run reads it.
 // - createOutput of the run log (RunLog::kFileName) first asks the base whether a run could
 //   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
-//   (standard output for ratiomon-preview): the same bytes a run writes into its log. Any other
-//   file to be created is refused with Failure(permissionDenied): a preview writes no file.
+//   (standard output for ratiomon-preview): the same bytes a run writes into its log. Of the
+//   run's journal (JournalFile::kRunFileName) it asks the same, and gives an output that takes
+//   nothing. Any other file to be created is refused with Failure(permissionDenied): a preview
+//   writes no file.
 // - openLog of the run log does what createOutput does, and its lock() asks the base whether
 //   another process holds the log's lock (checkLogLock), as a run would find it; the log there
 //   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of

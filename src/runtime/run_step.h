@@ -26,6 +26,10 @@ enum class RunStep : std::uint16_t {
   syncLog = 0x0100,
   lockLog = 0x0110,
   keepLog = 0x0120,
+  openJournal = 0x0130,
+  writeJournal = 0x0140,
+  syncJournal = 0x0150,
+  endJournal = 0x0160,
 };
 
 }  // namespace ratiomon

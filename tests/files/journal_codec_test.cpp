@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "files/crc32.h"
-#include "files/journal_reader.h"
-#include "support/memory_file_system.h"
+#include "support/journal_bytes.h"
 
 namespace ratiomon {
 namespace {
 
-using testing::MemoryFileSystem;
+using Reading = testing::JournalBytes;
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -63,35 +62,8 @@ std::string journal(const JournalHeader& header, int entries, std::optional<Jour
   return bytes;
 }
 
-// What a reader makes of a file's bytes: per journal its header's path, its entries and its
-// end mark, and the defect it stopped at.
-struct Reading {
-  struct Journal {
-    JournalHeader header;
-    std::vector<JournalEntry> entries;
-    std::optional<JournalEnd> end;
-  };
-  std::vector<Journal> journals;
-  JournalDefect defect = JournalDefect::none;
-};
-
 Reading read(const std::string& bytes) {
-  MemoryFileSystem files;
-  files.put("RATIOMON.JNL", bytes);
-  const auto file = files.openReadOnly("RATIOMON.JNL");
-  JournalReader reader(*file);
-  Reading reading;
-  while (reader.nextJournal()) {
-    Reading::Journal journal;
-    journal.header = reader.header();
-    while (reader.nextEntry()) {
-      journal.entries.push_back(reader.entry());
-    }
-    journal.end = reader.end();
-    reading.journals.push_back(journal);
-  }
-  reading.defect = reader.defect();
-  return reading;
+  return Reading::read(bytes);
 }
 
 void expectSameHeader(const JournalHeader& a, const JournalHeader& b) {

@@ -97,6 +97,9 @@ class FaultySharedFile final : public SharedFile {
 FaultyFileSystem::Verdict FaultyFileSystem::enter(Operation operation, const std::string& path,
                                                   std::int64_t offset) {
   calls_.push_back({operation, path, offset});
+  if (onCall) {
+    onCall(calls_.back());
+  }
   const long number = static_cast<long>(calls_.size());
   const bool due =
       fault_.at > 0 && (number == fault_.at || (fault_.persistent && number > fault_.at));

@@ -55,6 +55,10 @@ class FaultyFileSystem final : public FileSystem {
 
   FaultyFileSystem(FileSystem& inner, Fault fault) : inner_(inner), fault_(fault) {}
 
+  // Called with every call as it is made, before it is passed on or fails: a test looks at the
+  // files as they stand at that moment.
+  std::function<void(const Call&)> onCall;
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   // The log is handed out as a stream, opened by a counted createOutput: the faults are in its

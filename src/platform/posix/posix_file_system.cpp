@@ -118,6 +118,50 @@ int openOrFail(const std::string& path, int flags, const StopFlag& stop) {
   return blocking(fd);
 }
 
+// The folder a missing file would be created in.
+std::string folderOf(const std::string& path);
+
+// Makes the names in a folder durable: a file created there since is there after a power cut,
+// with whatever was synced into it, where without this the file itself may be gone. A folder
+// that has no sync (some network shares, EINVAL) is let be, as for a file.
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    fail(errno, false);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    ::close(fd);
+    throw Failure(failureFromErrno(error, false),
+                  std::string(std::strerror(error)) + ": a new file's name cannot be made durable");
+  }
+  ::close(fd);
+}
+
+// An open that may create its file, seen from before it: when the file was missing, the name the
+// open made is made durable after it (keep), so that a power cut cannot take a new log,
+// journal or user file away again with what was synced into it.
+class Creation {
+ public:
+  explicit Creation(const std::string& path) : path_(path) {
+    struct stat status {};
+    existed_ = ::stat(path.c_str(), &status) == 0;
+    regular_ = existed_ && S_ISREG(status.st_mode);
+  }
+  bool existed() const { return existed_; }
+  bool regular() const { return regular_; }
+  void keep() const {
+    if (!existed_) {
+      syncFolder(folderOf(path_));
+    }
+  }
+
+ private:
+  const std::string& path_;
+  bool existed_ = false;
+  bool regular_ = false;
+};
+
 // The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
 // folder) is refused when it is opened, like a file that cannot be opened at all, rather than
 // at the first record, after the log has been replaced.
@@ -138,7 +182,6 @@ int openByPosition(const std::string& path, int flags, const StopFlag& stop) {
   return fd;
 }
 
-// The folder a missing file would be created in.
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
@@ -405,32 +448,41 @@ std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::createOutput(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+  const Creation creation(path);
+  auto file = std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
       openOrFail(path, O_WRONLY | O_CREAT | O_TRUNC, stop_), stop_));
+  creation.keep();
+  return file;
 }
 
 // A log that stands there as a device or a FIFO is opened for writing alone, as ever: opened
 // for reading too, a FIFO would never wait for its reader, nor fail without one. A log this
 // user may write but not read is written without being read.
 std::unique_ptr<LogFile> PosixFileSystem::openLog(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+  const Creation creation(path);
+  if (creation.existed() && !creation.regular()) {
     return std::make_unique<StreamLogFile>(createOutput(path));
   }
-  const int fd = tryOpen(path, O_RDWR | O_CREAT, stop_);
-  if (fd < 0 && errno == EACCES) {
-    return std::make_unique<PosixLogFile>(openOrFail(path, O_WRONLY | O_CREAT, stop_), false,
-                                          stop_);
-  }
-  if (fd < 0) {
+  int fd = tryOpen(path, O_RDWR | O_CREAT, stop_);
+  const bool readable = fd >= 0 || errno != EACCES;
+  if (!readable) {
+    fd = openOrFail(path, O_WRONLY | O_CREAT, stop_);
+  } else if (fd < 0) {
     failOpen(errno);
+  } else {
+    fd = blocking(fd);
   }
-  return std::make_unique<PosixLogFile>(blocking(fd), true, stop_);
+  auto log = std::make_unique<PosixLogFile>(fd, readable, stop_);
+  creation.keep();
+  return log;
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::openAppend(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+  const Creation creation(path);
+  auto file = std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
       openOrFail(path, O_WRONLY | O_CREAT | O_APPEND, stop_), stop_));
+  creation.keep();
+  return file;
 }
 
 void PosixFileSystem::checkLogLock(const std::string& path) {
@@ -449,7 +501,10 @@ void PosixFileSystem::checkLogLock(const std::string& path) {
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path) {
-  return std::make_unique<PosixSharedFile>(openByPosition(path, O_RDWR | O_CREAT, stop_));
+  const Creation creation(path);
+  auto file = std::make_unique<PosixSharedFile>(openByPosition(path, O_RDWR | O_CREAT, stop_));
+  creation.keep();
+  return file;
 }
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {

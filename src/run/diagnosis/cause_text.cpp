@@ -4,6 +4,7 @@
 #include "run/diagnosis/cause_words.h"
 #include "run/diagnosis/config_causes.h"
 #include "run/diagnosis/host_hints.h"
+#include "run/diagnosis/journal_causes.h"
 #include "run/diagnosis/log_causes.h"
 #include "run/diagnosis/user_file_causes.h"
 
@@ -51,6 +52,14 @@ std::string stepName(RunStep step) {
       return "locking " + std::string(causes::kLog);
     case RunStep::keepLog:
       return "keeping the unfinished " + std::string(causes::kLog);
+    case RunStep::openJournal:
+      return "creating " + std::string(causes::kJournal);
+    case RunStep::writeJournal:
+      return "writing " + std::string(causes::kJournal);
+    case RunStep::syncJournal:
+      return "making " + std::string(causes::kJournal) + " durable";
+    case RunStep::endJournal:
+      return "ending " + std::string(causes::kJournal);
   }
   return "running";
 }
@@ -88,6 +97,11 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     case RunStep::lockLog:
     case RunStep::keepLog:
       return logCause(diagnosis, fault, teller);
+    case RunStep::openJournal:
+    case RunStep::writeJournal:
+    case RunStep::syncJournal:
+    case RunStep::endJournal:
+      return journalCause(fault);
     case RunStep::pollKeyboard:
       if (fault.kind == FailureKind::illegalFunctionCall) {
         return "standard input gave a byte 0 where a key was read; run it with standard input "
