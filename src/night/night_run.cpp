@@ -146,9 +146,6 @@ int NightRun::run() {
       status = walk(config ? &*config : nullptr);
     }
   }
-  if (platform_.stop.raised()) {
-    status = stoppedExitStatus(platform_.stop);
-  }
   file(status);
   // The lock goes only now, with the night filed.
   held_.reset();
@@ -247,6 +244,12 @@ void NightRun::file(int& status) {
     if (!platform_.stop.raised()) {
       status = ExitStatus::kFailed;
     }
+  }
+  // A stop that came while the night was filed is the night's end too; one that comes after
+  // its line is written changes nothing, so that the line and the status agree.
+  if (platform_.stop.raised()) {
+    status = stoppedExitStatus(platform_.stop);
+    stopped_ = true;
   }
   std::string said = verdict(status);
   if (!trouble.empty()) {
@@ -409,6 +412,7 @@ int nightlyOnSystem(int argc, const char* const argv[]) {
       return ExitStatus::kUsage;
   }
   int status = ExitStatus::kFailed;
+  bool stopped = false;
   {
     // From here until the night is filed a stop asks the night to end, and is not the end.
     StopSession session(system.stop());
@@ -426,10 +430,11 @@ int nightlyOnSystem(int argc, const char* const argv[]) {
                            host};
     NightRun night(platform, SystemPlatform::currentFolder(), given.option);
     status = night.run();
+    stopped = night.stopped();
     system.writeError(night.errors());
   }
   // The night is filed: a stop ends the process as it asked.
-  if (system.stop().raised()) {
+  if (stopped) {
     endByStop(system.stop());
   }
   return status;

@@ -52,6 +52,9 @@ class NightRun {
   // good night; otherwise a line with the status and what was kept, then the night's output.
   const std::string& errors() const { return errors_; }
 
+  // Whether a stop ended the night, as its line in NIGHTS.TXT says: the process is to end by it.
+  bool stopped() const { return stopped_; }
+
  private:
   void takeLock();
   int refuse();
@@ -78,6 +81,7 @@ class NightRun {
   std::string name_;               // the night's name in logs/, once its output is filed
   std::vector<std::string> kept_;  // what was filed, as the sysop is told
   std::string errors_;
+  bool stopped_ = false;
 };
 
 // The program, given main's arguments: the board's folder, and --keep-copy before or after
