@@ -225,6 +225,9 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
+    RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     ratiomon_gtest_filter(left_out RATIOMON_WHOLE_RUNS_LEFT_OUT ${suite})
     string(REGEX REPLACE "^-" "" left_out "${left_out}")
