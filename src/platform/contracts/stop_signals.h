@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/folder_changes.h"
 #include "platform/contracts/host_conventions.h"
 #include "platform/contracts/output_file.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/folder_changes.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/folder_changes.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure_kind.h"
 
 namespace ratiomon {
