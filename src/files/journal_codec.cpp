@@ -256,7 +256,7 @@ JournalCodec::Piece decodeEnd(std::span<const std::uint8_t> bytes, std::uint32_t
   result.end.carriedOut = in.u32();
   const std::uint8_t way = in.u8();
   if (result.end.entries != sequence || result.end.carriedOut > result.end.entries || way < 1 ||
-      way > static_cast<std::uint8_t>(JournalEnd::Way::setAside)) {
+      way > static_cast<std::uint8_t>(JournalEnd::Way::mended)) {
     return defect(JournalDefect::damaged);
   }
   result.end.way = static_cast<JournalEnd::Way>(way);

@@ -11,8 +11,6 @@ struct JournalEnd {
   enum class Way : std::uint8_t {
     finished = 1,  // its run or undo went through to its end, its changes made durable
     mended = 2,    // it was found unfinished, and a later run or undo mended its records
-    setAside = 3,  // it was found unfinished over another user file than the one configured
-                   // now, and kept unmended
   };
 
   std::uint32_t entries = 0;     // how many entries stand before it

@@ -20,6 +20,9 @@ class JournalFile {
   // The run's journal, beside its log, and the undo's.
   static constexpr const char* kRunFileName = "RATIOMON.JNL";
   static constexpr const char* kUndoFileName = "RATIOUND.JNL";
+  // Where an unfinished journal is kept once it has been mended, each after the last, never
+  // emptied: the journals of nights a cut left unfinished, as RATIOUNF.LOG keeps their logs.
+  static constexpr const char* kKeptFileName = "RATIOUNF.JNL";
 
   JournalFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
 

@@ -32,6 +32,9 @@ class UserFile {
   // nothing when the file is not open.
   void close();
 
+  // Makes the records written back so far durable, the file kept open.
+  void sync();
+
   // Closes the file as it stands, without making anything durable and without failing: for
   // the path where a failure has already been reported.
   void abandon();

@@ -15,6 +15,7 @@ CheckerRun::CheckerRun(RunPlatform& platform)
       log_(platform.files, platform.clock),
       journal_(platform.files, JournalFile::kRunFileName),
       ahead_(users_, journal_, log_, settings_, step_),
+      mend_(platform.files, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
 
 int CheckerRun::run() {
@@ -66,6 +67,14 @@ bool CheckerRun::start() {
   logUnlocked_ = !log_.lock();
   step_ = RunStep::keepLog;
   logKept_ = log_.keep();
+  // A journal left unfinished is mended before anything of tonight's is written: its own and
+  // an undo's, which is otherwise finished by running the undo again. The run's is replaced
+  // right after, once kept.
+  for (const char* journal : {JournalFile::kRunFileName, JournalFile::kUndoFileName}) {
+    if (auto report = mend_.mend(journal, journal == std::string(JournalFile::kRunFileName))) {
+      mends_.push_back(std::move(*report));
+    }
+  }
   step_ = RunStep::openLog;
   log_.begin();
   step_ = RunStep::drawTemplate;
@@ -225,6 +234,10 @@ RunDiagnosis CheckerRun::diagnosis() const {
   diagnosis.recordNumber = recordNumber_;
   diagnosis.userFileCreated = users_.created();
   diagnosis.userFileLength = users_.countedLength();
+  if (fault_ && (fault_->step == RunStep::mendJournal || fault_->step == RunStep::keepJournal)) {
+    diagnosis.mendingJournal = mend_.journal();
+    diagnosis.journalUserFile = mend_.journalUserFile();
+  }
   return diagnosis;
 }
 

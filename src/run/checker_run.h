@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "files/journal_file.h"
 #include "files/leech_settings.h"
@@ -13,7 +14,9 @@
 #include "report/status_screen.h"
 #include "rules/run_totals.h"
 #include "run/diagnosis/run_diagnosis.h"
+#include "run/journal_mend.h"
 #include "run/key_poll.h"
+#include "run/mend_report.h"
 #include "run/run_platform.h"
 #include "run/walk_ahead.h"
 #include "runtime/failure.h"
@@ -56,6 +59,10 @@ class CheckerRun {
   // and was kept in RunLog::kKeptFileName before it was emptied.
   bool logKept() const { return logKept_; }
 
+  // After run(): what the mends of unfinished journals found (the run's own RATIOMON.JNL and
+  // an undo's RATIOUND.JNL), each before the walk, in that order; empty when neither needed one.
+  const std::vector<MendReport>& mends() const { return mends_; }
+
   // After run(): whether the log is a regular file that could not be locked because its file
   // system has no locks, so that a second run in the folder was not kept out.
   bool logUnlocked() const { return logUnlocked_; }
@@ -86,6 +93,8 @@ class CheckerRun {
   RunLog log_;
   JournalFile journal_;
   WalkAhead ahead_;
+  JournalMend mend_;
+  std::vector<MendReport> mends_;
   KeyPoll keys_;
   std::unique_ptr<InputFile> config_;
   LeechSettings settings_;

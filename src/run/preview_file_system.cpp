@@ -1,6 +1,7 @@
 #include "run/preview_file_system.h"
 
 #include "files/journal_file.h"
+#include "report/put_back_log.h"
 #include "report/run_log.h"
 #include "runtime/failure.h"
 
@@ -120,7 +121,7 @@ std::unique_ptr<InputFile> PreviewFileSystem::openInput(const std::string& path)
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& path) {
-  if (path == JournalFile::kRunFileName) {
+  if (path == JournalFile::kRunFileName || path == JournalFile::kUndoFileName) {
     base_.checkCreateOutput(path);
     return std::make_unique<DroppedOutput>();
   }
@@ -136,7 +137,8 @@ std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& path) {
-  if (path != RunLog::kKeptFileName) {
+  if (path != RunLog::kKeptFileName && path != JournalFile::kKeptFileName &&
+      path != PutBackLog::kMendFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
   base_.checkCreateOutput(path);

@@ -17,15 +17,15 @@ namespace ratiomon {
 // - createOutput of the run log (RunLog::kFileName) first asks the base whether a run could
 //   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
 //   (standard output for ratiomon-preview): the same bytes a run writes into its log. Of the
-//   run's journal (JournalFile::kRunFileName) it asks the same, and gives an output that takes
-//   nothing. Any other file to be created is refused with Failure(permissionDenied): a preview
-//   writes no file.
+//   journals a run writes or mends (JournalFile::kRunFileName, kUndoFileName) it asks the
+//   same, and gives an output that takes nothing. Any other file to be created is refused with
+//   Failure(permissionDenied): a preview writes no file.
 // - openLog of the run log does what createOutput does, and its lock() asks the base whether
 //   another process holds the log's lock (checkLogLock), as a run would find it; the log there
-//   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of
-//   RunLog::kKeptFileName first asks whether a run could create or add to it
-//   (checkCreateOutput), then takes what a run would keep and writes nothing; any other file
-//   is refused as createOutput refuses it.
+//   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of the
+//   files a run adds to (RunLog::kKeptFileName, JournalFile::kKeptFileName, the mend's log)
+//   first asks whether a run could create or add to it (checkCreateOutput), then takes what a
+//   run would add and writes nothing; any other file is refused as createOutput refuses it.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
 //   so records are read where they lie, one at a time, as in a run. A missing file, which a

@@ -75,6 +75,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   if (run.logKept()) {
     notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview));
   }
+  for (const MendReport& mend : run.mends()) {
+    notes.warnLines(CauseText::mend(mend, CauseText::Teller::preview));
+  }
   if (!notes.empty()) {
     errors(notes.text());
   }

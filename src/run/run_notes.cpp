@@ -28,6 +28,9 @@ ErrorNotes runNotes(const CheckerRun& run, const HostConventions& host, bool cau
   if (run.logKept()) {
     notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run));
   }
+  for (const MendReport& mend : run.mends()) {
+    notes.warnLines(CauseText::mend(mend, CauseText::Teller::run));
+  }
   if (run.logUnlocked()) {
     notes.warn("warning: " + CauseText::unlockedLog());
   }

@@ -30,6 +30,8 @@ enum class RunStep : std::uint16_t {
   writeJournal = 0x0140,
   syncJournal = 0x0150,
   endJournal = 0x0160,
+  mendJournal = 0x0170,
+  keepJournal = 0x0180,
 };
 
 }  // namespace ratiomon

@@ -150,7 +150,7 @@ TEST(JournalCodecTest, WhatIsWrittenIsReadBack) {
   undo.settings.leechNote = std::string(40000, 'N');
   const JournalEnd ends[] = {{0, 0, JournalEnd::Way::finished},
                              {5, 3, JournalEnd::Way::mended},
-                             {300, 300, JournalEnd::Way::setAside}};
+                             {300, 300, JournalEnd::Way::finished}};
   for (const JournalEnd& end : ends) {
     SCOPED_TRACE(std::to_string(end.entries) + " entries");
     for (const JournalHeader& header : {sampleHeader(), undo}) {

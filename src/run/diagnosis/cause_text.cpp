@@ -60,6 +60,10 @@ std::string stepName(RunStep step) {
       return "making " + std::string(causes::kJournal) + " durable";
     case RunStep::endJournal:
       return "ending " + std::string(causes::kJournal);
+    case RunStep::mendJournal:
+      return "mending an unfinished journal";
+    case RunStep::keepJournal:
+      return "keeping an unfinished journal";
   }
   return "running";
 }
@@ -101,7 +105,9 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     case RunStep::writeJournal:
     case RunStep::syncJournal:
     case RunStep::endJournal:
-      return journalCause(fault);
+    case RunStep::mendJournal:
+    case RunStep::keepJournal:
+      return journalCause(diagnosis, fault, teller);
     case RunStep::pollKeyboard:
       if (fault.kind == FailureKind::illegalFunctionCall) {
         return "standard input gave a byte 0 where a key was read; run it with standard input "

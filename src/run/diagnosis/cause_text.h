@@ -7,6 +7,7 @@
 
 #include "platform/contracts/host_conventions.h"
 #include "run/diagnosis/run_diagnosis.h"
+#include "run/mend_report.h"
 
 namespace ratiomon {
 
@@ -56,6 +57,11 @@ class CauseText {
   // The log found in place held a killed run's entries and no summary, and was kept in
   // RATIOUNF.LOG before the run replaced it (a preview: would be).
   static std::string keptLog(Teller teller);
+
+  // What the mend of an unfinished journal found and did (a preview: would do): first a line
+  // that tells it whole, the one that warns; then a line for each record mended or left alone
+  // as a conflict. One line, for a journal that could not be read at all.
+  static std::vector<std::string> mend(const MendReport& report, Teller teller);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();

@@ -57,6 +57,11 @@ struct RunDiagnosis {
   bool logFound = false;
   std::string logOwner;
 
+  // The journal file a mend was looking at when the trap fired, and the user file its header
+  // names (empty when none, or before its header was read).
+  std::string mendingJournal;
+  std::string journalUserFile;
+
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
 };
 
