@@ -154,6 +154,12 @@ foreach(folder files platform platform/windows report rules run runtime support)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
+# The version resources are read back from the built programs (packaging/windows-version.cmake
+# lists them); the listed paths are the build host's, which the root makes wine's.
+target_link_libraries(ratiomon_platform_windows_tests PRIVATE version)
+target_compile_definitions(ratiomon_platform_windows_tests PRIVATE
+  RATIOMON_WINDOWS_ROOT="${RATIOMON_WINDOWS_ROOT}"
+  RATIOMON_VERSION_RESOURCES="${RATIOMON_WINDOWS_ROOT}${RATIOMON_VERSION_RESOURCES}")
 
 # The console's modes given back on every way out, and text read back from the console's cells,
 # need a console: the Windows layer's tests again, those of them only, on a terminal of their
@@ -256,6 +262,9 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "runs the programs as root on another user's files, and root and file owners are POSIX's"
     "FirstNightRootTest.*")
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
+    RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     ratiomon_gtest_filter(left_out RATIOMON_WHOLE_RUNS_LEFT_OUT ${suite})
     string(REGEX REPLACE "^-" "" left_out "${left_out}")

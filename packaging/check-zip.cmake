@@ -1,7 +1,9 @@
 # Builds the Windows release ZIP of a build folder and checks what it holds: its files at its
-# top, both programs as 32-bit console programs, the texts with CR LF line ends only, within 79
-# columns and without the words of a Linux system, and the demo board as shipped.
-# Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -P check-zip.cmake`.
+# top, both programs as 32-bit console programs with a version resource, the texts with CR LF
+# line ends only, within 79 columns and without the words of a Linux system, and the demo board
+# as shipped.
+# Run by CTest as
+# `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -DVERSIONED=... -P check-zip.cmake`.
 set(out ${BUILD_DIR}/zip-check)
 file(REMOVE_RECURSE ${out})
 execute_process(COMMAND ${CPACK} -G ZIP -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
@@ -27,6 +29,15 @@ set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-ni
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
 endif()
+
+# Each program of the ZIP is one that packaging/windows-version.cmake gave a version resource
+# (the Windows tests read the resources back).
+file(READ ${VERSIONED} versioned)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "\\.exe$" AND NOT versioned MATCHES "(^|\n)[^\t\n]*/${entry}\t")
+    message(FATAL_ERROR "${entry} has no version resource (ratiomon_version_resource)")
+  endif()
+endforeach()
 
 foreach(program ratiomon.exe ratiomon-preview.exe)
   # The PE header: "PE\0\0" at the offset stored at 0x3C, then the machine (0x014C, i386) and,

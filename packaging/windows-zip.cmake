@@ -45,6 +45,7 @@ if(RATIOMON_TESTS)
   add_test(NAME windows_release_zip
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${RATIOMON_ZIP_NAME}
+            -DVERSIONED=${RATIOMON_VERSION_RESOURCES}
             -P ${CMAKE_SOURCE_DIR}/packaging/check-zip.cmake)
   # The failure messages name what the ZIP holds too; only the last line says it passed.
   set_tests_properties(windows_release_zip PROPERTIES

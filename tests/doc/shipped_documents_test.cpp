@@ -117,6 +117,33 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   }
 }
 
+// A user file on a drive Windows does not have cannot be created, so the run fails
+// (FirstNightTest runs it): the sentence of each document that names such a path gives that
+// failure's status, not the warning's of a user file created empty.
+TEST(ShippedDocumentsTest, AUserFileOnAMissingDriveIsAFailureInEachDocument) {
+  struct Statement {
+    const char* file;
+    const char* status;
+  };
+  const Statement statements[] = {
+      {"README.md", "(status 1)"},
+      {"packaging/README.txt", "ERRORLEVEL 1"},
+  };
+  const std::string path = "Q:\\BBS\\USERS.DAT";
+  for (const Statement& statement : statements) {
+    SCOPED_TRACE(statement.file);
+    const std::string text = flatText(statement.file);
+    const std::size_t at = text.find(path);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t before = text.rfind(". ", at);
+    const std::size_t start = before == std::string::npos ? 0 : before + 2;
+    const std::string sentence = text.substr(start, text.find(". ", at) - start);
+    EXPECT_NE(sentence.find(statement.status), std::string::npos) << sentence;
+    EXPECT_EQ(sentence.find("3"), std::string::npos) << sentence;
+    EXPECT_EQ(text.find(path, at + path.size()), std::string::npos) << "named once";
+  }
+}
+
 // The line `cmake/nightly-runs cron` takes from the crontab and runs.
 std::string crontabLine() {
   const std::string raw = TempDir::read(testing::sourcePath("packaging/examples/crontab"));

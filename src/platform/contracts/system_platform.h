@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/host_conventions.h"
 #include "platform/contracts/output_file.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {

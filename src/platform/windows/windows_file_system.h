@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure_kind.h"
 
 namespace ratiomon {
