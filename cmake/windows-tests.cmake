@@ -21,6 +21,7 @@ endif()
 # file descriptors. Those of whole runs (RATIOMON_WHOLE_RUN_TESTS) run against ratiomon.exe
 # below, as the Linux build's cases.
 set(RATIOMON_WHOLE_RUN_TESTS
+  tests/night/nightly_test.cpp
   tests/run/cross_run_test.cpp
   tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
@@ -67,7 +68,8 @@ target_link_libraries(ratiomon_test_support PUBLIC ratiomon_core GTest::gtest)
 target_compile_definitions(ratiomon_test_support PUBLIC
   RATIOMON_SOURCE_DIR="${RATIOMON_WINDOWS_ROOT}${CMAKE_SOURCE_DIR}"
   RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
-  RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>")
+  RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>"
+  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>")
 
 # The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
 # cannot start a 32-bit program. Every test that starts a program under wine needs it, the
@@ -131,7 +133,7 @@ set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
 # The diagnosis is tested with the rest of the run.
 set(RATIOMON_TEST_FOLDERS_platform platform/codecs platform/common)
 set(RATIOMON_TEST_FOLDERS_run run run/diagnosis)
-foreach(folder files platform platform/windows report rules run runtime support)
+foreach(folder files night platform platform/windows report rules run runtime support)
   set(sources)
   if(DEFINED RATIOMON_TEST_FOLDERS_${folder})
     set(subfolders ${RATIOMON_TEST_FOLDERS_${folder}})
@@ -149,7 +151,7 @@ foreach(folder files platform platform/windows report rules run runtime support)
   string(REPLACE "/" "_" name ${folder})
   add_executable(ratiomon_${name}_tests ${sources})
   target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
-  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview)
+  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly)
   ratiomon_windows_gtest(windows_${name} ratiomon_${name}_tests)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
@@ -189,25 +191,23 @@ ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
-# The nightly job as README.txt's Task Scheduler line runs it: ratiomon-nightly.cmd beside
-# ratiomon.exe under wine's cmd, over a good night, a night with a warning and a failed one.
+# The nightly as README.txt's Task Scheduler line runs it: ratiomon-nightly.exe under wine's cmd,
+# over a good night and a failed one.
 set(RATIOMON_NIGHTLY_LEFT_OUT)
 ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-  "a recipe for the POSIX programs, and this build is for Windows"
-  NightlyRecipe.cron NightlyRecipe.systemd)
+  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*")
 if(NOT CMAKE_CROSSCOMPILING)
   ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-    "runs the Task Scheduler's line under wine's cmd, in the cross build" NightlyRecipe.windows)
+    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*")
 else()
   ratiomon_windows_test(windows_nightly_task
-    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/nightly-runs windows
-            ${CMAKE_SOURCE_DIR}/packaging/examples $<TARGET_FILE:ratiomon>
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/task-scheduler-line
+            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE:ratiomon-nightly>
             ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/nightly-task
-            ${CMAKE_SOURCE_DIR}/packaging/README.txt
             env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
             WINEDEBUG=-all ${RATIOMON_WINE})
   set_tests_properties(windows_nightly_task PROPERTIES TIMEOUT 120
-    PASS_REGULAR_EXPRESSION "nightly runs passed")
+    PASS_REGULAR_EXPRESSION "the task's line passed")
 endif()
 
 # Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
@@ -221,7 +221,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest)
 if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_tests(
     "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
@@ -242,7 +242,7 @@ else()
     CONTENT "#!/bin/sh\n# Holds the wine session of the tests' prefix open until standard input ends.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} cmd.exe /c \"set /p hold=\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
-  foreach(program ratiomon ratiomon-preview)
+  foreach(program ratiomon ratiomon-preview ratiomon-nightly)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
       CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
@@ -256,6 +256,10 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the cut is preloaded into the Linux build's own programs only"
     RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the pause at each sync is preloaded into the Linux build's own programs only"
+    NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
