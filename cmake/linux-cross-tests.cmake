@@ -5,7 +5,8 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "The native build of this source tree whose whole-run tests run against this build")
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
 # A release build's whole runs are those of its static programs, the ones its tarball ships.
-foreach(program ratiomon ratiomon-preview ratiomon-nightly make_board screen_picture)
+foreach(program ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo make_board
+        screen_picture)
   set(built ${program})
   if(RATIOMON_RELEASE AND program MATCHES "^ratiomon")
     set(built ${program}-static)
@@ -22,7 +23,7 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
   TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest FirstNightRootTest
-  ExitStatusTest NightlyTest)
+  ExitStatusTest NightlyTest UndoBinaryTest)
 # User files past 2 and 4 GiB on the 32-bit hosts, whose file offsets are not 64-bit by
 # themselves: armhf and armel under the emulator, i686 on a real kernel.
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|arm-linux-gnueabi|i686-linux-gnu)$")

@@ -22,6 +22,7 @@ endif()
 # below, as the Linux build's cases.
 set(RATIOMON_WHOLE_RUN_TESTS
   tests/night/nightly_test.cpp
+  tests/undo/undo_binary_test.cpp
   tests/run/cross_run_test.cpp
   tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
@@ -69,7 +70,8 @@ target_compile_definitions(ratiomon_test_support PUBLIC
   RATIOMON_SOURCE_DIR="${RATIOMON_WINDOWS_ROOT}${CMAKE_SOURCE_DIR}"
   RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
   RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>"
-  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>")
+  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>"
+  RATIOMON_UNDO_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-undo>")
 
 # The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
 # cannot start a 32-bit program. Every test that starts a program under wine needs it, the
@@ -151,7 +153,7 @@ foreach(folder files night platform platform/windows report rules run runtime su
   string(REPLACE "/" "_" name ${folder})
   add_executable(ratiomon_${name}_tests ${sources})
   target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
-  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly)
+  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo)
   ratiomon_windows_gtest(windows_${name} ratiomon_${name}_tests)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
@@ -221,7 +223,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest UndoBinaryTest)
 if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_tests(
     "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
@@ -242,7 +244,7 @@ else()
     CONTENT "#!/bin/sh\n# Holds the wine session of the tests' prefix open until standard input ends.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} cmd.exe /c \"set /p hold=\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
-  foreach(program ratiomon ratiomon-preview ratiomon-nightly)
+  foreach(program ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
       CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ

@@ -28,7 +28,7 @@ string(REPLACE "@BINDIR@" "/usr/local/bin" unit "${unit}")
 file(WRITE ${folder}/examples/ratiomon-nightly@.service "${unit}")
 file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
 file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 ${source}/doc/ratiomon-nightly.1
-     DESTINATION ${folder})
+     ${source}/doc/ratiomon-undo.1 DESTINATION ${folder})
 file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)
 
 # Files in a fixed order with a fixed time stamp, so that the same sources make the same

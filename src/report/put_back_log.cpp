@@ -1,8 +1,7 @@
 #include "report/put_back_log.h"
 
-#include <cstdio>
-
 #include "files/owned_fields.h"
+#include "report/date_text.h"
 #include "report/number_text.h"
 
 namespace ratiomon {
@@ -15,20 +14,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 void number(std::string& text, float value) {
   text += NumberText::format(value);
   text += ' ';
-}
-
-std::string dateText(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
-                date.year % 10000);
-  return text;
-}
-
-std::string timeText(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", date.hour % 100, date.minute % 100,
-                date.second % 100);
-  return text;
 }
 
 // The 16-bit field at `at` of the owned fields, as a record's number.
@@ -65,9 +50,15 @@ void PutBackLog::begin(std::string_view journalName, const JournalHeader& header
   text += kLineEnd;
   text += std::string(rule_, '-');
   text += kLineEnd;
-  text += journalName;
+  file_->write(text);
+  journalName_ = journalName;
+  nextJournal(header);
+}
+
+void PutBackLog::nextJournal(const JournalHeader& header) {
+  std::string text = journalName_;
   text += header.kind == JournalHeader::Kind::undo ? " OF THE UNDO OF " : " OF THE RUN OF ";
-  text += dateText(header.written) + " " + timeText(header.written);
+  text += dateTimeText(header.written);
   text += " OVER ";
   text += header.settings.userFilePath;
   text += kLineEnd;

@@ -52,6 +52,9 @@ class PutBackLog {
   // date of its header and the user file it names.
   void begin(std::string_view journalName, const JournalHeader& header);
 
+  // For a file of several journals: the line that names the next one, before its records.
+  void nextJournal(const JournalHeader& header);
+
   // One line, sent at once: what was done with the record `record` now holds (as it held it
   // before a mend or an undo changed it).
   void writeLine(Line line, const JournalEntry& entry, const UserRecord::Bytes& record);
@@ -70,6 +73,7 @@ class PutBackLog {
   Kind kind_;
   std::unique_ptr<OutputFile> file_;
   std::size_t rule_ = 0;  // the length of the header's first line, and of its rules
+  std::string journalName_;
   int counts_[7] = {};
 };
 

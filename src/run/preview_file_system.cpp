@@ -121,15 +121,16 @@ std::unique_ptr<InputFile> PreviewFileSystem::openInput(const std::string& path)
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& path) {
-  if (path == JournalFile::kRunFileName || path == JournalFile::kUndoFileName) {
+  if (path == printed_) {
     base_.checkCreateOutput(path);
-    return std::make_unique<DroppedOutput>();
+    return std::make_unique<PrintedLog>(logOutput_());
   }
-  if (path != RunLog::kFileName) {
+  if (path != RunLog::kFileName && path != PutBackLog::kUndoFileName &&
+      path != JournalFile::kRunFileName && path != JournalFile::kUndoFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
   base_.checkCreateOutput(path);
-  return std::make_unique<PrintedLog>(logOutput_());
+  return std::make_unique<DroppedOutput>();
 }
 
 std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/contracts/file_system.h"
+#include "report/run_log.h"
 
 namespace ratiomon {
 
@@ -14,12 +15,13 @@ namespace ratiomon {
 // what a real run's opens would meet, and changes nothing on disk.
 //
 // - openInput passes through to the base, so RATIOMON.CFG is read exactly as a run reads it.
-// - createOutput of the run log (RunLog::kFileName) first asks the base whether a run could
-//   create or replace the log (checkCreateOutput), then gives the output that `logOutput` makes
-//   (standard output for ratiomon-preview): the same bytes a run writes into its log. Of the
-//   journals a run writes or mends (JournalFile::kRunFileName, kUndoFileName) it asks the
-//   same, and gives an output that takes nothing. Any other file to be created is refused with
-//   Failure(permissionDenied): a preview writes no file.
+// - createOutput of the printed log (the run's RunLog::kFileName, or an undo's log for the dry
+//   run of ratiomon-undo) first asks the base whether a run could create or replace the log
+//   (checkCreateOutput), then gives the output that `logOutput` makes (standard output): the
+//   same bytes the log would get. Of the other files a run or an undo replaces (the run's log,
+//   the undo's, the journals a run writes or mends) it asks the same, and gives an output that
+//   takes nothing. Any other file to be created is refused with Failure(permissionDenied): a
+//   preview writes no file.
 // - openLog of the run log does what createOutput does, and its lock() asks the base whether
 //   another process holds the log's lock (checkLogLock), as a run would find it; the log there
 //   is read as a run reads it to judge it, and nothing is locked or emptied. openAppend of the
@@ -36,8 +38,9 @@ class PreviewFileSystem final : public FileSystem {
  public:
   using LogOutput = std::function<std::unique_ptr<OutputFile>()>;
 
-  PreviewFileSystem(FileSystem& base, LogOutput logOutput)
-      : base_(base), logOutput_(std::move(logOutput)) {}
+  // `printed` is the log whose bytes go to `logOutput`: the run's, or an undo's.
+  PreviewFileSystem(FileSystem& base, LogOutput logOutput, std::string printed = RunLog::kFileName)
+      : base_(base), logOutput_(std::move(logOutput)), printed_(std::move(printed)) {}
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
@@ -56,6 +59,7 @@ class PreviewFileSystem final : public FileSystem {
  private:
   FileSystem& base_;
   LogOutput logOutput_;
+  std::string printed_;
   std::optional<std::int64_t> userFileLength_;
 };
 

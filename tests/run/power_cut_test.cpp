@@ -20,6 +20,7 @@
 #include "support/cut_recorder.h"
 #include "support/journal_bytes.h"
 #include "support/run_harness.h"
+#include "undo/undo_run.h"
 
 namespace ratiomon {
 namespace {
@@ -43,7 +44,7 @@ const std::string kLastNight =
     BoardBuilder::config(kUsers, "LAST NIGHT'S NOTE", "10", "5", "30", "50");
 // The logs and journals a record may be named in.
 const char* const kNaming[] = {"RATIOMON.LOG", "RATIOUNF.LOG", "RATIOMND.LOG", "RATIOMON.JNL",
-                               "RATIOUNF.JNL"};
+                               "RATIOUNF.JNL", "RATIOUND.LOG", "RATIOUND.JNL"};
 
 std::string name(int n) {
   return "USER " + std::to_string(n);
@@ -78,6 +79,19 @@ std::string pageBoard() {
   return bytes;
 }
 
+// What a folder holds of the files a run or an undo reads and writes.
+Folder contents(testing::MemoryFileSystem& files) {
+  Folder after;
+  for (const char* file :
+       {"USERS.DAT", "RATIOMON.LOG", "RATIOUNF.LOG", "RATIOMON.JNL", "RATIOUNF.JNL", "RATIOUND.JNL",
+        "RATIOMND.LOG", "RATIOMON.CFG", "RATIOUND.LOG"}) {
+    if (files.exists(file)) {
+      after[file] = files.get(file);
+    }
+  }
+  return after;
+}
+
 // A run over `folder` with the day's date; what it leaves.
 Folder runOver(const Folder& folder, const std::string& config, CalendarDate date) {
   RunHarness harness;
@@ -87,14 +101,20 @@ Folder runOver(const Folder& folder, const std::string& config, CalendarDate dat
   }
   harness.files.put("RATIOMON.CFG", config);
   harness.run();
-  Folder after;
-  for (const char* file : {"USERS.DAT", "RATIOMON.LOG", "RATIOUNF.LOG", "RATIOMON.JNL",
-                           "RATIOUNF.JNL", "RATIOUND.JNL", "RATIOMND.LOG", "RATIOMON.CFG"}) {
-    if (harness.files.exists(file)) {
-      after[file] = harness.files.get(file);
-    }
+  return contents(harness.files);
+}
+
+// An undo over `folder`; what it leaves.
+Folder undoOver(const Folder& folder, CalendarDate date) {
+  testing::MemoryFileSystem files;
+  for (const auto& [file, bytes] : folder) {
+    files.put(file, bytes);
   }
-  return after;
+  RunHarness::FixedClock clock;
+  clock.date = date;
+  RunHarness::SettableStop stop;
+  UndoRun(files, clock, stop, HostConventions{}, {}).run();
+  return contents(files);
 }
 
 // Whether the state's journal is the finished one of the run that was cut, dated `date`: the
@@ -216,6 +236,39 @@ void checkEveryCut(const std::string& users) {
   ::testing::Test::RecordProperty("states", static_cast<int>(states.size()));
   ::testing::Test::RecordProperty("statesWithChanges", static_cast<int>(changed));
   ::testing::Test::RecordProperty("moments", static_cast<int>(recorder.moments()));
+}
+
+// A cut at any moment of an undo of tonight: the next run mends what the undo left part written,
+// and the next undo finishes it; either way every record holds its fields as tonight wrote them
+// or as they were before, and every record the undo put back is named by it.
+TEST(PowerCutTest, EveryStateACutOfAnUndoLeavesIsMendedOrFinished) {
+  Folder night = runOver({{kUsers, smallBoard()}}, kLastNight, {7, 3, 1996});
+  const std::string board = night.at(kUsers);
+  night = runOver(night, kRules, {7, 4, 1996});
+  const std::string tonight = night.at(kUsers);
+  ASSERT_NE(tonight, board);
+  testing::MemoryFileSystem files;
+  for (const auto& [file, bytes] : night) {
+    files.put(file, bytes);
+  }
+  files.put("RATIOMON.CFG", kRules);
+  CutRecorder recorder(files);
+  RunHarness::FixedClock clock;
+  clock.date = {7, 5, 1996};
+  RunHarness::SettableStop stop;
+  ASSERT_EQ(UndoRun(recorder.files(), clock, stop, HostConventions{}, {}).run(), ExitStatus::kGood);
+  recorder.finish();
+  ASSERT_EQ(files.get(kUsers), board);
+  const std::vector<Folder> states = recorder.states();
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    SCOPED_TRACE("state " + std::to_string(i) + " of " + std::to_string(states.size()));
+    EXPECT_EQ(problemWith(tonight, board, runOver(states[i], kQuiet, {7, 6, 1996}), nullptr), "")
+        << "after a run that changes nothing";
+    const Folder undone = undoOver(states[i], {7, 6, 1996});
+    EXPECT_EQ(problemWith(tonight, board, undone, nullptr), "") << "after the undo again";
+    EXPECT_TRUE(undone.at(kUsers) == board) << "the undo finished";
+  }
+  ::testing::Test::RecordProperty("states", static_cast<int>(states.size()));
 }
 
 TEST(PowerCutTest, EveryStateACutLeavesOnASmallBoardIsMendedAndNamed) {

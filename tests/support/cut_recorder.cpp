@@ -30,8 +30,9 @@ std::string withPage(const std::string& base, const std::string& other, std::siz
 
 CutRecorder::CutRecorder(MemoryFileSystem& files) : inner_(files), faulty_(files, {}) {
   // Every file the folder holds at the start was durable before the run.
-  for (const char* name : {"RATIOMON.CFG", "USERS.DAT", "RATIOMON.LOG", "RATIOUNF.LOG",
-                           "RATIOMON.JNL", "RATIOUNF.JNL", "RATIOUND.JNL", "RATIOMND.LOG"}) {
+  for (const char* name :
+       {"RATIOMON.CFG", "USERS.DAT", "RATIOMON.LOG", "RATIOUNF.LOG", "RATIOMON.JNL", "RATIOUNF.JNL",
+        "RATIOUND.JNL", "RATIOMND.LOG", "RATIOUND.LOG"}) {
     History& history = histories_[name];
     std::optional<std::string> bytes;
     if (inner_.exists(name)) {

@@ -1,8 +1,7 @@
 #include "run/diagnosis/journal_causes.h"
 
-#include <cstdio>
-
 #include "files/journal_file.h"
+#include "report/date_text.h"
 #include "report/put_back_log.h"
 #include "run/diagnosis/cause_words.h"
 #include "run/journal_mend.h"
@@ -26,11 +25,7 @@ std::string whose(const MendReport& report) {
 }
 
 std::string begun(const JournalHeader& header) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", header.written.month % 100,
-                header.written.day % 100, header.written.year % 10000, header.written.hour % 100,
-                header.written.minute % 100, header.written.second % 100);
-  return text;
+  return dateTimeText(header.written);
 }
 
 }  // namespace
