@@ -48,7 +48,8 @@ else()
     HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
-    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "Windows' read-only attribute; the Windows build's whole runs run it"
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)

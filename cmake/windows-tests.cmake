@@ -44,6 +44,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
 set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
+  tests/support/paused_program.cpp
   tests/support/piped_program.cpp
   tests/support/program_run.cpp
   tests/support/pseudo_terminal.cpp
@@ -135,7 +136,7 @@ set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
 # The diagnosis is tested with the rest of the run.
 set(RATIOMON_TEST_FOLDERS_platform platform/codecs platform/common)
 set(RATIOMON_TEST_FOLDERS_run run run/diagnosis)
-foreach(folder files night platform platform/windows report rules run runtime support)
+foreach(folder files night platform platform/windows report rules run runtime support undo)
   set(sources)
   if(DEFINED RATIOMON_TEST_FOLDERS_${folder})
     set(subfolders ${RATIOMON_TEST_FOLDERS_${folder}})
@@ -261,7 +262,8 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the pause at each sync is preloaded into the Linux build's own programs only"
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
-    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
