@@ -198,11 +198,22 @@ set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "REC
 # over a good night and a failed one.
 set(RATIOMON_NIGHTLY_LEFT_OUT)
 ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*")
+  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*"
+  "MendRecipes.*")
 if(NOT CMAKE_CROSSCOMPILING)
   ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*")
+    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*"
+    "StartBatchLine.*")
 else()
+  # The mend at boot as README.txt's line in the board's start batch file runs it.
+  ratiomon_windows_test(windows_start_batch_line
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/start-batch-line
+            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE_DIR:ratiomon-undo>
+            ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/start-batch-line
+            env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
+            WINEDEBUG=-all ${RATIOMON_WINE})
+  set_tests_properties(windows_start_batch_line PROPERTIES TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "the start batch line passed")
   ratiomon_windows_test(windows_nightly_task
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/task-scheduler-line
             ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE:ratiomon-nightly>

@@ -32,6 +32,7 @@ execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_
 foreach(file bin/ratiomon bin/ratiomon-preview bin/ratiomon-nightly bin/ratiomon-undo
              share/man/man1/ratiomon-undo.1.gz
              lib/systemd/system/ratiomon-nightly@.service lib/systemd/system/ratiomon-nightly@.timer
+             lib/systemd/system/ratiomon-mend@.service
              share/man/man1/ratiomon-nightly.1.gz share/doc/ratiomon/README.gz
              share/doc/ratiomon/examples/crontab share/doc/ratiomon/demo/RATIOMON.CFG
              share/doc/ratiomon/demo/USERS.DAT)
