@@ -69,7 +69,11 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
     notes.line(run.trapMessage());
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::preview, host));
   }
-  for (const std::string& warning : CauseText::warnings(diagnosis, host)) {
+  for (const std::string& note : CauseText::notes(diagnosis, host)) {
+    notes.note(note);
+  }
+  for (const std::string& warning :
+       CauseText::warnings(diagnosis, CauseText::Teller::preview, host)) {
     notes.warn("warning: " + warning);
   }
   if (run.logKept()) {

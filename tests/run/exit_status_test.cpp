@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/board_builder.h"
 #include "support/built_programs.h"
 #include "support/io_faults.h"
+#include "support/occurrences.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -257,6 +259,92 @@ TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
       EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), BoardBuilder::exampleBoard());
     }
   }
+}
+
+// The preview's status is the run's, on every configuration and board: the preview warns of
+// exactly what the run warns of (one list for both), a byte order mark is a note that changes
+// neither, and what fails one fails the other. Over each configuration of the first table and
+// each board of the second, the preview and then the run in the same folder (the preview
+// changes nothing), standard input from the null device for both; each configuration's status
+// on the example board and each board's under the usual settings are given, so that the table
+// holds good nights, warned ones and failed ones.
+TEST(ExitStatusTest, ThePreviewsStatusIsTheRunsOnEveryConfigurationAndBoard) {
+  const auto numbers = [](const char* path, const char* minDownloads, const char* leech,
+                          const char* restore, const char* exempt) {
+    return BoardBuilder::config(path, "UPLOAD TO RAISE YOUR ACCESS", minDownloads, leech, restore,
+                                exempt);
+  };
+  const std::string usual = numbers("USERS.DAT", "10", "10", "20", "50");
+  struct Configuration {
+    const char* what;
+    std::string text;
+    int onTheExampleBoard;
+  };
+  const Configuration configurations[] = {
+      {"the usual settings", usual, 0},
+      {"a threshold with no digit", numbers("USERS.DAT", "ten", "10", "20", "50"), 3},
+      {"a threshold with a thousands separator", numbers("USERS.DAT", "1,000", "10", "20", "50"),
+       3},
+      {"an empty leech level", numbers("USERS.DAT", "10", "", "20", "50"), 3},
+      {"a restore level at the leech level", numbers("USERS.DAT", "10", "10", "10", "50"), 3},
+      {"an exempt level at the restore level", numbers("USERS.DAT", "10", "10", "20", "20"), 3},
+      {"a leech level no record holds", numbers("USERS.DAT", "10", "40000", "40001", "40002"), 1},
+      {"a restore level no record holds", numbers("USERS.DAT", "10", "10", "40000", "40001"), 1},
+      {"the leech rule off", numbers("USERS.DAT", "-1", "10", "20", "50"), 0},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + usual, 0},
+      {"carriage returns alone", "USERS.DAT\rNOTE\r10\r10\r20\r50\r", 0},
+      {"UTF-16", std::string("\xFF\xFEU\0S\0E\0R\0S\0.\0D\0A\0T\0\r\0\n\0", 24), 1},
+      {"line feeds alone", "USERS.DAT\nNOTE\n10\n10\n20\n50\n", 1},
+      {"five lines", "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n", 1},
+      {"a number too large", numbers("USERS.DAT", "1E400", "10", "20", "50"), 1},
+      {"a user file that is not there", numbers("NOSUCH.DAT", "10", "10", "20", "50"), 3},
+      {"a path with a byte above 127", numbers("CAF\x82.DAT", "10", "10", "20", "50"), 3},
+  };
+  const BoardBuilder::User lurkers[] = {{"LURKER", 20, 2, 0}, {"NEWCOMER", 20, 0, 0}};
+  const BoardBuilder::User leeches[] = {{"NIGHT OWL", 30, 15, 0}, {"OLD MILLER", 10, 40, 0}};
+  struct Board {
+    const char* what;
+    std::optional<std::string> users;  // USERS.DAT; nothing when there is none
+    int underTheUsualSettings;
+  };
+  const Board boards[] = {
+      {"the example board", BoardBuilder::exampleBoard(), 0},
+      {"the example board and a tail", BoardBuilder::exampleBoard() + std::string(585, '\xA5'), 3},
+      {"users no rule changes", BoardBuilder::board(lurkers), 0},
+      {"leeches only", BoardBuilder::board(leeches), 0},
+      {"the demo board", TempDir::read(testing::sourcePath("demo/USERS.DAT")), 0},
+      {"an empty user file", std::string(), 3},
+      {"no user file", std::nullopt, 3},
+  };
+  std::set<int> seen;
+  for (const Configuration& configuration : configurations) {
+    for (const Board& board : boards) {
+      SCOPED_TRACE(std::string(configuration.what) + ", " + board.what);
+      TempDir dir;
+      TempDir::write(dir.file("RATIOMON.CFG"), configuration.text);
+      if (board.users) {
+        TempDir::write(dir.file("USERS.DAT"), *board.users);
+      }
+      const auto previewed = ProgramRun{binary(Program::preview), {}, dir.path()}.run();
+      const auto ran = ProgramRun{binary(Program::ratiomon), {}, dir.path()}.run();
+      EXPECT_EQ(previewed.exitStatus, ran.exitStatus) << "ratiomon-preview:\n"
+                                                      << previewed.errors << "ratiomon:\n"
+                                                      << ran.errors;
+      EXPECT_EQ(testing::occurrences(previewed.errors, ": warning: "),
+                testing::occurrences(ran.errors, ": warning: "))
+          << "ratiomon-preview:\n"
+          << previewed.errors << "ratiomon:\n"
+          << ran.errors;
+      if (board.what == boards[0].what) {
+        EXPECT_EQ(ran.exitStatus, configuration.onTheExampleBoard);
+      }
+      if (configuration.what == configurations[0].what) {
+        EXPECT_EQ(ran.exitStatus, board.underTheUsualSettings);
+      }
+      seen.insert(ran.exitStatus);
+    }
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 3}));
 }
 
 // DOS's /? asks for help where DOS switches are the custom, and is an argument like any other
