@@ -37,6 +37,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/terminal_keys_test.cpp
   tests/run/terminal_run_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
+  tests/support/held_pipe.cpp
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
   tests/support/piped_program.cpp

@@ -107,9 +107,15 @@ int previewOnSystem(int argc, const char* const argv[]) {
       errors(commandLine.usageLine());
       return kPreviewUsage;
   }
+  // A stop ends the preview at once, as it always did, but first says that what it printed is
+  // cut short: standard output then holds a log that stops anywhere, and no summary or word on
+  // standard error would tell so. Once all is written, a stop cuts nothing.
+  noteStopsOnError(
+      CauseText::wrapped("ratiomon-preview: " + CauseText::stoppedPreview() + "\n", columns));
   const int status = runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
       SystemPlatform::conventions(), gatherAdviceFacts);
+  noteStopsOnError({});
   // Double-clicked, the preview's window would close on its log before it could be read.
   // A stop that ends that wait (Ctrl-C, a closed window) ends the preview as it ends a run
   // that has written its summary: only the status tells of it.

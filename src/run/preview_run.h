@@ -42,7 +42,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
 // and standard error, its lines wrapped to the width of a console or terminal it is shown in,
 // and then a console window that would close with it kept open as the run's is
-// (SystemPlatform::keepFinalOutput).
+// (SystemPlatform::keepFinalOutput). A stop before all is written ends it at once, after a line
+// on standard error that its output is cut short (CauseText::stoppedPreview, noteStopsOnError);
+// one in the closing wait ends it as it ends a run.
 int previewOnSystem(int argc, const char* const argv[]);
 
 }  // namespace ratiomon

@@ -19,6 +19,7 @@
 #include "runtime/program_version.h"
 #include "support/board_builder.h"
 #include "support/built_programs.h"
+#include "support/held_pipe.h"
 #include "support/io_faults.h"
 #include "support/occurrences.h"
 #include "support/piped_program.h"
@@ -381,42 +382,70 @@ TEST(ExitStatusTest, VersionIsTheBuildsOneVersion) {
   }
 }
 
+// What a preview stopped before it was done says on standard error.
+const std::string kStoppedPreview =
+    "ratiomon-preview: stopped before it was done: the log on standard output is cut short, or "
+    "missing, so it is not the RATIOMON.LOG a run would write, and warnings may be missing too\n";
+
+// A board whose log is longer than the preview's buffer and the held pipe its output goes
+// into, so that the preview waits in the middle of it for a reader.
+void longLogBoard(const TempDir& dir) {
+  writeConfig(dir);
+  TempDir::write(dir.file("USERS.DAT"), BoardBuilder::leeches(2000));
+}
+
 // A stop by each stop signal, at the start (the configuration still coming through a FIFO,
 // before the log is open) and in the walk: after its finishing path the process ends by that
 // same signal, with the summary written where the log was open and nothing written before.
+// The preview, which has no finishing path to give its output, ends at once by the signal,
+// after a line on standard error that what it printed is cut short: at the start, and in the
+// middle of its log, where it waits for a reader of the full pipe its output goes to.
 TEST(ExitStatusTest, AStopEndsTheProcessByItsSignal) {
   if (testing::programIsWindows()) {
     GTEST_SKIP() << "the Windows program knows no POSIX signals; Ctrl-C is TerminalKeysTest's";
   }
-  enum class When { atTheStart, inTheWalk };
+  enum class When { atTheStart, inTheWalk, inTheLog };
   struct Case {
     Program program;
     When when;
   };
-  // The preview takes no keys and walks without a pause, so only its start can be caught.
+  // The preview takes no keys and walks without a pause: it is caught at its start, and where
+  // its output waits.
   const Case cases[] = {
       {Program::ratiomon, When::atTheStart},
       {Program::ratiomon, When::inTheWalk},
       {Program::preview, When::atTheStart},
+      {Program::preview, When::inTheLog},
   };
   for (const Case& c : cases) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-      SCOPED_TRACE(nameOf(c.program) +
-                   (c.when == When::atTheStart ? " at the start" : " in the walk") + ", signal " +
+      const char* const when[] = {" at the start", " in the walk", " in the log"};
+      SCOPED_TRACE(nameOf(c.program) + when[static_cast<int>(c.when)] + ", signal " +
                    std::to_string(signal));
       TempDir dir;
       int feed = -1;
+      std::optional<testing::HeldPipe> output;
+      testing::PipedProgram::Start start;
       if (c.when == When::atTheStart) {
         ASSERT_EQ(mkfifo(dir.file("RATIOMON.CFG").c_str(), 0600), 0);
         // Held open for writing, so the program's read waits for bytes that never come.
         feed = ::open(dir.file("RATIOMON.CFG").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(feed, 0);
+      } else if (c.when == When::inTheLog) {
+        longLogBoard(dir);
+        output.emplace();
+        start.output = output->writeEnd();
       } else {
         goodBoard(dir);
       }
-      testing::PipedProgram program(binary(c.program), {}, dir.path());
+      testing::PipedProgram program(binary(c.program), {}, dir.path(), start);
+      if (output) {
+        output->closeWriteEnd();
+      }
       if (c.when == When::atTheStart) {
         ASSERT_TRUE(program.waitUntilOpened(dir.file("RATIOMON.CFG")));
+      } else if (c.when == When::inTheLog) {
+        ASSERT_TRUE(output->waitUntilFull());
       } else {
         // Two records done, the program waits for the key of the third.
         ASSERT_TRUE(program.send("xx"));
@@ -429,8 +458,16 @@ TEST(ExitStatusTest, AStopEndsTheProcessByItsSignal) {
         ::close(feed);
       }
       EXPECT_EQ(result.signal, signal) << "status " << result.exitStatus;
-      EXPECT_EQ(result.errors, "");
-      if (c.when == When::atTheStart) {
+      EXPECT_EQ(result.errors, c.program == Program::preview ? kStoppedPreview : "");
+      if (c.when == When::inTheLog) {
+        // What came through is the start of the whole log, and not the whole log.
+        const std::string cut = output->drain();
+        const std::string whole = ProgramRun{binary(c.program), {}, dir.path()}.run().output;
+        EXPECT_EQ(cut.size(), static_cast<std::size_t>(testing::HeldPipe::kCapacity));
+        EXPECT_GT(whole.size(), cut.size());
+        EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "the log cut short";
+        EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
+      } else if (c.when == When::atTheStart) {
         EXPECT_EQ(result.output, "") << "a run stopped before its log shows nothing";
         EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG")));
         EXPECT_FALSE(TempDir::exists(dir.file("USERS.DAT")));

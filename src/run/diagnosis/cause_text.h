@@ -58,6 +58,9 @@ class CauseText {
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();
 
+  // A stop ended a preview before it was done, so what it printed is cut short.
+  static std::string stoppedPreview();
+
   // The status screen was shown in a window of this many columns and rows, smaller than it.
   static std::string smallWindow(int columns, int rows, const HostConventions& host);
 
