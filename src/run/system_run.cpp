@@ -8,9 +8,8 @@
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/command_line.h"
-#include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
-#include "run/error_notes.h"
+#include "run/run_notes.h"
 
 namespace ratiomon {
 
@@ -36,33 +35,8 @@ int runInSession(SystemPlatform& system) {
   // sees the screen, and the mail of a scheduled run should say what to mend. Warnings go to
   // every standard error, a terminal's too: the screen shows none of them, and each one makes
   // the status tell a script to look (ErrorNotes).
-  const HostConventions host = SystemPlatform::conventions();
-  RunDiagnosis diagnosis = run.diagnosis();
-  gatherAdviceFacts(diagnosis);
-  ErrorNotes notes("ratiomon: ");
-  // A run refused because another holds the log is most likely a sysop's hand run beside a
-  // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
-  if (run.trapFired() && (!system.errorIsTerminal() || run.logHeldByAnother())) {
-    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
-  }
-  // What the run took as it was but most likely was not meant (a setting that defeats the
-  // rules, a run over no users, root's files left behind) looks like a good night on the
-  // screen. The preview warns of the same, so that its status is the run's.
-  for (const std::string& warning : CauseText::warnings(diagnosis, CauseText::Teller::run, host)) {
-    notes.warn("warning: " + warning);
-  }
-  if (const auto unwritten = run.unwrittenRecord()) {
-    notes.warn(CauseText::unwrittenRecord(*unwritten));
-  }
-  if (run.logKept()) {
-    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run));
-  }
-  if (run.logUnlocked()) {
-    notes.warn("warning: " + CauseText::unlockedLog());
-  }
-  if (const auto window = session.display().clippedWindow()) {
-    notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
-  }
+  const ErrorNotes notes = runNotes(run, SystemPlatform::conventions(), !system.errorIsTerminal(),
+                                    session.display().clippedWindow());
   if (!notes.empty()) {
     system.writeError(CauseText::wrapped(notes.text(), system.errorColumns()));
   }

@@ -158,7 +158,7 @@ TEST(ShippedDocumentsTest, AUserFileOnAMissingDriveIsAFailureInEachDocument) {
   }
 }
 
-// The line `cmake/nightly-runs cron` takes from the crontab and runs.
+// The line `cmake/nightly-recipes` takes from the crontab and runs.
 std::string crontabLine() {
   const std::string raw = TempDir::read(testing::sourcePath("packaging/examples/crontab"));
   std::size_t from = 0;
@@ -189,12 +189,16 @@ std::string taskCommand(const std::string& file) {
 TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   const std::string cron = crontabLine();
   ASSERT_NE(cron.find("ratiomon-nightly"), std::string::npos) << cron;
-  for (const char* file : {"README.md", "packaging/README.release", "doc/ratiomon.1"}) {
+  for (const char* file :
+       {"README.md", "packaging/README.release", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_NE(flatText(file).find(cron), std::string::npos) << file << " quotes another cron line";
   }
+  // cron's PATH is /usr/bin:/bin, where the Debian package puts the program: the line calls it
+  // by name.
+  EXPECT_NE(cron.find(" ratiomon-nightly /srv/bbs"), std::string::npos) << cron;
   const std::string task = taskCommand("packaging/README.txt");
-  ASSERT_NE(task.find("ratiomon-nightly.cmd"), std::string::npos) << task;
-  for (const char* file : {"README.md", "doc/ratiomon.1"}) {
+  ASSERT_NE(task.find("ratiomon-nightly.exe"), std::string::npos) << task;
+  for (const char* file : {"README.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_EQ(taskCommand(file), task) << file;
   }
 }

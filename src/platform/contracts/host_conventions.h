@@ -28,6 +28,8 @@ struct HostConventions {
   std::string_view helpSwitch;
   std::string_view stoppedStatus;
   std::string_view manualPage;
+  // How a line of a text file this program writes for a sysop ends (the nightly's files).
+  std::string_view lineEnd;
 
   // Linux and other Unix systems: a backslash or a drive letter is part of a file name, and a
   // name is the bytes written. iconv (of the C library) converts a UTF-16 file into the board's
@@ -47,7 +49,8 @@ struct HostConventions {
             "/srv/bbs/USERS.DAT",
             "",
             "128+n  stopped by signal n (TERM, INT or HUP)",
-            "man %s"};
+            "man %s",
+            "\n"};
   }
 
   // Windows: DOS paths work as written; Notepad keeps whatever line ends a file has, so the
@@ -66,7 +69,8 @@ struct HostConventions {
             "C:\\BBS\\USERS.DAT",
             "/?",
             "-1073741510  (0xC000013A) stopped by Ctrl-C, Ctrl-Break or closing the window",
-            "%s.txt beside the program"};
+            "%s.txt beside the program",
+            "\r\n"};
   }
 };
 

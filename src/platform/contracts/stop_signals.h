@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/contracts/stop_flag.h"
@@ -20,6 +21,12 @@ void holdStopSignals();
 // the session had ended, still held back, is taken the same way. On Windows with the status a
 // program ended by Ctrl-C has (STATUS_CONTROL_C_EXIT). Returns when no stop was asked for.
 void endByStop(const StopFlag& stop);
+
+// For a raised `stop`: the exit status that endByStop(stop) leaves the starter with (128 + the
+// signal's number on POSIX systems; STATUS_CONTROL_C_EXIT, -1073741510, on Windows), and what
+// stopped it in words ("signal 15"; "Ctrl-C or a closed window").
+int stoppedExitStatus(const StopFlag& stop);
+std::string stopCause(const StopFlag& stop);
 
 // For a program without an operator session, whose output a stop cuts short (the preview):
 // from this call on, a stop (SIGTERM, SIGINT or SIGHUP; on Windows Ctrl-C, Ctrl-Break, the

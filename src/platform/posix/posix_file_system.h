@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/folder_changes.h"
 #include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 
@@ -9,8 +10,9 @@ namespace ratiomon {
 // FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
 // Files are opened close-on-exec; the one lock taken is the run's on its log (LogFile::lock),
 // never one on the user file, which the board shares. A stop ends an open or a read
-// that waits (a FIFO, a pipe), never a read or write of the user file.
-class PosixFileSystem final : public FileSystem {
+// that waits (a FIFO, a pipe), never a read or write of the user file. It makes the changes to
+// folders that the nightly makes too.
+class PosixFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit PosixFileSystem(const StopFlag& stop) : stop_(stop) {}
 
@@ -24,6 +26,11 @@ class PosixFileSystem final : public FileSystem {
   void checkOpenShared(const std::string& path) override;
   void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
+
+  void makeFolder(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
+  void replace(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
 
  private:
   const StopFlag& stop_;

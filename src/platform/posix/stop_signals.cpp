@@ -13,6 +13,23 @@ namespace {
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kStops = sizeof kStopSignals / sizeof kStopSignals[0];
 
+// The signal that raised `stop`, or else one that came since the session put the mask of the
+// start back and waits, pending; 0 when there is none.
+int stoppedSignal(const StopFlag& stop) {
+  if (stop.cause() > 0) {
+    return stop.cause();
+  }
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  for (const int candidate : kStopSignals) {
+    if (sigismember(&pending, candidate) == 1) {
+      return candidate;
+    }
+  }
+  return 0;
+}
+
 sigset_t stopSet() {
   sigset_t stops;
   sigemptyset(&stops);
@@ -73,21 +90,18 @@ void holdStopSignals() {
 }
 
 void endByStop(const StopFlag& stop) {
-  int number = stop.cause() > 0 ? stop.cause() : 0;
-  if (number == 0) {
-    // The session has put the mask of the start back, so a stop since then waits, pending.
-    sigset_t pending;
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    for (const int candidate : kStopSignals) {
-      if (number == 0 && sigismember(&pending, candidate) == 1) {
-        number = candidate;
-      }
-    }
-  }
+  const int number = stoppedSignal(stop);
   if (number != 0) {
     endBy(number);
   }
+}
+
+int stoppedExitStatus(const StopFlag& stop) {
+  return 128 + stoppedSignal(stop);
+}
+
+std::string stopCause(const StopFlag& stop) {
+  return "signal " + std::to_string(stoppedSignal(stop));
 }
 
 void noteStopsOnError(std::string_view note) {

@@ -57,6 +57,15 @@ void endByStop(const StopFlag& stop) {
   }
 }
 
+int stoppedExitStatus(const StopFlag&) {
+  return static_cast<int>(STATUS_CONTROL_C_EXIT);
+}
+
+// Windows does not say which of its control events it was.
+std::string stopCause(const StopFlag&) {
+  return "Ctrl-C or a closed window";
+}
+
 // A process started with Ctrl-C ignored (a new process group's) is never handed Ctrl-C, so it
 // stays ignored.
 void noteStopsOnError(std::string_view note) {

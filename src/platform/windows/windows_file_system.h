@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/folder_changes.h"
 #include "platform/contracts/stop_flag.h"
 #include "runtime/failure_kind.h"
 
@@ -11,8 +14,9 @@ namespace ratiomon {
 // FileSystem over Win32 file handles. Paths go to CreateFileA exactly as written, so a DOS
 // path such as D:\BOARD\USERS.DAT works as it stands. Every file is opened with sharing for
 // reading and writing; the one lock taken is the run's on its log (LogFile::lock), never one
-// on the user file, which the board shares; handles are not inherited by child processes.
-class WindowsFileSystem final : public FileSystem {
+// on the user file, which the board shares; handles are not inherited by child processes. It
+// makes the changes to folders that the nightly makes too.
+class WindowsFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit WindowsFileSystem(const StopFlag& stop) : stop_(stop) {}
 
@@ -30,6 +34,11 @@ class WindowsFileSystem final : public FileSystem {
   void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
 
+  void makeFolder(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
+  void replace(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
+
  private:
   const StopFlag& stop_;
 };
@@ -42,5 +51,9 @@ std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop);
 // The failure a Windows error stands for; `device` tells a character device or pipe from a
 // disk file, since their read and write errors are reported differently.
 FailureKind failureFromWindowsError(DWORD error, bool device);
+
+// The system's own words for an error ("Access is denied"), without the line end, in the OEM
+// code page that every text on standard error is written in.
+std::string systemText(DWORD error);
 
 }  // namespace ratiomon

@@ -99,7 +99,8 @@ TEST(VersionResourceTest, EachProgramCarriesTheBuildsVersionDescriptionAndCopyri
   for (const Program& program : programs) {
     names.push_back(program.path.substr(program.path.find_last_of("/\\") + 1));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"ratiomon.exe", "ratiomon-preview.exe"}))
+  EXPECT_EQ(names, (std::vector<std::string>{"ratiomon.exe", "ratiomon-preview.exe",
+                                             "ratiomon-nightly.exe"}))
       << "the programs of the ZIP, each with its resource";
   const std::string copyright = licenseCopyright();
   ASSERT_NE(copyright, "");
