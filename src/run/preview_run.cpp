@@ -94,7 +94,8 @@ int previewOnSystem(int argc, const char* const argv[]) {
   const CommandLine commandLine("ratiomon-preview",
                                 "Started in the folder that holds RATIOMON.CFG, it prints the\n"
                                 "RATIOMON.LOG that ratiomon would write now, and changes nothing.\n"
-                                "Its exit status is the one that run would have.",
+                                "Its exit status is the one that run would have (keys on its\n"
+                                "standard input aside).",
                                 SystemPlatform::conventions());
   switch (commandLine.read(argc, argv)) {
     case CommandLine::Request::run:
