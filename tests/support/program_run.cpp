@@ -64,9 +64,11 @@ ProgramRun::Result ProgramRun::run() const {
     }
   }
   const bool drained = outputThroughPipe || onTerminal;
+  const bool errorsDrained = onTerminal && errorsOnTerminal;
   // Created before the fork, so that they exist whatever becomes of the child.
-  const int out = drained ? outputPipe[1] : createCapture(outPath);
-  const int err = createCapture(errPath);
+  const int out =
+      drained ? outputPipe[1] : createCapture(outputFile.empty() ? outPath : outputFile);
+  const int err = errorsDrained ? outputPipe[1] : createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
@@ -99,7 +101,9 @@ ProgramRun::Result ProgramRun::run() const {
   if (!drained) {
     close(out);
   }
-  close(err);
+  if (!errorsDrained) {
+    close(err);
+  }
   std::string piped;
   auto drain = [&] {
     char buffer[4096];
@@ -140,10 +144,12 @@ ProgramRun::Result ProgramRun::run() const {
     drain();
     close(outputPipe[0]);
     result.output = piped;
-  } else {
+  } else if (outputFile.empty()) {
     result.output = TempDir::read(outPath);
   }
-  result.errors = TempDir::read(errPath);
+  if (!errorsDrained) {
+    result.errors = TempDir::read(errPath);
+  }
   return result;
 }
 

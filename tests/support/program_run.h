@@ -25,6 +25,11 @@ struct ProgramRun {
   // rows, the program's controlling terminal; what it writes there is the captured output.
   int terminalColumns = 0;
   int terminalRows = 0;
+  // With a terminal, standard error is that terminal too, as a sysop at the terminal has it:
+  // what the program writes there is then part of `output`, and `errors` stays empty.
+  bool errorsOnTerminal = false;
+  // When set, standard output goes to this file (such as /dev/full) and is not captured.
+  std::string outputFile{};
   // Changes to the environment the program gets: "NAME=VALUE" sets a variable, a bare "NAME"
   // takes it out.
   std::vector<std::string> environment{};
