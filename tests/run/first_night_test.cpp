@@ -3,6 +3,7 @@
 // an editor's mark or a UTF-16 file. The rows apply as each system names files; under wine the
 // Windows programs run the rows that apply there.
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,16 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
   }
 }
 
+// A user number that /etc/passwd gives no name, for a board's folder that belongs to nobody
+// known by name.
+unsigned namelessUser() {
+  unsigned uid = 4242;
+  while (::getpwuid(uid) != nullptr) {
+    ++uid;
+  }
+  return uid;
+}
+
 // Root may replace any file, so a run by root goes well, and leaves the board's user a log (and
 // a user file) it cannot replace. The cases need root; CI runs the tests as root.
 TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwner) {
@@ -234,6 +245,10 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
     GTEST_SKIP() << "these cases run the programs as root on files of another user: run the "
                     "tests as root";
   }
+  // What of the board is another user's: the folder and all in it, the user file alone in a
+  // folder of root's, or the folder only, given to a user without a name.
+  enum class Given { folder, userFileOnly, folderToNameless };
+  const std::string nameless = std::to_string(namelessUser());
   struct Case {
     const char* what;
     bool preview;
@@ -243,6 +258,7 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
     int status;
     std::vector<std::string> errorsHold;
     std::vector<std::string> errorsLack = {};
+    Given given = Given::folder;
   };
   const Case cases[] = {
       {"a run by root in the board's folder",
@@ -280,12 +296,43 @@ TEST(FirstNightRootTest, ARootRunOnAnotherUsersBoardIsWarnedAndItsLogNamedByOwne
        {"ratiomon: warning: this run was root's, in the current folder, which belongs to the user "
         "\"nobody\": the files there keep their owner when root writes them"},
        {"now root's"}},
+      // The owner of the user file counts where the folder is root's own.
+      {"a run by root on the board's user's user file, in root's folder",
+       false,
+       true,
+       false,
+       false,
+       3,
+       {"ratiomon: warning: this run was root's, on the user file \"USERS.DAT\" (line 1 of "
+        "RATIOMON.CFG), which belongs to the user \"nobody\"",
+        "sudo -u nobody ratiomon"},
+       {},
+       Given::userFileOnly},
+      // sudo takes a user without a name as '#' and the number, which a shell must not take for
+      // a comment; systemd the bare number.
+      {"a run by root in the folder of a user without a name",
+       false,
+       true,
+       false,
+       false,
+       3,
+       {"ratiomon: warning: this run was root's, in the current folder, which belongs to the user "
+        "\"#" +
+            nameless + "\"",
+        "sudo -u '#" + nameless + "' ratiomon (and User=" + nameless + " in a systemd unit)"},
+       {},
+       Given::folderToNameless},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     BoardBuilder::copyDemo(dir.path());
-    if (!c.rootsLog) {
+    if (c.given == Given::userFileOnly) {
+      ASSERT_EQ(::chown(dir.file("USERS.DAT").c_str(), testing::kNobody, testing::kNobody), 0);
+    } else if (c.given == Given::folderToNameless) {
+      const auto uid = static_cast<uid_t>(std::stoul(nameless));
+      ASSERT_EQ(::chown(dir.path().c_str(), uid, uid), 0);
+    } else if (!c.rootsLog) {
       if (c.boardsLog) {
         TempDir::write(dir.file("RATIOMON.LOG"), "the board's user's log\r\n");
       }
