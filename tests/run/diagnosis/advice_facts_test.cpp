@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -20,10 +23,37 @@ namespace {
 using testing::TempDir;
 using Fault = RunDiagnosis::Fault;
 
+std::string upper(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return name;
+}
+
+// A name in the root folder as this process sees it (under qemu-user, the target's root) that
+// has a lower-case letter and that no other name there matches but for case.
+std::string rootName() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/")) {
+    names.push_back(entry.path().filename().string());
+  }
+  for (const std::string& name : names) {
+    const bool alone = std::count_if(names.begin(), names.end(), [&](const std::string& other) {
+                         return upper(other) == upper(name);
+                       }) == 1;
+    if (alone && upper(name) != name) {
+      return name;
+    }
+  }
+  return {};
+}
+
 TEST(AdviceFactsTest, ANameInAnotherCaseIsLookedForBesideAMissingOrEmptyUserFileOnly) {
   TempDir board;
   TempDir::write(board.file("users.dat"), "");
   const std::string beside = board.file("USERS.DAT");
+  const std::string root = rootName();
+  ASSERT_FALSE(root.empty()) << "the root folder has no name to write in upper case";
   struct Case {
     const char* what;
     std::string path;
@@ -38,7 +68,8 @@ TEST(AdviceFactsTest, ANameInAnotherCaseIsLookedForBesideAMissingOrEmptyUserFile
       {"a user file a preview found missing", beside, false, std::nullopt,
        Fault{RunStep::openUserFile, FailureKind::fileNotFound, ""}, "users.dat"},
       // The root folder is a folder like any other: "/USERS.DAT" beside "/users.dat".
-      {"a user file the run created in the root folder", "/ETC", true, 0, std::nullopt, "etc"},
+      {"a user file the run created in the root folder", "/" + upper(root), true, 0, std::nullopt,
+       root},
       {"a user file with users", beside, false, 11700, std::nullopt, ""},
       {"a log that cannot be replaced", beside, false, std::nullopt,
        Fault{RunStep::openLog, FailureKind::permissionDenied, ""}, ""},
