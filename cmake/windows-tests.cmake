@@ -29,10 +29,12 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
+  tests/run/planted_names_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
   tests/run/ratiomon_binary_test.cpp
   tests/run/ratiomon_preview_binary_test.cpp
+  tests/run/root_run_test.cpp
   tests/run/sysop_mistakes_test.cpp
   tests/run/terminal_keys_test.cpp
   tests/run/terminal_run_test.cpp)

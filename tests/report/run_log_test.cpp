@@ -192,16 +192,26 @@ TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
     const char* what;
     std::optional<std::string> found;
     std::optional<std::string> keptBefore;
-    bool kept;
+    RunLog::Kept kept;
     std::optional<std::string> keptAfter;
   } cases[] = {
-      {"no log", std::nullopt, std::nullopt, false, std::nullopt},
-      {"a finished log", finished, std::nullopt, false, std::nullopt},
-      {"a header alone", kHeader, std::nullopt, false, std::nullopt},
-      {"a killed run's log, a line end added", kKilled, std::nullopt, true, kKilled + "\r\n"},
-      {"a second killed run's, behind the first", kKilled + "\r\n", "FIRST\r\n", true,
-       "FIRST\r\n" + kKilled + "\r\n"},
-      {"a finished log beside a kept one", finished, "FIRST\r\n", false, "FIRST\r\n"},
+      {"no log", std::nullopt, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a finished log", finished, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a header alone", kHeader, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a killed run's log, a line end added", kKilled, std::nullopt, RunLog::Kept::added,
+       kKilled + "\r\n"},
+      {"a second killed run's, behind the first", kKilled + "\r\n", "FIRST\r\n",
+       RunLog::Kept::added, "FIRST\r\n" + kKilled + "\r\n"},
+      {"a finished log beside a kept one", finished, "FIRST\r\n", RunLog::Kept::no, "FIRST\r\n"},
+      // A run whose emptying failed after it kept the log left both; the log is not kept twice.
+      {"a killed run's log kept already", kKilled, "FIRST\r\n" + kKilled + "\r\n",
+       RunLog::Kept::foundKept, "FIRST\r\n" + kKilled + "\r\n"},
+      {"a killed run's log kept already, its line end its own", kKilled + "\r\n", kKilled + "\r\n",
+       RunLog::Kept::foundKept, kKilled + "\r\n"},
+      {"only the end of it kept before", kKilled, kKilled.substr(10) + "\r\n", RunLog::Kept::added,
+       kKilled.substr(10) + "\r\n" + kKilled + "\r\n"},
+      {"kept before without the line end added", kKilled, kKilled, RunLog::Kept::added,
+       kKilled + kKilled + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +233,8 @@ TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
     EXPECT_FALSE(f.files.locked(RunLog::kFileName)) << "the lock goes with the log";
     if (c.keptAfter) {
       EXPECT_EQ(f.files.get(RunLog::kKeptFileName), *c.keptAfter);
-      EXPECT_EQ(f.files.counts(RunLog::kKeptFileName).closes, c.kept ? 1 : 0) << "made durable";
+      EXPECT_EQ(f.files.counts(RunLog::kKeptFileName).closes, c.kept == RunLog::Kept::added ? 1 : 0)
+          << "made durable";
     } else {
       EXPECT_FALSE(f.files.exists(RunLog::kKeptFileName));
     }

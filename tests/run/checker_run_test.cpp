@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/forwarding_file_system.h"
 #include "support/board_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/run_harness.h"
@@ -247,7 +248,7 @@ TEST(CheckerRunTest, TheLogFoundDecidesWhetherTheRunGoesOnAndWhatItKeeps) {
     CheckerRun run(platform);
     EXPECT_EQ(run.run(), c.status);
     EXPECT_EQ(run.logHeldByAnother(), c.held);
-    EXPECT_EQ(run.logKept(), c.kept);
+    EXPECT_EQ(run.logKept() == RunLog::Kept::added, c.kept);
     EXPECT_EQ(run.logUnlocked(), c.unlocked);
     EXPECT_EQ(harness.files.exists("RATIOUNF.LOG"), c.kept);
     if (c.kept) {
@@ -334,31 +335,15 @@ namespace {
 
 // The user file as the board had it when the run counted its users: empty, every record
 // appended afterwards. The leech percentage then has no users to divide by.
-class EmptyWhenCounted final : public FileSystem {
+class EmptyWhenCounted final : public ForwardingFileSystem {
  public:
-  explicit EmptyWhenCounted(FileSystem& inner) : inner_(inner) {}
-  std::unique_ptr<InputFile> openInput(const std::string& path) override {
-    return inner_.openInput(path);
-  }
-  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
-    return inner_.createOutput(path);
-  }
-  std::unique_ptr<LogFile> openLog(const std::string& path) override {
-    return inner_.openLog(path);
-  }
-  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
-    return inner_.openAppend(path);
-  }
-  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openShared(path));
   }
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openReadOnly(path));
   }
-  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
-  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Grown final : public SharedFile {
@@ -379,13 +364,13 @@ class EmptyWhenCounted final : public FileSystem {
       file_->writeAt(offset, bytes);
     }
     void sync() override { file_->sync(); }
+    FileIdentity identity() override { return file_->identity(); }
     void close() override { file_->close(); }
 
    private:
     std::unique_ptr<SharedFile> file_;
     bool counted_ = false;
   };
-  FileSystem& inner_;
 };
 
 // A display that never wants a frame lets the run skip drawing; what it is finally handed
@@ -488,32 +473,16 @@ namespace {
 
 // The board cuts its user file short right after the run has read one chosen record, before
 // that record is written back.
-class CutAfterRead final : public FileSystem {
+class CutAfterRead final : public ForwardingFileSystem {
  public:
   CutAfterRead(testing::MemoryFileSystem& inner, std::int64_t readOffset, std::size_t cutTo)
-      : inner_(inner), readOffset_(readOffset), cutTo_(cutTo) {}
-  std::unique_ptr<InputFile> openInput(const std::string& path) override {
-    return inner_.openInput(path);
-  }
-  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
-    return inner_.createOutput(path);
-  }
-  std::unique_ptr<LogFile> openLog(const std::string& path) override {
-    return inner_.openLog(path);
-  }
-  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
-    return inner_.openAppend(path);
-  }
-  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
+      : ForwardingFileSystem(inner), memory_(inner), readOffset_(readOffset), cutTo_(cutTo) {}
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openShared(path));
   }
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openReadOnly(path));
   }
-  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
-  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Cut final : public SharedFile {
@@ -524,7 +493,7 @@ class CutAfterRead final : public FileSystem {
     std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
       const std::size_t got = file_->readAt(offset, buffer);
       if (offset == files_.readOffset_) {
-        files_.inner_.put(path_, files_.inner_.get(path_).substr(0, files_.cutTo_));
+        files_.memory_.put(path_, files_.memory_.get(path_).substr(0, files_.cutTo_));
       }
       return got;
     }
@@ -532,6 +501,7 @@ class CutAfterRead final : public FileSystem {
       file_->writeAt(offset, bytes);
     }
     void sync() override { file_->sync(); }
+    FileIdentity identity() override { return file_->identity(); }
     void close() override { file_->close(); }
 
    private:
@@ -539,7 +509,7 @@ class CutAfterRead final : public FileSystem {
     std::string path_;
     std::unique_ptr<SharedFile> file_;
   };
-  testing::MemoryFileSystem& inner_;
+  testing::MemoryFileSystem& memory_;
   std::int64_t readOffset_;
   std::size_t cutTo_;
 };

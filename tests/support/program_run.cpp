@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ ProgramRun::Result ProgramRun::run() const {
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
   int outputPipe[2] = {-1, -1};
-  if (outputThroughPipe && pipe2(outputPipe, O_CLOEXEC) != 0) {
+  if ((outputThroughPipe || fileSizeLimit > 0) && terminalColumns == 0 &&
+      pipe2(outputPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const bool onTerminal = terminalColumns > 0;
@@ -63,7 +65,7 @@ ProgramRun::Result ProgramRun::run() const {
       throw std::runtime_error("openpty failed");
     }
   }
-  const bool drained = outputThroughPipe || onTerminal;
+  const bool drained = outputThroughPipe || onTerminal || fileSizeLimit > 0;
   // Created before the fork, so that they exist whatever becomes of the child.
   const int out = drained ? outputPipe[1] : createCapture(outPath);
   const int err = createCapture(errPath);
@@ -89,6 +91,12 @@ ProgramRun::Result ProgramRun::run() const {
     dup2(err, 2);
     if (!environment.empty()) {
       environ = envp.data();
+    }
+    if (fileSizeLimit > 0) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
     }
     if (drained) {
       close(outputPipe[0]);

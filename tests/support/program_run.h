@@ -21,6 +21,10 @@ struct ProgramRun {
   bool outputThroughPipe = false;
   // Run as a user without root's rights (see unprivileged.h).
   bool unprivileged = false;
+  // The most bytes the program may write into any one file (RLIMIT_FSIZE), so that a run that
+  // would grow a file without end stops at it; 0 for no limit. Standard output then goes
+  // through a pipe.
+  unsigned long fileSizeLimit = 0;
   // When set, standard input and output are a fresh pseudo-terminal of this many columns and
   // rows, the program's controlling terminal; what it writes there is the captured output.
   int terminalColumns = 0;
