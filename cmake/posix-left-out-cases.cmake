@@ -16,6 +16,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     PosixFileSystemTest.ShortReadsAndWritesStillMoveWholeRecords
     PosixFileSystemTest.ARecordWriteThatTakesNothingIsADiskFull
     PosixFileSystemTest.ASyncThatFailsAfterTheWritesFailsTheRun
+    PosixFileSystemTest.ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll
     PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
 endif()
 # What a case needs of this machine, where it is missing (a developer's machine; CI installs

@@ -194,7 +194,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest DistinctNamesTest)
 if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
   # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)

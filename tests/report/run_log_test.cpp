@@ -184,6 +184,22 @@ const std::string kKilled = kHeader +
                             "\r\n"
                             "OLD MIL";
 
+// A killed run's log of a little over three pieces of the keep, every line numbered so that a
+// byte out of place shows.
+std::string bigKilled() {
+  std::string log = kHeader;
+  for (int line = 0; log.size() < 3 * 64 * 1024 + 1000; ++line) {
+    log += "USER " + std::to_string(line) +
+           "         LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
+  }
+  return log + "OLD MIL";
+}
+
+std::string changedAt(std::string text, std::size_t at) {
+  text[at] = text[at] == 'X' ? 'Y' : 'X';
+  return text;
+}
+
 // The log found in place is kept, added to RATIOUNF.LOG, only when its run left entries and no
 // summary; whatever it was, it is then emptied for this run's header.
 TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
@@ -212,6 +228,14 @@ TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
        kKilled.substr(10) + "\r\n" + kKilled + "\r\n"},
       {"kept before without the line end added", kKilled, kKilled, RunLog::Kept::added,
        kKilled + kKilled + "\r\n"},
+      // Copied and compared in pieces of 64 KiB: every byte of every piece where it stood.
+      {"a killed run's log of several pieces", bigKilled(), std::nullopt, RunLog::Kept::added,
+       bigKilled() + "\r\n"},
+      {"a killed run's log of several pieces kept already", bigKilled(), bigKilled() + "\r\n",
+       RunLog::Kept::foundKept, bigKilled() + "\r\n"},
+      {"a log of several pieces kept before with one byte changed", bigKilled(),
+       changedAt(bigKilled() + "\r\n", 100000), RunLog::Kept::added,
+       changedAt(bigKilled() + "\r\n", 100000) + bigKilled() + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -88,7 +88,7 @@ ProgramRun::Result ProgramRun::run() const {
     }
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(onTerminal && errorsOnTerminal ? outputPipe[1] : err, 2);
     if (!environment.empty()) {
       environ = envp.data();
     }

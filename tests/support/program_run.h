@@ -29,6 +29,9 @@ struct ProgramRun {
   // rows, the program's controlling terminal; what it writes there is the captured output.
   int terminalColumns = 0;
   int terminalRows = 0;
+  // With a terminal: standard error on it too, its lines in the captured output, as a sysop at
+  // the terminal sees them.
+  bool errorsOnTerminal = false;
   // Changes to the environment the program gets: "NAME=VALUE" sets a variable, a bare "NAME"
   // takes it out.
   std::vector<std::string> environment{};

@@ -574,7 +574,9 @@ std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path)
 // it could be refused.
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
   const HANDLE handle = openFixed(path, GENERIC_WRITE, OPEN_ALWAYS);
-  if (::GetFileType(handle) == FILE_TYPE_DISK && !::SetEndOfFile(handle)) {
+  LARGE_INTEGER size{};
+  if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+      size.QuadPart > 0 && !::SetEndOfFile(handle)) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(handle);
     fail(error, false);

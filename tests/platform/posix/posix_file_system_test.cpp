@@ -521,6 +521,35 @@ TEST(PosixFileSystemTest, ARecordWriteThatTakesNothingIsADiskFull) {
 
 // The user file and the log are synced at close, and a sync that fails after the run wrote
 // them fails the run; only a file that has no sync at all (EINVAL) is let be.
+// A file system without locks answers F_SETLK with ENOLCK: the run goes on without the lock
+// and warns of it (status 3); any other refusal of the lock is no lock held by another run.
+TEST(PosixFileSystemTest, ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  const BoardRun plain = runOverExampleBoard(nullptr);
+  struct Case {
+    int error;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {ENOLCK, 3,
+       "ratiomon: warning: RATIOMON.LOG could not be locked, since its file system has no locks"},
+      {EAGAIN, 1, "ratiomon: RATIOMON.LOG is in use: another run holds its lock"},
+      {EIO, 1, "ratiomon: RATIOMON.LOG cannot be locked against a second run: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    testing::IoFaults::Plan faults;
+    faults.lockErrno = c.error;
+    const BoardRun run = runOverExampleBoard(&faults);
+    EXPECT_EQ(run.result.exitStatus, c.status);
+    EXPECT_NE(run.result.errors.find(c.errors), std::string::npos) << run.result.errors;
+    EXPECT_EQ(run.users, c.status == 3 ? plain.users : plain.before);
+  }
+}
+
 TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   if (!testing::IoFaults::available()) {
     GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
