@@ -21,8 +21,17 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest FirstNightRootTest
-  ExitStatusTest)
+  TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest ExitStatusTest
+  DistinctNamesTest)
+# Runs by root, and names planted by another user, which only root can arrange.
+execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_CROSS_USER_ID
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(RATIOMON_CROSS_USER_ID STREQUAL "0")
+  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest)
+else()
+  message(STATUS "Not registered here: whole_runs_RootRunTest, whole_runs_PlantedNamesTest: "
+                 "they run the programs as root, which needs root")
+endif()
 # User files past 2 and 4 GiB on the 32-bit hosts whose file offsets are not 64-bit by
 # themselves, armhf under the emulator and i686 on a real kernel.
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|i686-linux-gnu)$")
