@@ -14,13 +14,18 @@
 #                                           (gtest_discover_tests' PROPERTIES)
 set(RATIOMON_TEST_TIMEOUT 60 CACHE STRING
   "Time limit of a test on this machine's own processor, in seconds")
-if(CMAKE_CROSSCOMPILING_EMULATOR OR RATIOMON_SANITIZE)
+# The factor is worked out at every configure, not kept from the first: a build folder
+# configured again with the sanitizers or an emulator must not keep the native limit.
+set(RATIOMON_TEST_SLOWDOWN "" CACHE STRING
+  "Times slower than natively this build's tests run; empty: 5 under emulators or sanitizers")
+if(NOT RATIOMON_TEST_SLOWDOWN STREQUAL "")
+  set(ratiomon_slowdown ${RATIOMON_TEST_SLOWDOWN})
+elseif(CMAKE_CROSSCOMPILING_EMULATOR OR RATIOMON_SANITIZE)
   set(ratiomon_slowdown 5)
 else()
   set(ratiomon_slowdown 1)
 endif()
-set(RATIOMON_TEST_SLOWDOWN ${ratiomon_slowdown} CACHE STRING
-  "How many times slower than the native build this build's tests run")
+set(RATIOMON_TEST_SLOWDOWN ${ratiomon_slowdown})
 math(EXPR RATIOMON_TEST_LIMIT "${RATIOMON_TEST_TIMEOUT} * ${RATIOMON_TEST_SLOWDOWN}")
 
 function(ratiomon_test_timeout seconds)

@@ -18,26 +18,31 @@ else()
 endif()
 
 # Tests that need POSIX itself: processes started with fork, pseudo-terminals, tmux, signals,
-# file descriptors. The whole-run tests among them run against ratiomon.exe below.
-set(RATIOMON_POSIX_ONLY_TESTS
-  tests/doc/manual_page_test.cpp
-  tests/install/install_test.cpp
+# file descriptors. Those of whole runs (RATIOMON_WHOLE_RUN_TESTS) run against ratiomon.exe
+# below, as the Linux build's cases.
+set(RATIOMON_WHOLE_RUN_TESTS
+  tests/night/nightly_test.cpp
   tests/run/cross_run_test.cpp
+  tests/run/distinct_names_test.cpp
   tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
   tests/run/first_night_test.cpp
+  tests/run/ratiomon_binary_test.cpp
+  tests/run/ratiomon_preview_binary_test.cpp
+  tests/run/terminal_keys_test.cpp
+  tests/run/terminal_run_test.cpp)
+set(RATIOMON_POSIX_ONLY_TESTS
+  ${RATIOMON_WHOLE_RUN_TESTS}
+  tests/doc/manual_page_test.cpp
+  tests/install/install_test.cpp
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
   tests/run/planted_names_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
-  tests/run/ratiomon_binary_test.cpp
-  tests/run/ratiomon_preview_binary_test.cpp
   tests/run/root_run_test.cpp
-  tests/run/sysop_mistakes_test.cpp
-  tests/run/terminal_keys_test.cpp
-  tests/run/terminal_run_test.cpp)
+  tests/run/sysop_mistakes_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
@@ -51,8 +56,10 @@ set(RATIOMON_POSIX_ONLY_SUPPORT
 file(GLOB RATIOMON_TEST_SUPPORT CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
   tests/support/*.cpp)
 list(REMOVE_ITEM RATIOMON_TEST_SUPPORT ${RATIOMON_POSIX_ONLY_SUPPORT})
+set(RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_POSIX_ONLY_TESTS})
+list(REMOVE_ITEM RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_WHOLE_RUN_TESTS})
 ratiomon_leave_out_tests("needs POSIX: fork, pseudo-terminals, tmux, signals or descriptors"
-  ${RATIOMON_POSIX_ONLY_TESTS})
+  ${RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS})
 # The shipped documents are the same files for every build; the Linux build compares them with
 # the project's version.
 ratiomon_leave_out_tests("reads the source tree's documents, which the Linux build checks"
@@ -60,15 +67,18 @@ ratiomon_leave_out_tests("reads the source tree's documents, which the Linux bui
 list(FILTER RATIOMON_TEST_SUPPORT EXCLUDE REGEX "_test\\.cpp$")
 add_library(ratiomon_test_support STATIC ${RATIOMON_TEST_SUPPORT})
 target_include_directories(ratiomon_test_support PUBLIC tests)
-target_link_libraries(ratiomon_test_support PUBLIC ratiomon_core GTest::gtest GTest::gtest_main)
+target_link_libraries(ratiomon_test_support PUBLIC ratiomon_core GTest::gtest)
 target_compile_definitions(ratiomon_test_support PUBLIC
   RATIOMON_SOURCE_DIR="${RATIOMON_WINDOWS_ROOT}${CMAKE_SOURCE_DIR}"
   RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
-  RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>")
+  RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>"
+  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>")
 
 # The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
-# cannot start a 32-bit program.
+# cannot start a 32-bit program. Every test that starts a program under wine needs it, the
+# check of the test cases included (RATIOMON_EMULATOR_FIXTURE).
 if(CMAKE_CROSSCOMPILING)
+  set(RATIOMON_EMULATOR_FIXTURE wine_prefix)
   add_test(NAME wine_prefix
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/make-wine-prefix ${RATIOMON_WINE_PREFIX}
             $<TARGET_FILE:ratiomon-preview>)
@@ -83,11 +93,11 @@ endfunction()
 
 # Each folder's test program is one CTest test, so GoogleTest's own skips inside it would pass
 # unseen: cmake/run-gtest turns a run that skipped a case into a skipped test (77) naming it.
-# The cases that cannot apply here are not run at all (the configure names each).
+# The cases that cannot apply here are not run at all (the configure names each); those that
+# need a console run on one (windows_platform_windows_on_console below), not in their folder's
+# program.
 set(RATIOMON_WINDOWS_LEFT_OUT)
-ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
-  "needs a console; windows_platform_windows_on_console runs it on one"
-  "ConsoleRestoreTest.*" "ConsoleOutputFileTest.*")
+set(RATIOMON_ON_CONSOLE_CASES "ConsoleRestoreTest.*" "ConsoleOutputFileTest.*")
 if(RATIOMON_WINE)
   ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
     "wine does not enforce byte-range locks on reads"
@@ -100,7 +110,8 @@ if(NOT RATIOMON_USER_ID STREQUAL "0")
     WindowsFileSystemTest.AFullDisk)
 endif()
 function(ratiomon_windows_gtest name target)
-  ratiomon_gtest_filter(filter RATIOMON_WINDOWS_LEFT_OUT)
+  set(not_here ${RATIOMON_WINDOWS_LEFT_OUT} ${RATIOMON_ON_CONSOLE_CASES})
+  ratiomon_gtest_filter(filter not_here)
   if(filter)
     set(filter --gtest_filter=${filter})
   endif()
@@ -125,7 +136,7 @@ set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
 # The diagnosis is tested with the rest of the run.
 set(RATIOMON_TEST_FOLDERS_platform platform/codecs platform/common)
 set(RATIOMON_TEST_FOLDERS_run run run/diagnosis)
-foreach(folder files platform platform/windows report rules run runtime support)
+foreach(folder files night platform platform/windows report rules run runtime support)
   set(sources)
   if(DEFINED RATIOMON_TEST_FOLDERS_${folder})
     set(subfolders ${RATIOMON_TEST_FOLDERS_${folder}})
@@ -143,23 +154,37 @@ foreach(folder files platform platform/windows report rules run runtime support)
   string(REPLACE "/" "_" name ${folder})
   add_executable(ratiomon_${name}_tests ${sources})
   target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
-  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview)
+  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly)
   ratiomon_windows_gtest(windows_${name} ratiomon_${name}_tests)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
   ENVIRONMENT "RATIOMON_FULL_DISK=${RATIOMON_WINDOWS_ROOT}${RATIOMON_FULL_DISK}")
+# The version resources are read back from the built programs (packaging/windows-version.cmake
+# lists them); the listed paths are the build host's, which the root makes wine's.
+target_link_libraries(ratiomon_platform_windows_tests PRIVATE version)
+target_compile_definitions(ratiomon_platform_windows_tests PRIVATE
+  RATIOMON_WINDOWS_ROOT="${RATIOMON_WINDOWS_ROOT}"
+  RATIOMON_VERSION_RESOURCES="${RATIOMON_WINDOWS_ROOT}${RATIOMON_VERSION_RESOURCES}")
 
 # The console's modes given back on every way out, and text read back from the console's cells,
 # need a console: the Windows layer's tests again, those of them only, on a terminal of their
 # own, where wine's console is on it. The terminal is tmux's: without it the test is not
 # registered.
 find_program(RATIOMON_TMUX tmux)
-if(CMAKE_CROSSCOMPILING AND NOT RATIOMON_TMUX)
-  message(STATUS "Not registered here: windows_platform_windows_on_console: tmux is not installed")
-elseif(CMAKE_CROSSCOMPILING)
+if(NOT CMAKE_CROSSCOMPILING)
+  ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
+    "needs wine's console on a terminal of tmux's, which the cross build gives it"
+    ${RATIOMON_ON_CONSOLE_CASES})
+elseif(NOT RATIOMON_TMUX)
+  ratiomon_leave_out_cases(RATIOMON_WINDOWS_LEFT_OUT
+    "needs a console, on a terminal of tmux's, and tmux is not installed"
+    ${RATIOMON_ON_CONSOLE_CASES})
+else()
+  list(JOIN RATIOMON_ON_CONSOLE_CASES ":" on_console)
   ratiomon_windows_test(windows_platform_windows_on_console
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-on-console ${CMAKE_CROSSCOMPILING_EMULATOR}
-            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=ConsoleRestoreTest.*:ConsoleOutputFileTest.* --gtest_color=no)
+            $<TARGET_FILE:ratiomon_platform_windows_tests> --gtest_filter=${on_console}
+            --gtest_color=no)
   set_tests_properties(windows_platform_windows_on_console PROPERTIES SKIP_RETURN_CODE 77
     PASS_REGULAR_EXPRESSION "PASSED  ] 4 tests")
 endif()
@@ -169,18 +194,23 @@ ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
-# The nightly job as README.txt's Task Scheduler line runs it: ratiomon-nightly.cmd beside
-# ratiomon.exe under wine's cmd, over a good night, a night with a warning and a failed one.
-if(CMAKE_CROSSCOMPILING)
+# The nightly as README.txt's Task Scheduler line runs it: ratiomon-nightly.exe under wine's cmd,
+# over a good night and a failed one.
+set(RATIOMON_NIGHTLY_LEFT_OUT)
+ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
+  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*")
+if(NOT CMAKE_CROSSCOMPILING)
+  ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
+    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*")
+else()
   ratiomon_windows_test(windows_nightly_task
-    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/nightly-runs windows
-            ${CMAKE_SOURCE_DIR}/packaging/examples $<TARGET_FILE:ratiomon>
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/task-scheduler-line
+            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE:ratiomon-nightly>
             ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/nightly-task
-            ${CMAKE_SOURCE_DIR}/packaging/README.txt
             env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
             WINEDEBUG=-all ${RATIOMON_WINE})
   set_tests_properties(windows_nightly_task PROPERTIES TIMEOUT 120
-    PASS_REGULAR_EXPRESSION "nightly runs passed")
+    PASS_REGULAR_EXPRESSION "the task's line passed")
 endif()
 
 # Whole runs: the Linux build's whole-run tests again, with ratiomon.exe and
@@ -194,8 +224,13 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest DistinctNamesTest)
-if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest DistinctNamesTest)
+if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
+  ratiomon_leave_out_tests(
+    "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
+    ${RATIOMON_WHOLE_RUN_TESTS})
+else()
+  ratiomon_whole_run_tests(${RATIOMON_LINUX_TESTS} ${RATIOMON_WHOLE_RUN_TESTS})
   # Starts ratiomon.exe once the keys a test typed ahead are in the console's input buffer.
   add_executable(wait_for_keys tests/support/windows/wait_for_keys.cpp)
   target_link_libraries(wait_for_keys PRIVATE shell32)
@@ -210,7 +245,7 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
     CONTENT "#!/bin/sh\n# Holds the wine session of the tests' prefix open until standard input ends.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} cmd.exe /c \"set /p hold=\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
-  foreach(program ratiomon ratiomon-preview)
+  foreach(program ratiomon ratiomon-preview ratiomon-nightly)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
       CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
@@ -225,8 +260,18 @@ if(CMAKE_CROSSCOMPILING AND RATIOMON_LINUX_BUILD)
     "the cut is preloaded into the Linux build's own programs only"
     RatiomonBinaryTest.AFileCutUnderARecordIsNotGrownAgain)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the pause at each sync is preloaded into the Linux build's own programs only"
+    NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "runs the programs as root on another user's files, and root and file owners are POSIX's"
+    "FirstNightRootTest.*")
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
+    RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
     ratiomon_gtest_filter(left_out RATIOMON_WHOLE_RUNS_LEFT_OUT ${suite})
     string(REGEX REPLACE "^-" "" left_out "${left_out}")

@@ -26,16 +26,19 @@ if(EXISTS ${manifest})
     message(FATAL_ERROR "cpack rewrote installed_files.txt:\n${after}")
   endif()
 endif()
-# The sysop's README, the nightly job and the demo board are in the package's documents.
+# The three programs, the nightly's systemd template pair in the unit folder, and the sysop's
+# README, the cron line and the demo board in the package's documents.
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listedDeb)
-foreach(file README.gz examples/ratiomon-nightly examples/crontab
-             examples/ratiomon-nightly.service examples/ratiomon-nightly.timer
-             demo/RATIOMON.CFG demo/USERS.DAT)
-  if(NOT contents MATCHES " \\./usr/share/doc/ratiomon/${file}\n")
-    message(FATAL_ERROR "the package has no /usr/share/doc/ratiomon/${file}:\n${contents}")
+foreach(file bin/ratiomon bin/ratiomon-preview bin/ratiomon-nightly
+             lib/systemd/system/ratiomon-nightly@.service lib/systemd/system/ratiomon-nightly@.timer
+             share/man/man1/ratiomon-nightly.1.gz share/doc/ratiomon/README.gz
+             share/doc/ratiomon/examples/crontab share/doc/ratiomon/demo/RATIOMON.CFG
+             share/doc/ratiomon/demo/USERS.DAT)
+  if(NOT contents MATCHES " \\./usr/${file}\n")
+    message(FATAL_ERROR "the package has no /usr/${file}:\n${contents}")
   endif()
 endforeach()
-if(NOT contents MATCHES "-rwxr-xr-x [^\n]* \\./usr/share/doc/ratiomon/examples/ratiomon-nightly\n")
+if(NOT contents MATCHES "-rwxr-xr-x [^\n]* \\./usr/bin/ratiomon-nightly\n")
   message(FATAL_ERROR "the package's ratiomon-nightly cannot be run:\n${contents}")
 endif()
 execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${packages}

@@ -1,7 +1,9 @@
 # Builds the Windows release ZIP of a build folder and checks what it holds: its files at its
-# top, both programs as 32-bit console programs, the texts with CR LF line ends only, within 79
-# columns and without the words of a Linux system, and the demo board as shipped.
-# Run by CTest as `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -P check-zip.cmake`.
+# top, the three programs as 32-bit console programs with a version resource, the texts with CR
+# LF line ends only, within 79 columns and without the words of a Linux system, and the demo
+# board as shipped.
+# Run by CTest as
+# `cmake -DBUILD_DIR=... -DCPACK=... -DSOURCE_DIR=... -DNAME=... -DVERSIONED=... -P check-zip.cmake`.
 set(out ${BUILD_DIR}/zip-check)
 file(REMOVE_RECURSE ${out})
 execute_process(COMMAND ${CPACK} -G ZIP -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
@@ -22,13 +24,25 @@ endif()
 set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
-set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.cmd
-             ratiomon-preview.exe ratiomon-preview.txt ratiomon.exe ratiomon.txt)
+set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.exe
+             ratiomon-nightly.txt ratiomon-preview.exe ratiomon-preview.txt ratiomon.exe
+             ratiomon.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
 endif()
 
-foreach(program ratiomon.exe ratiomon-preview.exe)
+# Each program of the ZIP is one that packaging/windows-version.cmake gave a version resource
+# (the Windows tests read the resources back).
+file(READ ${VERSIONED} versioned)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "\.exe$" AND NOT versioned MATCHES "(^|
+)[^	
+]*/${entry}	")
+    message(FATAL_ERROR "${entry} has no version resource (ratiomon_version_resource)")
+  endif()
+endforeach()
+
+foreach(program ratiomon.exe ratiomon-preview.exe ratiomon-nightly.exe)
   # The PE header: "PE\0\0" at the offset stored at 0x3C, then the machine (0x014C, i386) and,
   # 20 bytes on, the optional header's magic (0x010B, PE32) and later the subsystem (3, console).
   file(READ ${top}/${program} header LIMIT 1024 HEX)
@@ -49,8 +63,8 @@ foreach(program ratiomon.exe ratiomon-preview.exe)
   endif()
 endforeach()
 
-foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt demo/RATIOMON.CFG
-             ratiomon-nightly.cmd)
+foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt ratiomon-nightly.txt
+             demo/RATIOMON.CFG)
   file(READ ${top}/${text} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " pairs "${bytes}")
   string(REPLACE "0d 0a " "" rest "${pairs}")

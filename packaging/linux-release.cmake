@@ -1,12 +1,12 @@
 # The release files of a Linux build, made by `cmake --build <build> --target package`:
 #
-# - ratiomon-VERSION-linux-ARCH.tar.gz (RATIOMON_RELEASE, which the linux-* presets set): both
-#   programs statically linked, so that they run on any distribution whatever its C library,
+# - ratiomon-VERSION-linux-ARCH.tar.gz (RATIOMON_RELEASE, which the linux-* presets set): the
+#   three programs statically linked, so that they run on any distribution whatever its C library,
 #   with the manual pages, README, LICENSE and the demo board, in a folder of the same name;
 # - the Debian package of the dynamically linked programs, on the architectures Debian has a
 #   package of ours for: amd64, arm64, armhf and i386.
 #
-# Both programs are built twice from one core: dynamically for the package and the tests, and
+# The programs are built twice from one core: dynamically for the package and the tests, and
 # statically into static/ for the tarball.
 option(RATIOMON_RELEASE "Also build the static programs and make the release tarball" OFF)
 
@@ -71,11 +71,13 @@ endif()
 
 if(RATIOMON_RELEASE)
   set(RATIOMON_STATIC_DIR ${CMAKE_BINARY_DIR}/static)
-  foreach(program ratiomon ratiomon-preview)
+  foreach(program ratiomon ratiomon-preview ratiomon-nightly)
     if(program STREQUAL "ratiomon")
       set(main src/main.cpp)
-    else()
+    elseif(program STREQUAL "ratiomon-preview")
       set(main src/preview_main.cpp)
+    else()
+      set(main src/nightly_main.cpp)
     endif()
     add_executable(${program}-static ${main})
     target_link_libraries(${program}-static PRIVATE ratiomon_core)
@@ -92,8 +94,8 @@ if(RATIOMON_RELEASE)
   set(CPACK_RATIOMON_RELEASE_NAME ${RATIOMON_RELEASE_NAME})
   set(CPACK_RATIOMON_SOURCE_DIR ${CMAKE_SOURCE_DIR})
   set(CPACK_RATIOMON_BINARY_DIR ${CMAKE_BINARY_DIR})
-  set(CPACK_RATIOMON_PROGRAMS
-    ${RATIOMON_STATIC_DIR}/ratiomon ${RATIOMON_STATIC_DIR}/ratiomon-preview)
+  set(CPACK_RATIOMON_PROGRAMS ${RATIOMON_STATIC_DIR}/ratiomon
+    ${RATIOMON_STATIC_DIR}/ratiomon-preview ${RATIOMON_STATIC_DIR}/ratiomon-nightly)
   set(CPACK_RATIOMON_CMAKE ${CMAKE_COMMAND})
   set(CPACK_RATIOMON_STRIP ${CMAKE_STRIP})
 

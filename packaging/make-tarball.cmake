@@ -19,14 +19,16 @@ endforeach()
 set(source ${CPACK_RATIOMON_SOURCE_DIR})
 # The README of a sysop who unpacked the tarball, not the developers' README.md.
 file(COPY_FILE ${source}/packaging/README.release ${folder}/README)
-# The nightly script beside the programs it runs, the cron line and the units in examples/.
-file(COPY ${source}/packaging/examples/ratiomon-nightly DESTINATION ${folder}
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-                   WORLD_EXECUTE)
-file(COPY ${source}/packaging/examples/crontab ${source}/packaging/examples/ratiomon-nightly.service
-          ${source}/packaging/examples/ratiomon-nightly.timer DESTINATION ${folder}/examples)
+# The cron line and the systemd template pair in examples/, the service's ExecStart= the
+# program where the README has it copied, /usr/local/bin.
+file(COPY ${source}/packaging/examples/crontab ${source}/packaging/systemd/ratiomon-nightly@.timer
+     DESTINATION ${folder}/examples)
+file(READ ${source}/packaging/systemd/ratiomon-nightly@.service.in unit)
+string(REPLACE "@BINDIR@" "/usr/local/bin" unit "${unit}")
+file(WRITE ${folder}/examples/ratiomon-nightly@.service "${unit}")
 file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
-file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 DESTINATION ${folder})
+file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 ${source}/doc/ratiomon-nightly.1
+     DESTINATION ${folder})
 file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)
 
 # Files in a fixed order with a fixed time stamp, so that the same sources make the same

@@ -1,5 +1,5 @@
-# The Windows release, ratiomon-VERSION-win32.zip (`cpack` in the windows build folder): both
-# programs, README.txt (written for Windows, packaging/README.txt), LICENSE.txt, the manual pages
+# The Windows release, ratiomon-VERSION-win32.zip (`cpack` in the windows build folder): the
+# three programs, README.txt (written for Windows, packaging/README.txt), LICENSE.txt, the manual pages
 # as plain text in their Windows form, and the demo board, every text file with CR LF line ends
 # so that Notepad shows it as it should. The files stand at the ZIP's top, so that the folder it
 # is unzipped into holds the programs themselves.
@@ -7,7 +7,7 @@ find_program(RATIOMON_GROFF groff REQUIRED)
 set(RATIOMON_ZIP_TEXTS ${CMAKE_BINARY_DIR}/zip-texts)
 set(RATIOMON_ZIP_FILES)
 foreach(pair packaging/README.txt:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
-             doc/ratiomon-preview.1:ratiomon-preview.txt)
+             doc/ratiomon-preview.1:ratiomon-preview.txt doc/ratiomon-nightly.1:ratiomon-nightly.txt)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -25,10 +25,8 @@ foreach(pair packaging/README.txt:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:
 endforeach()
 add_custom_target(zip_texts ALL DEPENDS ${RATIOMON_ZIP_FILES})
 
-install(TARGETS ratiomon ratiomon-preview RUNTIME DESTINATION .)
+install(TARGETS ratiomon ratiomon-preview ratiomon-nightly RUNTIME DESTINATION .)
 install(FILES ${RATIOMON_ZIP_FILES} DESTINATION .)
-# The nightly job beside the program it runs; it keeps its CR LF line ends from the sources.
-install(FILES packaging/examples/ratiomon-nightly.cmd DESTINATION .)
 # The demo board's configuration already has the CR LF line ends it must have.
 install(FILES demo/RATIOMON.CFG demo/USERS.DAT DESTINATION demo)
 
@@ -45,6 +43,7 @@ if(RATIOMON_TESTS)
   add_test(NAME windows_release_zip
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNAME=${RATIOMON_ZIP_NAME}
+            -DVERSIONED=${RATIOMON_VERSION_RESOURCES}
             -P ${CMAKE_SOURCE_DIR}/packaging/check-zip.cmake)
   # The failure messages name what the ZIP holds too; only the last line says it passed.
   set_tests_properties(windows_release_zip PROPERTIES

@@ -37,6 +37,9 @@ class FolderFiles final : public FileSystem {
   std::unique_ptr<LogFile> openLog(const std::string& path) override {
     return base_.openLog(in(path));
   }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return base_.openAppend(in(path));
+  }
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override {
     return base_.inspectLog(in(path));
   }

@@ -5,30 +5,71 @@
 namespace ratiomon {
 
 CommandLine::CommandLine(std::string_view program, std::string_view what,
-                         const HostConventions& host)
-    : program_(program), what_(what), host_(host) {}
+                         const HostConventions& host, const Takes& takes)
+    : program_(program), what_(what), host_(host), takes_(takes) {}
 
-CommandLine::Request CommandLine::read(int argc, const char* const argv[]) const {
+CommandLine::Request CommandLine::read(int argc, const char* const argv[], Given* given) const {
   if (argc <= 1) {
-    return Request::run;
+    return takes_.operand.empty() ? Request::run : Request::refused;
   }
-  if (argc > 2 || argv[1] == nullptr) {
-    return Request::refused;
+  for (int at = 1; at < argc; ++at) {
+    if (argv[at] == nullptr) {
+      return Request::refused;
+    }
   }
   const std::string_view argument = argv[1];
-  if (argument == "--help" || (!host_.helpSwitch.empty() && argument == host_.helpSwitch)) {
+  if (argc == 2 &&
+      (argument == "--help" || (!host_.helpSwitch.empty() && argument == host_.helpSwitch))) {
     return Request::help;
   }
-  if (argument == "--version") {
+  if (argc == 2 && argument == "--version") {
     return Request::version;
   }
-  return Request::refused;
+  return takes_.operand.empty() ? Request::refused : readOperand(argc, argv, given);
+}
+
+// The operand once and the option at most once, in either order. Anything else that starts
+// with a dash is an option it does not know: a folder of such a name is given as .\-name or
+// ./-name.
+CommandLine::Request CommandLine::readOperand(int argc, const char* const argv[],
+                                              Given* given) const {
+  Given found;
+  bool operandFound = false;
+  for (int at = 1; at < argc; ++at) {
+    const std::string_view argument = argv[at];
+    if (!takes_.option.empty() && argument == takes_.option && !found.option) {
+      found.option = true;
+    } else if (!argument.empty() && argument[0] != '-' && !operandFound) {
+      found.operand = argument;
+      operandFound = true;
+    } else {
+      return Request::refused;
+    }
+  }
+  if (!operandFound) {
+    return Request::refused;
+  }
+  if (given != nullptr) {
+    *given = found;
+  }
+  return Request::run;
 }
 
 std::string CommandLine::usageLine() const {
   std::string line = "usage: ";
   line += program_;
-  line += " (no arguments; run it in the folder that holds RATIOMON.CFG; ";
+  if (takes_.operand.empty()) {
+    line += " (no arguments; run it in the folder that holds RATIOMON.CFG; ";
+  } else {
+    line += " ";
+    if (!takes_.option.empty()) {
+      line += "[";
+      line += takes_.option;
+      line += "] ";
+    }
+    line += takes_.operand;
+    line += " (";
+  }
   line += program_;
   line += " --help tells more)\n";
   return line;
@@ -49,16 +90,35 @@ std::string CommandLine::helpText() const {
   }
   std::string text = "usage: ";
   text += program_;
+  if (!takes_.option.empty()) {
+    text += " [";
+    text += takes_.option;
+    text += "]";
+  }
+  if (!takes_.operand.empty()) {
+    text += " ";
+    text += takes_.operand;
+  }
   text += "\n\n";
   text += what_;
   text += "\n\n";
+  if (!takes_.option.empty()) {
+    text += takes_.option;
+    text += "  ";
+    text += takes_.optionWhat;
+    text += "\n";
+  }
   text += program_;
   text += " --help     this text\n";
   text += program_;
   text += " --version  the name and version\n\nExit status:\n";
-  text += "  0    the walk went to the end of the user file, or Escape stopped it\n";
-  text += "  3    the same, with a warning on standard error\n";
-  text += "  1    the run failed: a trap's message, or the failure report\n";
+  if (takes_.statuses.empty()) {
+    text += "  0    the walk went to the end of the user file, or Escape stopped it\n";
+    text += "  3    the same, with a warning on standard error\n";
+    text += "  1    the run failed: a trap's message, or the failure report\n";
+  } else {
+    text += takes_.statuses;
+  }
   text += "  2    an argument it does not take\n  ";
   text += host_.stoppedStatus;
   text += "\n\nThe manual: ";

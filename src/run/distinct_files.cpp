@@ -57,6 +57,11 @@ std::unique_ptr<LogFile> DistinctFiles::openLog(const std::string& path) {
   return admitted(inner_.openLog(path), path, false, true);
 }
 
+std::unique_ptr<OutputFile> DistinctFiles::openAppend(const std::string& path) {
+  static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
+  return inner_.openAppend(path);
+}
+
 std::unique_ptr<LogFile> DistinctFiles::inspectLog(const std::string& path) {
   return admitted(inner_.inspectLog(path), path, false, true);
 }

@@ -41,6 +41,9 @@ class DistinctFiles final : public ForwardingFileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  // Its output tells no identity, so the file is taken by what stands at the name right before
+  // it is opened.
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;

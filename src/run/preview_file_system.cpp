@@ -102,6 +102,14 @@ std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
   return std::make_unique<PreviewLog>(inner_.inspectLog(path), std::move(output));
 }
 
+std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& path) {
+  if (path != RunLog::kKeptFileName) {
+    throw Failure(FailureKind::permissionDenied);
+  }
+  inner_.checkCreateOutput(path);
+  return std::make_unique<DiscardedOutput>();
+}
+
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {
   inner_.checkOpenShared(path);
   std::unique_ptr<SharedFile> file =

@@ -23,7 +23,9 @@ namespace ratiomon {
 //   the same bytes a run writes into its log. Every other log takes what a run would add to it
 //   and writes nothing.
 // - createOutput of the run log does what openLog's empty() does; any other file to be created
-//   is refused with Failure(permissionDenied): a preview writes no file.
+//   is refused with Failure(permissionDenied): a preview writes no file. openAppend of
+//   RunLog::kKeptFileName asks whether a run could create or add to it, and takes what a run
+//   would add without writing it; any other is refused as createOutput refuses it.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
 //   so records are read where they lie, one at a time, as in a run. A missing file, which a
@@ -39,6 +41,7 @@ class PreviewFileSystem final : public ForwardingFileSystem {
 
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
 
   // The length of the user file the last time the run asked for it; nothing before that.

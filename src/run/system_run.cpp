@@ -8,9 +8,8 @@
 #include "platform/contracts/system_platform.h"
 #include "run/checker_run.h"
 #include "run/command_line.h"
-#include "run/diagnosis/advice_facts.h"
 #include "run/diagnosis/cause_text.h"
-#include "run/error_notes.h"
+#include "run/run_notes.h"
 
 namespace ratiomon {
 
@@ -36,35 +35,8 @@ int runInSession(SystemPlatform& system) {
   // sees the screen, and the mail of a scheduled run should say what to mend. Warnings go to
   // every standard error, a terminal's too: the screen shows none of them, and each one makes
   // the status tell a script to look (ErrorNotes).
-  const HostConventions host = SystemPlatform::conventions();
-  RunDiagnosis diagnosis = run.diagnosis();
-  gatherAdviceFacts(diagnosis);
-  ErrorNotes notes("ratiomon: ");
-  // A run refused because another holds the log is most likely a sysop's hand run beside a
-  // scheduled one, and one refused to keep the board's files safe (root where another user could
-  // plant a name, one file under two names) asks for a change the trap's message cannot name:
-  // their causes are told on a terminal too.
-  if (run.trapFired() && (!system.errorIsTerminal() || run.refusedForSafety())) {
-    notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
-  }
-  // A run over no users looks like a good night on the screen.
-  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
-    notes.warn("warning: " + warning);
-  }
-  if (const auto unwritten = run.unwrittenRecord()) {
-    notes.warn(CauseText::unwrittenRecord(*unwritten));
-  }
-  if (run.logKept() != RunLog::Kept::no) {
-    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run,
-                                                run.logKept() == RunLog::Kept::foundKept,
-                                                run.logLeftAfterKeep()));
-  }
-  if (run.logUnlocked()) {
-    notes.warn("warning: " + CauseText::unlockedLog());
-  }
-  if (const auto window = session.display().clippedWindow()) {
-    notes.warn(CauseText::smallWindow(window->columns, window->rows, host));
-  }
+  const ErrorNotes notes = runNotes(run, SystemPlatform::conventions(), !system.errorIsTerminal(),
+                                    session.display().clippedWindow());
   if (!notes.empty()) {
     system.writeError(CauseText::wrapped(notes.text(), system.errorColumns()));
   }

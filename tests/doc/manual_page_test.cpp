@@ -39,6 +39,10 @@ struct Page {
   const char* file;
   std::vector<std::string> sections;
   std::vector<std::string> windowsSections;
+  // Whether the page quotes the two trap messages, and whether its program keeps a console
+  // window of its own open on what it showed (the nightly shows nothing: it files its output).
+  bool quotesMessages = true;
+  bool keepsItsWindow = true;
 };
 
 const Page kPages[] = {
@@ -50,6 +54,11 @@ const Page kPages[] = {
     {"doc/ratiomon-preview.1",
      {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "CAVEATS", "SEE ALSO"},
      {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "CAVEATS", "SEE ALSO"}},
+    {"doc/ratiomon-nightly.1",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"},
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"},
+     false,
+     false},
 };
 
 ProgramRun::Result groff(const std::string& groffPath, std::vector<std::string> arguments) {
@@ -86,7 +95,7 @@ TEST(ManualPageTest, EveryPageHasItsSectionsAndTheMessagesAsWritten) {
           << "no section " << section;
     }
     for (const std::string_view message : {kConfigMissingMessage, kRunFailedMessage}) {
-      EXPECT_NE(result.output.find(message), std::string::npos) << message;
+      EXPECT_EQ(result.output.find(message) != std::string::npos, page.quotesMessages) << message;
     }
   }
 }
@@ -108,7 +117,7 @@ TEST(ManualPageTest, TheWindowsFormSpeaksOfWindowsOnly) {
           << "no section " << section;
     }
     for (const std::string_view message : {kConfigMissingMessage, kRunFailedMessage}) {
-      EXPECT_NE(result.output.find(message), std::string::npos) << message;
+      EXPECT_EQ(result.output.find(message) != std::string::npos, page.quotesMessages) << message;
     }
     for (const char* word : {"apt-get", "/dev/null", "cron", "unix2dos", "SIGTERM", "SIGINT",
                              "FIFO", "grep", "signal", "terminal"}) {
@@ -146,7 +155,8 @@ TEST(ManualPageTest, OnlyTheWindowsFormsQuoteTheClosingPrompt) {
           text += c;
         }
       }
-      EXPECT_EQ(text.find(testing::kClosingPrompt) != std::string::npos, windows);
+      EXPECT_EQ(text.find(testing::kClosingPrompt) != std::string::npos,
+                windows && page.keepsItsWindow);
     }
   }
 }

@@ -119,7 +119,34 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   }
 }
 
-// The line `cmake/nightly-runs cron` takes from the crontab and runs.
+// A user file on a drive Windows does not have cannot be created, so the run fails
+// (FirstNightTest runs it): the sentence of each document that names such a path gives that
+// failure's status, not the warning's of a user file created empty.
+TEST(ShippedDocumentsTest, AUserFileOnAMissingDriveIsAFailureInEachDocument) {
+  struct Statement {
+    const char* file;
+    const char* status;
+  };
+  const Statement statements[] = {
+      {"README.md", "(status 1)"},
+      {"packaging/README.txt", "ERRORLEVEL 1"},
+  };
+  const std::string path = "Q:\\BBS\\USERS.DAT";
+  for (const Statement& statement : statements) {
+    SCOPED_TRACE(statement.file);
+    const std::string text = flatText(statement.file);
+    const std::size_t at = text.find(path);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t before = text.rfind(". ", at);
+    const std::size_t start = before == std::string::npos ? 0 : before + 2;
+    const std::string sentence = text.substr(start, text.find(". ", at) - start);
+    EXPECT_NE(sentence.find(statement.status), std::string::npos) << sentence;
+    EXPECT_EQ(sentence.find("3"), std::string::npos) << sentence;
+    EXPECT_EQ(text.find(path, at + path.size()), std::string::npos) << "named once";
+  }
+}
+
+// The line `cmake/nightly-recipes` takes from the crontab and runs.
 std::string crontabLine() {
   const std::string raw = TempDir::read(testing::sourcePath("packaging/examples/crontab"));
   std::size_t from = 0;
@@ -150,12 +177,16 @@ std::string taskCommand(const std::string& file) {
 TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   const std::string cron = crontabLine();
   ASSERT_NE(cron.find("ratiomon-nightly"), std::string::npos) << cron;
-  for (const char* file : {"README.md", "packaging/README.release", "doc/ratiomon.1"}) {
+  for (const char* file :
+       {"README.md", "packaging/README.release", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_NE(flatText(file).find(cron), std::string::npos) << file << " quotes another cron line";
   }
+  // cron's PATH is /usr/bin:/bin, where the Debian package puts the program: the line calls it
+  // by name.
+  EXPECT_NE(cron.find(" ratiomon-nightly /srv/bbs"), std::string::npos) << cron;
   const std::string task = taskCommand("packaging/README.txt");
-  ASSERT_NE(task.find("ratiomon-nightly.cmd"), std::string::npos) << task;
-  for (const char* file : {"README.md", "doc/ratiomon.1"}) {
+  ASSERT_NE(task.find("ratiomon-nightly.exe"), std::string::npos) << task;
+  for (const char* file : {"README.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_EQ(taskCommand(file), task) << file;
   }
 }

@@ -29,6 +29,7 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
   const Place places[] = {
       {"doc/ratiomon.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-preview.1", "\"ratiomon " + version + "\" \"User Commands\""},
+      {"doc/ratiomon-nightly.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"packaging/README.txt", "RATIOMON " + version + " for Windows"},
       {"packaging/debian/changelog", "ratiomon (" + version + ") unstable; urgency=medium"},
   };

@@ -1,5 +1,7 @@
-// `cmake --install` into a scratch prefix: both programs in bin/, runnable, both manual pages in
-// share/man/man1/ and the changelog and copyright in share/doc/ratiomon/.
+// `cmake --install` into a scratch prefix: the three programs in bin/, runnable, their manual
+// pages in share/man/man1/, the changelog and copyright in share/doc/ratiomon/, and the
+// nightly's systemd template pair in lib/systemd/system/, its service starting the installed
+// program.
 
 #include <sys/stat.h>
 
@@ -31,7 +33,7 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
                            .run();
   ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
 
-  for (const char* program : {"bin/ratiomon", "bin/ratiomon-preview"}) {
+  for (const char* program : {"bin/ratiomon", "bin/ratiomon-preview", "bin/ratiomon-nightly"}) {
     SCOPED_TRACE(program);
     EXPECT_TRUE(executable(prefix.file(program)));
   }
@@ -43,6 +45,7 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   const Document documents[] = {
       {"share/man/man1/ratiomon.1.gz", "doc/ratiomon.1"},
       {"share/man/man1/ratiomon-preview.1.gz", "doc/ratiomon-preview.1"},
+      {"share/man/man1/ratiomon-nightly.1.gz", "doc/ratiomon-nightly.1"},
       {"share/doc/ratiomon/changelog.gz", "packaging/debian/changelog"},
       {"share/doc/ratiomon/README.gz", "packaging/README.release"},
   };
@@ -56,14 +59,18 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   }
   EXPECT_EQ(TempDir::read(prefix.file("share/doc/ratiomon/copyright")),
             TempDir::read(testing::sourcePath("packaging/debian/copyright")));
-  // The nightly job and the demo board as shipped, the script runnable.
+  // The nightly's units: the timer as shipped, the service's ExecStart= the program installed
+  // in this prefix.
+  EXPECT_EQ(TempDir::read(prefix.file("lib/systemd/system/ratiomon-nightly@.timer")),
+            TempDir::read(testing::sourcePath("packaging/systemd/ratiomon-nightly@.timer")));
+  const std::string service =
+      TempDir::read(prefix.file("lib/systemd/system/ratiomon-nightly@.service"));
+  EXPECT_NE(service.find("\nExecStart=" + prefix.file("bin/ratiomon-nightly") + " %f\n"),
+            std::string::npos)
+      << service;
+  // The cron line and the demo board as shipped.
   const Document examples[] = {
-      {"share/doc/ratiomon/examples/ratiomon-nightly", "packaging/examples/ratiomon-nightly"},
       {"share/doc/ratiomon/examples/crontab", "packaging/examples/crontab"},
-      {"share/doc/ratiomon/examples/ratiomon-nightly.service",
-       "packaging/examples/ratiomon-nightly.service"},
-      {"share/doc/ratiomon/examples/ratiomon-nightly.timer",
-       "packaging/examples/ratiomon-nightly.timer"},
       {"share/doc/ratiomon/demo/RATIOMON.CFG", "demo/RATIOMON.CFG"},
       {"share/doc/ratiomon/demo/USERS.DAT", "demo/USERS.DAT"},
   };
@@ -74,12 +81,14 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
               TempDir::read(testing::sourcePath(example.source)));
     listed += prefix.file(example.installed) + "\n";
   }
-  EXPECT_TRUE(executable(prefix.file("share/doc/ratiomon/examples/ratiomon-nightly")));
-  // The list of what was installed, under the name cpack does not write: every file, ending
-  // with the examples and the demo, installed last.
+  // The list of what was installed, under the name cpack does not write: every file, the
+  // service among them, ending with the examples and the demo, installed last.
   const std::string manifest =
       TempDir::read(std::string(RATIOMON_BUILD_DIR) + "/installed_files.txt");
   EXPECT_NE(manifest.find(prefix.file("bin/ratiomon") + "\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(prefix.file("lib/systemd/system/ratiomon-nightly@.service") + "\n"),
+            std::string::npos)
+      << manifest;
   ASSERT_GE(manifest.size(), listed.size());
   EXPECT_EQ(manifest.substr(manifest.size() - listed.size()), listed);
 

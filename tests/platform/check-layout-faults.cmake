@@ -16,6 +16,12 @@ set(cases
   "a Windows header in the codecs|src/platform/codecs/planted.h|#  include <windows.h>|system headers outside the system folders:.*src/platform/codecs/planted.h"
   "a struct of the contracts again|src/report/planted.h|struct ScreenFrame {|declared in more than one header:.*ScreenFrame: .*src/report/planted.h"
   "a class of the contracts again in a system folder|src/platform/posix/planted.h|class Display final : public Keyboard {|declared in more than one header:.*Display: .*src/platform/posix/planted.h"
+  "a contract on what both systems share|src/platform/contracts/planted.h|#include \"platform/common/plain_display.h\"|includes of a folder above the including one:.*src/platform/contracts/planted.h"
+  "a codec on a system's folder|src/platform/codecs/planted.h|#include \"platform/posix/write_all.h\"|includes of a folder above the including one:.*src/platform/codecs/planted.h"
+  "one system's folder on the other's|src/platform/posix/planted.h|#include \"platform/windows/write_all.h\"|includes of a folder above the including one:.*src/platform/posix/planted.h"
+  "the runtime on the contracts|src/runtime/planted.h|#  include \"platform/contracts/clock.h\"|includes of a folder above the including one:.*src/runtime/planted.h"
+  "a folder the check does not know|src/platform/other/planted.h|#include \"runtime/failure.h\"|folder of the platform layer that the check does not know"
+  "a contract on the runtime|src/platform/contracts/planted.h|#include \"runtime/failure.h\"|accepted"
   "a forward declaration|src/report/planted.h|class Display SEMICOLON|accepted"
   "a nested class|src/report/planted.h|  struct ScreenFrame {|accepted")
 

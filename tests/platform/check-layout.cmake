@@ -3,6 +3,11 @@
 # src/platform/windows/, so that a file's folder says whether it may touch the system (the
 # contracts, the pure codecs and what both systems share include nothing of it).
 #
+# Fails too when a folder of the platform layer, or runtime/, includes a header of a folder
+# above it: runtime/ includes only itself; the contracts only themselves and runtime/; the
+# codecs the contracts besides; what both systems share the codecs besides; each system's
+# folder all of those but not the other system's. So no two folders include each other.
+#
 # Fails too when one class or struct name is defined at namespace scope in two headers under
 # src/: each contract's class is declared once, and the two systems' implementations of one
 # shape are classes of their own, named for their system. Forward declarations and classes
@@ -36,6 +41,36 @@ endif()
 if(offenders)
   list(JOIN offenders "\n  " shown)
   message(FATAL_ERROR "system headers outside the system folders:\n  ${shown}")
+endif()
+
+# The folders a folder may include from, its own among them: each folder only those beneath it.
+set(beneath_runtime "runtime")
+set(beneath_platform/contracts "platform/contracts|runtime")
+set(beneath_platform/codecs "platform/codecs|platform/contracts|runtime")
+set(beneath_platform/common "platform/common|platform/codecs|platform/contracts|runtime")
+set(beneath_platform/posix "platform/posix|platform/common|platform/codecs|platform/contracts|runtime")
+set(beneath_platform/windows
+  "platform/windows|platform/common|platform/codecs|platform/contracts|runtime")
+set(upward)
+foreach(source ${sources})
+  if(NOT source MATCHES "^src/(runtime|platform/[a-z]+)/[^/]+$")
+    continue()
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  if(NOT DEFINED beneath_${folder})
+    list(APPEND upward "${source}: a folder of the platform layer that the check does not know")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    if(NOT line MATCHES "\"(${beneath_${folder}})/[^/\"]+\"")
+      list(APPEND upward "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(upward)
+  list(JOIN upward "\n  " shown)
+  message(FATAL_ERROR "includes of a folder above the including one:\n  ${shown}")
 endif()
 
 # Namespace-scope definitions start in the first column (the committed .clang-format indents
@@ -77,4 +112,5 @@ if(doubled)
   message(FATAL_ERROR "class or struct names declared in more than one header:\n  ${shown}")
 endif()
 message(STATUS "no system header outside the system folders (${checked} files), "
+               "no include of a folder above the including one, "
                "and each of ${declared} class and struct names declared in one header")

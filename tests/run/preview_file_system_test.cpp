@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/posix_file_system.h"
 #include "runtime/failure.h"
 #include "support/failure_of.h"

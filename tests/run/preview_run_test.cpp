@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/write_all.h"
 #include "run/checker_run.h"

@@ -421,10 +421,12 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreat
   // The system's own words for a missing file: the C library's, or wine's for Windows.
   const std::string kNoSuchFile =
       testing::programIsWindows() ? "File not found" : "No such file or directory";
-  // How to give a file CR LF line ends, on the system of the program under test.
-  const std::string kCrLfHowTo =
-      std::string(testing::programIsWindows() ? HostConventions::windows().crLfHowTo
-                                              : HostConventions::unix().crLfHowTo);
+  // How to give a file CR LF line ends, and how to save a UTF-16 one again, on the system of
+  // the program under test.
+  const HostConventions host =
+      testing::programIsWindows() ? HostConventions::windows() : HostConventions::unix();
+  const std::string kCrLfHowTo(host.crLfHowTo);
+  const std::string kUtf16HowTo(host.utf16HowTo);
   // Where a test's folder stands in an expected text: the folder as the program names it, in
   // double quotes.
   const std::string kFolder = "<folder>";
@@ -478,8 +480,8 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreat
        {{"RATIOMON.CFG", std::string("\xFF\xFEU\0S\0E\0R\0S\0.\0D\0A\0T\0\r\0\n\0", 24)}},
        kRunFailed + kName +
            "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FF FE, "
-           "the mark of a file that Notepad saved as \"Unicode\" (UTF-16); in Notepad choose "
-           "File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and save it again\n"},
+           "the mark of a file that Notepad saved as \"Unicode\" (UTF-16); " +
+           kUtf16HowTo + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -499,6 +501,39 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreat
           << result.output;
     }
     EXPECT_EQ(namesIn(dir).size(), c.files.size()) << "no user file and no log are created";
+  }
+}
+
+// The advice for a configuration saved as UTF-16, in either byte order, is a command line on
+// Linux: run as the cause gives it, in the board's folder, it makes a file that the preview and
+// the run read, the leech note's accented letter in the board's code page 437.
+TEST(RatiomonPreviewBinaryTest, TheCommandTheUtf16CauseGivesMendsTheFile) {
+  // USERS.DAT, the note CAFÉ, and the four numbers, each line ending in CR LF.
+  const std::u16string lines = u"USERS.DAT\r\nCAF\u00C9\r\n10\r\n10\r\n20\r\n50\r\n";
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : lines) {
+      const char high = static_cast<char>(unit >> 8);
+      const char low = static_cast<char>(unit & 0xFF);
+      utf16 += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    TempDir dir;
+    fill(dir, {{"RATIOMON.CFG", utf16}, {"USERS.DAT", BoardBuilder::exampleBoard()}});
+    const std::string cause = preview(dir).errors;
+    const std::string lead = "; convert it with ";
+    const std::size_t from = cause.find(lead);
+    ASSERT_NE(from, std::string::npos) << cause;
+    const std::size_t start = from + lead.size();
+    const std::string command = cause.substr(start, cause.find(" (", start) - start);
+    const auto mended = ProgramRun{"/bin/sh", {"-c", command}, dir.path()}.run();
+    ASSERT_EQ(mended.exitStatus, 0) << command << "\n" << mended.errors;
+    EXPECT_EQ(TempDir::read(dir.file("RATIOMON.CFG")),
+              BoardBuilder::config("USERS.DAT", "CAF\x90", "10", "10", "20", "50"));
+    EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.NEW")));
+    expectPreviewMatchesRun({{"RATIOMON.CFG", TempDir::read(dir.file("RATIOMON.CFG"))},
+                             {"USERS.DAT", BoardBuilder::exampleBoard()}},
+                            0, "");
   }
 }
 

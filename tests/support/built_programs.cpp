@@ -26,6 +26,10 @@ std::string previewBinary() {
   return fromEnvironment("RATIOMON_PREVIEW_PROGRAM", RATIOMON_PREVIEW_BINARY);
 }
 
+std::string nightlyBinary() {
+  return fromEnvironment("RATIOMON_NIGHTLY_PROGRAM", RATIOMON_NIGHTLY_BINARY);
+}
+
 std::string programAfterKeys(int keys) {
   const char* launcher = std::getenv("RATIOMON_PROGRAM_AFTER_KEYS");
   if (launcher == nullptr || *launcher == '\0' || keys == 0) {

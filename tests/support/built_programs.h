@@ -15,6 +15,9 @@ std::string builtRatiomon();
 // The same for ratiomon-preview (RATIOMON_PREVIEW_PROGRAM).
 std::string previewBinary();
 
+// The same for ratiomon-nightly (RATIOMON_NIGHTLY_PROGRAM).
+std::string nightlyBinary();
+
 // A shell command that starts the program under test once `keys` key presses typed ahead on
 // its terminal are waiting for it. A terminal holds typed-ahead keys for whoever reads it, so
 // on Linux this is the program itself; wine's console takes them in only while a program asks

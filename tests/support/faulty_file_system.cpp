@@ -131,6 +131,11 @@ std::unique_ptr<LogFile> FaultyFileSystem::openLog(const std::string& path) {
   return std::make_unique<StreamLogFile>(std::move(output), inner_.inspectLog(path)->identity());
 }
 
+std::unique_ptr<OutputFile> FaultyFileSystem::openAppend(const std::string& path) {
+  enter(Operation::createOutput, path);
+  return std::make_unique<FaultyOutputFile>(*this, path, inner_.openAppend(path));
+}
+
 std::unique_ptr<SharedFile> FaultyFileSystem::openShared(const std::string& path) {
   enter(Operation::openShared, path);
   return std::make_unique<FaultySharedFile>(*this, path, inner_.openShared(path));

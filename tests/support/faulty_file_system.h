@@ -60,6 +60,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   // A log is handed out as a stream, opened by a counted createOutput: the faults are in its
   // writes, syncs and close.
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  // Counted as a createOutput.
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   // Everything else, the checks and questions among it, is asked of the inner files and not

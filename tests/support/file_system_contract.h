@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon::testing {
 

@@ -239,6 +239,14 @@ std::unique_ptr<LogFile> MemoryFileSystem::openLog(const std::string& path) {
       std::move(setting), locks_[path]);
 }
 
+std::unique_ptr<OutputFile> MemoryFileSystem::openAppend(const std::string& path) {
+  checkWritable(path);
+  ++counts_[path].opens;
+  const auto full = full_.find(path);
+  return std::make_unique<MemoryOutputFile>(files_[path], counts_[path],
+                                            full == full_.end() ? nullptr : &full->second);
+}
+
 std::unique_ptr<LogFile> MemoryFileSystem::inspectLog(const std::string& path) {
   const auto found = files_.find(path);
   const auto held = held_.find(path);

@@ -102,6 +102,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   // A regular file, locked by its lock() until the log is dropped.
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;

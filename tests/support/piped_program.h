@@ -77,9 +77,10 @@ class PipedProgram {
   // Waits for the end (killing it after secondsAllowed) and collects what it wrote.
   ProgramRun::Result wait(int secondsAllowed = 60);
 
- private:
+  // Whether the program is still running; asked without waiting.
   bool running();
 
+ private:
   std::filesystem::path program_;
   TempDir capture_;
   pid_t child_ = -1;

@@ -24,6 +24,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<LogFile> openLog(const std::string& path) override {
     return inner_.openLog(path);
   }
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
+    return inner_.openAppend(path);
+  }
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override {
     return inner_.inspectLog(path);
   }

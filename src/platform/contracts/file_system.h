@@ -20,9 +20,9 @@ namespace ratiomon {
 // Names and paths. The folder the program was started in is opened once, when the file system
 // is made, and every relative name is taken from it, whatever becomes of the current folder.
 // The program's own fixed names (RATIOMON.CFG, the logs, every later one) go to openInput,
-// createOutput, openLog, inspectLog and checkCreateOutput; the user file's path, as the sysop
-// wrote it, to openShared, openReadOnly, checkOpenShared and exists. For both, a symbolic link
-// (on Windows a reparse point) in the last part is not followed, unless it belongs to the user
+// createOutput, openLog, openAppend, inspectLog and checkCreateOutput; the user file's path, as the
+// sysop wrote it, to openShared, openReadOnly, checkOpenShared and exists. For both, a symbolic
+// link (on Windows a reparse point) in the last part is not followed, unless it belongs to the user
 // this process runs as, in a folder nobody else may write, and leads to a regular file, a
 // character device or a FIFO; any other link there raises Failure(permissionDenied) naming the
 // link and its owner, and one that leads nowhere Failure(fileNotFound): nothing is created
@@ -41,6 +41,10 @@ class FileSystem {
   // Opens a log for writing without emptying it, creating it empty when it is missing: the
   // run's log, or a file that logs are added to (LogFile::append).
   virtual std::unique_ptr<LogFile> openLog(const std::string& path) = 0;
+
+  // Opens a file for writing at its end, creating it empty when it is missing: every write
+  // adds to what it holds (a line of the nightly's record of nights).
+  virtual std::unique_ptr<OutputFile> openAppend(const std::string& path) = 0;
 
   // The log at `path` as openLog would find it, for looking only: what a preview asks. Nothing
   // is created, emptied, locked or written, and only a regular file is read; a missing log is

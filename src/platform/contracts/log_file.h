@@ -37,8 +37,11 @@ class LogFile {
   // a log this user may only write).
   virtual std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) = 0;
 
-  // Empties the file in place and hands it over for writing from its start; the lock stays on
-  // it until the output is closed or dropped. Called once; the LogFile is done with then.
+  // Empties the file in place and hands it over for writing from its start. Called once. The
+  // output shares the open file with this LogFile: the file, and the lock on it, stay until
+  // both are gone, so that a holder who keeps the LogFile past the output's close() (the
+  // nightly, which files the log before it lets the lock go) still has the lock, and readAt()
+  // then reads what was written.
   virtual std::unique_ptr<OutputFile> empty() = 0;
 
   // Hands the file over for writing at its end, every write adding to what it holds, without

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
 #include "platform/contracts/console.h"
 #include "platform/contracts/display.h"
 #include "platform/contracts/keyboard.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

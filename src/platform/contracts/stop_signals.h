@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
+#include <string>
+
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 
@@ -18,5 +20,11 @@ void holdStopSignals();
 // the session had ended, still held back, is taken the same way. On Windows with the status a
 // program ended by Ctrl-C has (STATUS_CONTROL_C_EXIT). Returns when no stop was asked for.
 void endByStop(const StopFlag& stop);
+
+// For a raised `stop`: the exit status that endByStop(stop) leaves the starter with (128 + the
+// signal's number on POSIX systems; STATUS_CONTROL_C_EXIT, -1073741510, on Windows), and what
+// stopped it in words ("signal 15"; "Ctrl-C or a closed window").
+int stoppedExitStatus(const StopFlag& stop);
+std::string stopCause(const StopFlag& stop);
 
 }  // namespace ratiomon

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/folder_changes.h"
 #include "platform/contracts/host_conventions.h"
 #include "platform/contracts/output_file.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 
@@ -35,6 +36,8 @@ class SystemPlatform {
   SystemPlatform& operator=(const SystemPlatform&) = delete;
 
   FileSystem& files();
+  // The changes to folders that the nightly makes, on the same files.
+  FolderChanges& folderChanges();
   Clock& clock();
 
   // The process's stop request, raised by the operator session's handlers (OperatorSession)
@@ -68,6 +71,10 @@ class SystemPlatform {
   // this name stands in it, and whether a file carries the read-only attribute (Windows; a
   // Unix file has no such attribute, only its permissions).
   static std::string currentFolder();
+  // Makes `path` the current folder and the files' start folder, so that every name after it
+  // is looked up there; raises Failure with the system's words when it cannot. For a program
+  // that is given its folder (the nightly), before it opens anything.
+  void enterFolder(const std::string& path);
   static bool fileExists(const std::string& name);
   static bool hasReadOnlyAttribute(const std::string& path);
 

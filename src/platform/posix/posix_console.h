@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/console.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

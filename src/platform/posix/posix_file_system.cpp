@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,46 +480,55 @@ void syncOrFail(const Descriptor& fd) {
 class DescriptorFile final : public RawFile {
  public:
   // A descriptor that is not `owned` (standard output) is neither synced nor closed.
-  DescriptorFile(int fd, const StopFlag& stop, bool owned = true) : fd_(fd, owned), stop_(stop) {}
+  DescriptorFile(int fd, const StopFlag& stop, bool owned = true)
+      : descriptor_(std::make_shared<Descriptor>(fd, owned)), stop_(stop) {}
+  // One that another holder shares (the log's, with its LogFile): close() lets go of this
+  // share, and the descriptor closes with the last one.
+  DescriptorFile(std::shared_ptr<Descriptor> shared, const StopFlag& stop)
+      : descriptor_(std::move(shared)), stop_(stop) {}
 
   std::size_t read(std::span<unsigned char> buffer) override {
     // A stop ends the reading of a configuration that comes through a pipe or from a device,
     // whether it waits or streams: one that never waits is never interrupted.
     if (stop_.raised()) {
-      fail(EINTR, fd_.device());
+      fail(EINTR, descriptor_->device());
     }
     ssize_t got;
     do {
-      got = ::read(fd_.get(), buffer.data(), buffer.size());
+      got = ::read(descriptor_->get(), buffer.data(), buffer.size());
     } while (got < 0 && errno == EINTR && !stop_.raised());
     if (got < 0) {
-      fail(errno, fd_.device());
+      fail(errno, descriptor_->device());
     }
     return static_cast<std::size_t>(got);
   }
 
   Sent send(std::string_view bytes) override {
-    const PosixWriteOutcome outcome = writeAll(fd_.get(), bytes, stop_);
+    const PosixWriteOutcome outcome = writeAll(descriptor_->get(), bytes, stop_);
     Sent sent{outcome.sent, std::nullopt};
     if (!outcome.complete()) {
-      sent.failure.emplace(failureFromErrno(outcome.error, fd_.device()),
+      sent.failure.emplace(failureFromErrno(outcome.error, descriptor_->device()),
                            std::strerror(outcome.error));
     }
     return sent;
   }
 
   void sync() override {
-    if (fd_.owned()) {
-      syncOrFail(fd_);
+    if (descriptor_ && descriptor_->owned()) {
+      syncOrFail(*descriptor_);
     }
   }
 
-  FileIdentity identity() override { return fd_.owned() ? identityOf(fd_.get()) : FileIdentity{}; }
+  FileIdentity identity() override {
+    return descriptor_ && descriptor_->owned() && descriptor_->open()
+               ? identityOf(descriptor_->get())
+               : FileIdentity{};
+  }
 
-  void close() override { fd_.close(); }
+  void close() override { descriptor_.reset(); }
 
  private:
-  Descriptor fd_;
+  std::shared_ptr<Descriptor> descriptor_;
   const StopFlag& stop_;
 };
 
@@ -635,30 +645,28 @@ void failIfHeld(int fd) {
 }
 
 // The log on a descriptor opened without O_TRUNC, read and written from the same descriptor so
-// that no close of another one drops the lock.
+// that no close of another one drops the lock. The output that empty() hands over shares it:
+// the descriptor, and with it the lock, goes with the last of the two.
 class PosixLogFile final : public LogFile {
  public:
   PosixLogFile(int fd, bool readable, const StopFlag& stop)
-      : fd_(fd), readable_(readable), stop_(stop) {
+      : descriptor_(std::make_shared<Descriptor>(fd)), readable_(readable), stop_(stop) {
     struct stat status {};
     regular_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   }
-  PosixLogFile(const PosixLogFile&) = delete;
-  PosixLogFile& operator=(const PosixLogFile&) = delete;
-  ~PosixLogFile() override { closeDescriptor(fd_); }
 
   bool regular() override { return regular_; }
 
-  FileIdentity identity() override { return identityOf(fd_); }
+  FileIdentity identity() override { return identityOf(fd()); }
 
   bool lock() override {
     struct flock lock = wholeFileLock(F_WRLCK);
     int result;
     do {
-      result = ::fcntl(fd_, F_SETLK, &lock);
+      result = ::fcntl(fd(), F_SETLK, &lock);
     } while (result != 0 && errno == EINTR);
     if (result == 0) {
-      HeldLock::taken(fd_);
+      HeldLock::taken(fd());
       return true;
     }
     const int error = errno;
@@ -666,7 +674,7 @@ class PosixLogFile final : public LogFile {
       return false;
     }
     if (error == EACCES || error == EAGAIN) {
-      failHeld(fd_);
+      failHeld(fd());
     }
     fail(error, false);
   }
@@ -675,32 +683,34 @@ class PosixLogFile final : public LogFile {
     if (!readable_ || !regular_) {
       return 0;
     }
-    return readOnce(fd_, offset, buffer);
+    return readOnce(fd(), offset, buffer);
   }
 
   std::unique_ptr<OutputFile> empty() override {
-    if (regular_ && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0)) {
+    if (regular_ && (::ftruncate(fd(), 0) != 0 || ::lseek(fd(), 0, SEEK_SET) != 0)) {
       fail(errno, false);
     }
     return handOver();
   }
 
   std::unique_ptr<OutputFile> append() override {
-    const int status = ::fcntl(fd_, F_GETFL);
-    if (status == -1 || ::fcntl(fd_, F_SETFL, status | O_APPEND) == -1) {
+    const int status = ::fcntl(fd(), F_GETFL);
+    if (status == -1 || ::fcntl(fd(), F_SETFL, status | O_APPEND) == -1) {
       fail(errno, false);
     }
     return handOver();
   }
 
  private:
+  int fd() const { return descriptor_->get(); }
+
+  // The output shares the open file, and with it the lock, with this LogFile.
   std::unique_ptr<OutputFile> handOver() {
-    const int fd = fd_;
-    fd_ = -1;
-    return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop_));
+    return std::make_unique<BufferedOutputFile>(
+        std::make_unique<DescriptorFile>(descriptor_, stop_));
   }
 
-  int fd_;
+  std::shared_ptr<Descriptor> descriptor_;
   bool readable_;
   bool regular_ = false;
   const StopFlag& stop_;
@@ -845,17 +855,22 @@ class Walk {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const StopFlag& stop) : stop_(stop) {
-  start_ = ::open(".", kFolderFlags);
-  if (start_ < 0) {
-    start_ = AT_FDCWD;
-  }
+PosixFileSystem::PosixFileSystem(const StopFlag& stop) : stop_(stop), start_(AT_FDCWD) {
+  startHere();
 }
 
 PosixFileSystem::~PosixFileSystem() {
   if (start_ >= 0) {
     ::close(start_);
   }
+}
+
+void PosixFileSystem::startHere() {
+  const int start = ::open(".", kFolderFlags);
+  if (start_ >= 0) {
+    ::close(start_);
+  }
+  start_ = start >= 0 ? start : AT_FDCWD;
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openInput(const std::string& path) {
@@ -885,6 +900,11 @@ std::unique_ptr<LogFile> PosixFileSystem::openLog(const std::string& path) {
     failOpen(errno);
   }
   return std::make_unique<PosixLogFile>(fd, true, stop_);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::openAppend(const std::string& path) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+      openFixed(start_, path, O_WRONLY | O_CREAT | O_APPEND, stop_), stop_));
 }
 
 std::unique_ptr<LogFile> PosixFileSystem::inspectLog(const std::string& path) {
@@ -1054,6 +1074,55 @@ std::optional<UntrustedPlace> PosixFileSystem::untrustedPath(const std::string& 
     }
   }
   return std::nullopt;
+}
+
+// The nightly's folders and files are fixed names too, taken from the start folder: a folder
+// that stands there as a link is no folder of the board's, and a new file is never created
+// through a link (O_EXCL).
+void PosixFileSystem::makeFolder(const std::string& path) {
+  if (::mkdirat(start_, path.c_str(), 0777) == 0) {
+    return;
+  }
+  const int error = errno;
+  struct stat status {};
+  if (error == EEXIST && ::fstatat(start_, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(status.st_mode)) {
+    return;
+  }
+  failOpen(error == EEXIST ? ENOTDIR : error);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) {
+  const int fd = tryOpenFixed(start_, path, O_WRONLY | O_CREAT | O_EXCL, stop_);
+  if (fd < 0 && errno == EEXIST) {
+    return nullptr;
+  }
+  if (fd < 0) {
+    failOpen(errno);
+  }
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop_));
+}
+
+// The rename is made durable by a sync of the folder that holds the new name, so that a power
+// cut after it finds the new file or the old one, and never neither.
+void PosixFileSystem::replace(const std::string& from, const std::string& to) {
+  if (::renameat(start_, from.c_str(), start_, to.c_str()) != 0) {
+    fail(errno, false);
+  }
+  const int folder = ::openat(start_, folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    fail(errno, false);
+  }
+  const Descriptor closed(folder);
+  if (::fsync(folder) != 0 && errno != EINVAL) {
+    fail(errno, false);
+  }
+}
+
+void PosixFileSystem::remove(const std::string& path) {
+  if (::unlinkat(start_, path.c_str(), 0) != 0 && errno != ENOENT) {
+    fail(errno, false);
+  }
 }
 
 std::unique_ptr<OutputFile> outputOnDescriptor(int fd, const StopFlag& stop) {

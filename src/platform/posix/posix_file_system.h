@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/folder_changes.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {
@@ -16,16 +17,22 @@ namespace ratiomon {
 // The lock is fcntl's, which names the process that holds it, and which the process lets go
 // of when it closes any descriptor of the file: so a descriptor of the locked log opened under
 // another name (and refused as one) is closed only after the log's own.
-class PosixFileSystem final : public FileSystem {
+//
+// It makes the changes to folders that the nightly makes too.
+class PosixFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit PosixFileSystem(const StopFlag& stop);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
+  // Takes the current folder as the start folder from now on (SystemPlatform::enterFolder).
+  void startHere();
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
@@ -35,6 +42,11 @@ class PosixFileSystem final : public FileSystem {
   bool runsAsRoot() const override;
   std::optional<UntrustedPlace> untrustedStart() override;
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override;
+
+  void makeFolder(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
+  void replace(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
 
  private:
   const StopFlag& stop_;

@@ -1,12 +1,30 @@
 #include "platform/contracts/stop_signals.h"
 
 #include <csignal>
+#include <string>
 
 namespace ratiomon {
 
 namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The signal that raised `stop`, or else one that came since the session put the mask of the
+// start back and waits, pending; 0 when there is none.
+int stoppedSignal(const StopFlag& stop) {
+  if (stop.cause() > 0) {
+    return stop.cause();
+  }
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  for (const int candidate : kStopSignals) {
+    if (sigismember(&pending, candidate) == 1) {
+      return candidate;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -20,18 +38,7 @@ void holdStopSignals() {
 }
 
 void endByStop(const StopFlag& stop) {
-  int number = stop.cause() > 0 ? stop.cause() : 0;
-  if (number == 0) {
-    // The session has put the mask of the start back, so a stop since then waits, pending.
-    sigset_t pending;
-    sigemptyset(&pending);
-    ::sigpending(&pending);
-    for (const int candidate : kStopSignals) {
-      if (number == 0 && sigismember(&pending, candidate) == 1) {
-        number = candidate;
-      }
-    }
-  }
+  const int number = stoppedSignal(stop);
   if (number == 0) {
     return;
   }
@@ -45,6 +52,14 @@ void endByStop(const StopFlag& stop) {
   ::sigprocmask(SIG_BLOCK, &only, nullptr);
   ::raise(number);  // pending while blocked; unblocking delivers it, and it ends the process
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+int stoppedExitStatus(const StopFlag& stop) {
+  return 128 + stoppedSignal(stop);
+}
+
+std::string stopCause(const StopFlag& stop) {
+  return "signal " + std::to_string(stoppedSignal(stop));
 }
 
 }  // namespace ratiomon

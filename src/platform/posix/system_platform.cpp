@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "platform/common/terminal_output_file.h"
@@ -15,6 +17,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/user_names.h"
 #include "platform/posix/write_all.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 
@@ -32,6 +35,10 @@ SystemPlatform::SystemPlatform() {
 SystemPlatform::~SystemPlatform() = default;
 
 FileSystem& SystemPlatform::files() {
+  return parts_->files;
+}
+
+FolderChanges& SystemPlatform::folderChanges() {
   return parts_->files;
 }
 
@@ -76,6 +83,14 @@ int SystemPlatform::errorColumns() {
 std::string SystemPlatform::currentFolder() {
   char path[PATH_MAX];
   return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
+}
+
+void SystemPlatform::enterFolder(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) {
+    const int error = errno;
+    throw Failure(failureFromErrno(error, false), std::strerror(error));
+  }
+  parts_->files.startHere();
 }
 
 bool SystemPlatform::fileExists(const std::string& name) {

@@ -6,9 +6,9 @@
 #include "platform/codecs/glyph_form.h"
 #include "platform/codecs/terminal_size.h"
 #include "platform/common/paced_display.h"
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
 #include "platform/contracts/screen_frame.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

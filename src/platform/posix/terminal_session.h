@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

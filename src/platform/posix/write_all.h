@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

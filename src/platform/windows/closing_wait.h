@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/clock.h"
+#include "platform/contracts/stop_flag.h"
 
 namespace ratiomon {
 

@@ -16,4 +16,13 @@ void endByStop(const StopFlag& stop) {
   }
 }
 
+int stoppedExitStatus(const StopFlag&) {
+  return static_cast<int>(STATUS_CONTROL_C_EXIT);
+}
+
+// Windows does not say which of its control events it was.
+std::string stopCause(const StopFlag&) {
+  return "Ctrl-C or a closed window";
+}
+
 }  // namespace ratiomon

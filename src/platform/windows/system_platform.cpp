@@ -12,6 +12,7 @@
 #include "platform/windows/windows_console.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/write_all.h"
+#include "runtime/failure.h"
 
 namespace ratiomon {
 
@@ -33,6 +34,10 @@ SystemPlatform::SystemPlatform() {
 SystemPlatform::~SystemPlatform() = default;
 
 FileSystem& SystemPlatform::files() {
+  return parts_->files;
+}
+
+FolderChanges& SystemPlatform::folderChanges() {
   return parts_->files;
 }
 
@@ -112,6 +117,16 @@ std::string SystemPlatform::currentFolder() {
   char path[MAX_PATH + 1] = {};
   const DWORD length = ::GetCurrentDirectoryA(sizeof path, path);
   return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
+}
+
+// A folder on a network share (\\SERVER\SHARE\BBS) becomes the current folder as one on a
+// drive does.
+void SystemPlatform::enterFolder(const std::string& path) {
+  if (!::SetCurrentDirectoryA(path.c_str())) {
+    const DWORD error = ::GetLastError();
+    throw Failure(failureFromWindowsError(error, false), systemText(error));
+  }
+  parts_->files.startHere();
 }
 
 bool SystemPlatform::fileExists(const std::string& name) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/console.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/windows/closing_wait.h"
 
 namespace ratiomon {

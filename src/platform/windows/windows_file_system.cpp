@@ -1,6 +1,7 @@
 #include "platform/windows/windows_file_system.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/common/buffered_input_file.h"
@@ -48,6 +49,8 @@ std::string narrowed(const wchar_t* text, int length, UINT codePage) {
   return narrow;
 }
 
+}  // namespace
+
 // The system's own words for an error ("Access is denied"), without the line end, in the OEM
 // code page that every text on standard error is written in (FormatMessageA would give the
 // ANSI code page's bytes, which a console shows as other letters in a German or French
@@ -66,6 +69,8 @@ std::string systemText(DWORD error) {
   }
   return narrowed(text, static_cast<int>(length), CP_OEMCP);
 }
+
+namespace {
 
 // The failure for a Windows error, with the system's words for it.
 [[noreturn]] void fail(DWORD error, bool device) {
@@ -288,26 +293,35 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
+// Where a write goes: at the file pointer, or always at the file's end, as one append that a
+// write of another process to the same file cannot come between.
+enum class Writes { atPointer, atEnd };
+
 // A handle as the raw file below a buffered input or output file.
 class HandleFile final : public RawFile {
  public:
   // A handle that is not `owned` (standard output) is neither flushed nor closed.
-  HandleFile(HANDLE handle, const StopFlag& stop, bool owned = true)
-      : handle_(handle, owned), stop_(stop) {}
+  HandleFile(HANDLE handle, const StopFlag& stop, bool owned = true,
+             Writes writes = Writes::atPointer)
+      : handle_(std::make_shared<Handle>(handle, owned)), stop_(stop), writes_(writes) {}
+  // One that another holder shares (the log's, with its LogFile): close() lets go of this
+  // share, and the handle closes with the last one.
+  HandleFile(std::shared_ptr<Handle> shared, const StopFlag& stop)
+      : handle_(std::move(shared)), stop_(stop), writes_(Writes::atPointer) {}
 
   std::size_t read(std::span<unsigned char> buffer) override {
     // A stop ends the reading of a configuration that streams from a pipe or a device before
     // its next read, as it does on POSIX systems.
     if (stop_.raised()) {
-      fail(ERROR_OPERATION_ABORTED, handle_.device());
+      fail(ERROR_OPERATION_ABORTED, handle_->device());
     }
     DWORD got = 0;
-    if (!::ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+    if (!::ReadFile(handle_->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
                     nullptr)) {
       const DWORD error = ::GetLastError();
       // A pipe whose writer has gone has come to its end.
       if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-        fail(error, handle_.device());
+        fail(error, handle_->device());
       }
       got = 0;
     }
@@ -315,30 +329,33 @@ class HandleFile final : public RawFile {
   }
 
   Sent send(std::string_view bytes) override {
-    const WindowsWriteOutcome outcome = writeAll(handle_.get(), bytes);
+    const WindowsWriteOutcome outcome = writes_ == Writes::atEnd ? appendAll(handle_->get(), bytes)
+                                                                 : writeAll(handle_->get(), bytes);
     Sent sent{outcome.sent, std::nullopt};
     if (!outcome.complete()) {
-      sent.failure.emplace(failureFromWindowsError(outcome.error, handle_.device()),
+      sent.failure.emplace(failureFromWindowsError(outcome.error, handle_->device()),
                            systemText(outcome.error));
     }
     return sent;
   }
 
   void sync() override {
-    if (handle_.owned()) {
-      flushOrFail(handle_);
+    if (handle_ && handle_->owned()) {
+      flushOrFail(*handle_);
     }
   }
 
   FileIdentity identity() override {
-    return handle_.owned() && handle_.open() ? identityOf(handle_.get()) : FileIdentity{};
+    return handle_ && handle_->owned() && handle_->open() ? identityOf(handle_->get())
+                                                          : FileIdentity{};
   }
 
-  void close() override { handle_.close(); }
+  void close() override { handle_.reset(); }
 
  private:
-  Handle handle_;
+  std::shared_ptr<Handle> handle_;
   const StopFlag& stop_;
+  Writes writes_;
 };
 
 // Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
@@ -440,22 +457,16 @@ bool lockUnsupported(DWORD error) {
 
 class WindowsLogFile final : public LogFile {
  public:
-  WindowsLogFile(HANDLE handle, const StopFlag& stop) : handle_(handle), stop_(stop) {}
-  WindowsLogFile(const WindowsLogFile&) = delete;
-  WindowsLogFile& operator=(const WindowsLogFile&) = delete;
-  ~WindowsLogFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      ::CloseHandle(handle_);
-    }
-  }
+  WindowsLogFile(HANDLE handle, const StopFlag& stop)
+      : handle_(std::make_shared<Handle>(handle)), stop_(stop) {}
 
-  bool regular() override { return ::GetFileType(handle_) == FILE_TYPE_DISK; }
+  bool regular() override { return ::GetFileType(handle()) == FILE_TYPE_DISK; }
 
-  FileIdentity identity() override { return identityOf(handle_); }
+  FileIdentity identity() override { return identityOf(handle()); }
 
   bool lock() override {
     OVERLAPPED place = lockPlace();
-    if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+    if (::LockFileEx(handle(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                      &place)) {
       return true;
     }
@@ -470,12 +481,14 @@ class WindowsLogFile final : public LogFile {
   }
 
   std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
-    return readOnceAt(handle_, offset, buffer);
+    return readOnceAt(handle(), offset, buffer);
   }
 
+  // The output shares this handle, the one that holds the lock: the lock goes with the last of
+  // the two.
   std::unique_ptr<OutputFile> empty() override {
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_)) {
+    if (!::SetFilePointerEx(handle(), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle())) {
       fail(::GetLastError(), false);
     }
     return handOver();
@@ -484,20 +497,20 @@ class WindowsLogFile final : public LogFile {
   // Moved to its end once: only the run that holds the log's lock adds to the file.
   std::unique_ptr<OutputFile> append() override {
     const LARGE_INTEGER none{};
-    if (!::SetFilePointerEx(handle_, none, nullptr, FILE_END)) {
+    if (!::SetFilePointerEx(handle(), none, nullptr, FILE_END)) {
       fail(::GetLastError(), false);
     }
     return handOver();
   }
 
  private:
+  HANDLE handle() const { return handle_->get(); }
+
   std::unique_ptr<OutputFile> handOver() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
+    return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle_, stop_));
   }
 
-  HANDLE handle_;
+  std::shared_ptr<Handle> handle_;
   const StopFlag& stop_;
 };
 
@@ -555,14 +568,23 @@ class InspectedLog final : public LogFile {
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem(const StopFlag& stop)
-    : stop_(stop),
-      start_(::CreateFileA(".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    : stop_(stop), start_(INVALID_HANDLE_VALUE) {
+  startHere();
+}
 
 WindowsFileSystem::~WindowsFileSystem() {
   if (start_ != INVALID_HANDLE_VALUE) {
     ::CloseHandle(start_);
   }
+}
+
+void WindowsFileSystem::startHere() {
+  const HANDLE start = ::CreateFileA(".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (start_ != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(start_);
+  }
+  start_ = start;
 }
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
@@ -582,6 +604,15 @@ std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& p
     fail(error, false);
   }
   return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
+}
+
+// Opened for writing as a whole, rather than for appending alone: a handle without
+// GENERIC_WRITE cannot be flushed. Every write goes to the end of the file as one append
+// (appendAll), so that two processes appending at once (two nightlies' lines) never write over
+// each other's.
+std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(
+      openFixed(path, GENERIC_WRITE, OPEN_ALWAYS), stop_, true, Writes::atEnd));
 }
 
 // A handle that is no disk file, and a log this user may write but not read, are created as
@@ -651,6 +682,50 @@ void WindowsFileSystem::checkCreateOutput(const std::string& path) {
 
 void WindowsFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path);
+}
+
+void WindowsFileSystem::makeFolder(const std::string& path) {
+  if (::CreateDirectoryA(path.c_str(), nullptr)) {
+    return;
+  }
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return;
+  }
+  fail(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error, false);
+}
+
+std::unique_ptr<OutputFile> WindowsFileSystem::createNew(const std::string& path) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return nullptr;
+    }
+    failOpen(path, error);
+  }
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
+}
+
+// MOVEFILE_WRITE_THROUGH: the move is on the disk when it returns.
+void WindowsFileSystem::replace(const std::string& from, const std::string& to) {
+  if (!::MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fail(::GetLastError(), false);
+  }
+}
+
+void WindowsFileSystem::remove(const std::string& path) {
+  if (!::DeleteFileA(path.c_str())) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      fail(error, false);
+    }
+  }
 }
 
 std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop) {

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
-#include "platform/common/stop_flag.h"
+#include <string>
+
 #include "platform/contracts/file_system.h"
+#include "platform/contracts/folder_changes.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure_kind.h"
 
 namespace ratiomon {
@@ -20,16 +23,21 @@ namespace ratiomon {
 // reparse point is refused: Windows tells no owner of a link that its rule could trust
 // without a look at the folder's access list, which is not taken. There is no root: an
 // elevated run gets the same rules as any other (runsAsRoot() is false).
-class WindowsFileSystem final : public FileSystem {
+// It makes the changes to folders that the nightly makes too.
+class WindowsFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit WindowsFileSystem(const StopFlag& stop);
   ~WindowsFileSystem() override;
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
+  // Takes the current folder as the start folder from now on (SystemPlatform::enterFolder).
+  void startHere();
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
@@ -42,6 +50,11 @@ class WindowsFileSystem final : public FileSystem {
   bool runsAsRoot() const override { return false; }
   std::optional<UntrustedPlace> untrustedStart() override { return std::nullopt; }
   std::optional<UntrustedPlace> untrustedPath(const std::string&) override { return std::nullopt; }
+
+  void makeFolder(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
+  void replace(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
 
  private:
   const StopFlag& stop_;
@@ -56,5 +69,9 @@ std::unique_ptr<OutputFile> outputOnHandle(HANDLE handle, const StopFlag& stop);
 // The failure a Windows error stands for; `device` tells a character device or pipe from a
 // disk file, since their read and write errors are reported differently.
 FailureKind failureFromWindowsError(DWORD error, bool device);
+
+// The system's own words for an error ("Access is denied"), without the line end, in the OEM
+// code page that every text on standard error is written in.
+std::string systemText(DWORD error);
 
 }  // namespace ratiomon

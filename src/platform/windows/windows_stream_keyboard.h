@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/common/stop_flag.h"
 #include "platform/contracts/keyboard.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/windows/redirected_read.h"
 
 namespace ratiomon {

@@ -30,7 +30,10 @@ bool missingHandle(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
-WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
+namespace {
+
+// Each piece at the file's end when `atEnd`, otherwise at the file pointer.
+WindowsWriteOutcome writePieces(HANDLE handle, std::string_view bytes, bool atEnd) {
   WindowsWriteOutcome outcome;
   if (missingHandle(handle)) {
     outcome.error = ERROR_INVALID_HANDLE;
@@ -39,7 +42,11 @@ WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
   while (outcome.sent < bytes.size()) {
     const auto piece = static_cast<DWORD>(std::min(bytes.size() - outcome.sent, kLargestWrite));
     DWORD written = 0;
-    if (!::WriteFile(handle, bytes.data() + outcome.sent, piece, &written, nullptr)) {
+    OVERLAPPED end{};
+    end.Offset = 0xFFFFFFFFu;
+    end.OffsetHigh = 0xFFFFFFFFu;
+    if (!::WriteFile(handle, bytes.data() + outcome.sent, piece, &written,
+                     atEnd ? &end : nullptr)) {
       outcome.error = ::GetLastError();
       return outcome;
     }
@@ -50,6 +57,16 @@ WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
     outcome.sent += written;
   }
   return outcome;
+}
+
+}  // namespace
+
+WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes) {
+  return writePieces(handle, bytes, false);
+}
+
+WindowsWriteOutcome appendAll(HANDLE handle, std::string_view bytes) {
+  return writePieces(handle, bytes, true);
 }
 
 }  // namespace ratiomon

@@ -27,6 +27,11 @@ struct WindowsWriteOutcome {
 // own.
 WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes);
 
+// The same for a disk file, every piece written at the file's end as one append, whatever the
+// file pointer and whatever another handle on the file writes meanwhile (WriteFile's offset
+// 0xFFFFFFFF:0xFFFFFFFF, as a handle opened for appending alone would write).
+WindowsWriteOutcome appendAll(HANDLE handle, std::string_view bytes);
+
 // Text with "\n" line ends as Windows writes text: each line ended by CR LF.
 std::string withCrLf(std::string_view text);
 

@@ -78,9 +78,7 @@ std::string configCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault
   const SettingsTrace& trace = diagnosis.config;
   if (fault.reason == kUtf16Text) {
     return std::string(kConfig) + " is UTF-16 text, which a run cannot read: it starts with " +
-           markWords(trace.mark) +
-           "; in Notepad choose File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and "
-           "save it again";
+           markWords(trace.mark) + "; " + std::string(host.utf16HowTo);
   }
   const int line = trace.taken + 1;
   // A line feed alone does not end a line, so a file with Unix line ends reads as a few long

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "support/pseudo_terminal.h"
 
 namespace ratiomon {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/board_builder.h"
 #include "support/file_system_contract.h"

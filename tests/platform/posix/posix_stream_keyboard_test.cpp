@@ -1,5 +1,5 @@
 #include "platform/posix/posix_stream_keyboard.h"
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/codecs/cp437.h"
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_events.h"
 #include "support/vt_screen.h"
 

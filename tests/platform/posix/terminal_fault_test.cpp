@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_display.h"
 #include "platform/posix/terminal_session.h"
 #include "run/checker_run.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_events.h"
 #include "platform/posix/terminal_session.h"
 #include "support/pseudo_terminal.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_events.h"
 #include "support/pseudo_terminal.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/windows/console_session.h"
 
 namespace ratiomon {

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/windows/windows_stream_keyboard.h"
 
 namespace ratiomon {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "runtime/failure.h"
 #include "support/failure_of.h"
 #include "support/file_system_contract.h"

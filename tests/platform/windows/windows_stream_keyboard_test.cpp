@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/common/stop_flag.h"
+#include "platform/contracts/stop_flag.h"
 #include "platform/windows/redirected_read.h"
 
 namespace ratiomon {

@@ -421,17 +421,20 @@ TEST(CauseTextTest, TheFirstNightsFailuresNameTheirRemedy) {
     diagnosis.config.mark = mark;
     return diagnosis;
   };
+  // Each system's way to save the file again in one byte a character.
   const std::string saveAgain =
       "; in Notepad choose File, Save As, set the encoding to \"ANSI\" or \"UTF-8\" and save it "
       "again";
+  const std::string convert =
+      "; convert it with iconv -f UTF-16 -t CP437 RATIOMON.CFG > RATIOMON.NEW && mv RATIOMON.NEW "
+      "RATIOMON.CFG (UTF-16 alone, without LE or BE: iconv then takes the byte order from the "
+      "mark and drops it)";
   const std::string littleEndian =
       "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FF FE, the "
-      "mark of a file that Notepad saved as \"Unicode\" (UTF-16)" +
-      saveAgain;
+      "mark of a file that Notepad saved as \"Unicode\" (UTF-16)";
   const std::string bigEndian =
       "RATIOMON.CFG is UTF-16 text, which a run cannot read: it starts with the bytes FE FF, the "
-      "mark of a file that Notepad saved as \"Unicode big endian\" (UTF-16)" +
-      saveAgain;
+      "mark of a file that Notepad saved as \"Unicode big endian\" (UTF-16)";
   auto missingConfig = [](const std::string& folder, const std::string& otherCase,
                           const std::string& lookalike) {
     RunDiagnosis diagnosis =
@@ -468,9 +471,9 @@ TEST(CauseTextTest, TheFirstNightsFailuresNameTheirRemedy) {
   };
   const Case cases[] = {
       {"Notepad's \"Unicode\"", utf16(SettingsTrace::Mark::utf16LittleEndian), Teller::run,
-       littleEndian, littleEndian},
+       littleEndian + convert, littleEndian + saveAgain},
       {"Notepad's \"Unicode big endian\"", utf16(SettingsTrace::Mark::utf16BigEndian),
-       Teller::preview, bigEndian, bigEndian},
+       Teller::preview, bigEndian + convert, bigEndian + saveAgain},
       {"the configuration in lower case", missingConfig("/srv/bbs", "ratiomon.cfg", ""),
        Teller::run,
        "RATIOMON.CFG cannot be opened: No such file or directory; the current folder, "

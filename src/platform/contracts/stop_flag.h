@@ -19,7 +19,9 @@ namespace ratiomon {
 // (ATOMIC_INT_LOCK_FREE and ATOMIC_BOOL_LOCK_FREE are both 1 there, 2 on the other hosts).
 //
 // It keeps what raised it first, so that the process can end by that same stop once the run
-// is over (endByStop): on POSIX systems the signal's number; elsewhere kUnnamed.
+// is over (endByStop): on POSIX systems the signal's number; elsewhere kUnnamed. The contracts
+// that raise it and hand it on (OperatorSession, SystemPlatform, endByStop) take it by name,
+// so it is a value type of theirs and sits beside them.
 class StopFlag final : public StopRequest {
  public:
   static constexpr int kUnnamed = -1;
