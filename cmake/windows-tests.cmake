@@ -267,9 +267,6 @@ else()
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
-    "runs the programs as root on another user's files, and root and file owners are POSIX's"
-    "FirstNightRootTest.*")
-  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
     RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)
   foreach(suite ${RATIOMON_WHOLE_RUN_SUITES})
