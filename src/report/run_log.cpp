@@ -111,6 +111,9 @@ bool endsIn(LogFile& kept, LogFile& log, std::int64_t length, std::string_view t
     }
     at += static_cast<std::int64_t>(got);
   }
+  if (tail.empty()) {
+    return true;
+  }
   std::vector<unsigned char> end(tail.size());
   return kept.readAt(from + length, end) == tail.size() &&
          std::memcmp(end.data(), tail.data(), tail.size()) == 0;
