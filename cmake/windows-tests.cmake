@@ -23,6 +23,7 @@ endif()
 set(RATIOMON_WHOLE_RUN_TESTS
   tests/night/nightly_test.cpp
   tests/run/cross_run_test.cpp
+  tests/run/distinct_names_test.cpp
   tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
   tests/run/first_night_test.cpp
@@ -37,8 +38,10 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
+  tests/run/planted_names_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
+  tests/run/root_run_test.cpp
   tests/run/sysop_mistakes_test.cpp)
 # Windows takes names that differ only in case as one name, and looks for no such name.
 set(RATIOMON_CASE_NAME_TESTS tests/run/diagnosis/advice_facts_test.cpp)
@@ -225,7 +228,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest DistinctNamesTest)
 if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_tests(
     "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
@@ -267,9 +270,6 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
-  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
-    "runs the programs as root on another user's files, and root and file owners are POSIX's"
-    "FirstNightRootTest.*")
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
     RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)

@@ -72,8 +72,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
   for (const std::string& warning : CauseText::warnings(diagnosis, host)) {
     notes.warn("warning: " + warning);
   }
-  if (run.logKept()) {
-    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview));
+  if (run.logKept() != RunLog::Kept::no) {
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview,
+                                                run.logKept() == RunLog::Kept::foundKept, false));
   }
   if (!notes.empty()) {
     errors(notes.text());

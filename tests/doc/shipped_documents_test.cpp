@@ -74,7 +74,8 @@ TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
       {"xit status", false}, {"--help", false},           {"byte order mark", false},
       {"UTF-16", false},     {"issing user file", false}, {"cut short", false},
       {"no lock", false},    {"RATIOUNF.LOG", false},     {"redirected", false},
-      {"Explorer", false},   {"by root", true},
+      {"Explorer", false},   {"by root", true},           {"two names", false},
+      {"planted", false},    {"reparse point", false},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
@@ -103,6 +104,7 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       "RATIOUNF.LOG",               // a killed run's log kept (3)
       "without locks",              // a log on a file system without locks (3)
       "another run in the folder",  // a second run refused by the log's lock (1)
+      "two names",                  // one file under two names (1)
       "argument",                   // an argument it does not take (2)
       "--help",                     // (0)
   };
@@ -113,7 +115,7 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       EXPECT_NE(table.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(table.find("by root") != std::string::npos, document.speaksOfPosix)
-        << "a run by root on another user's files is a warning on POSIX only";
+        << "a run by root where another user could plant is refused on POSIX only";
   }
 }
 

@@ -543,16 +543,6 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
   EXPECT_GT(killedMidWalk, 0) << "no kill landed inside the walk";
 }
 
-// What a terminal showed, without its carriage returns and with the cause lines wrapped to its
-// width joined again: a continued line starts with two blanks.
-std::string unwrapped(std::string shown) {
-  std::erase(shown, '\r');
-  for (std::size_t at; (at = shown.find("\n  ")) != std::string::npos;) {
-    shown.replace(at, 3, " ");
-  }
-  return shown;
-}
-
 // Ten leeches to be, so that any run that gets past a record has an entry line in its log.
 std::string tenLeeches() {
   std::string board;
@@ -564,9 +554,8 @@ std::string tenLeeches() {
 
 // A second run started in the folder while a first one walks, as a scheduled run and a sysop's
 // hand run meet: refused with status 1 and its cause on standard error, off a terminal and on
-// one (standard error the terminal too, where the trap's message alone would say too little),
-// naming the first run; it empties and keeps nothing, and the first run's log and user file
-// come out whole, as they would alone.
+// one, naming the first run; it empties and keeps nothing, and the first run's log and user
+// file come out whole, as they would alone.
 TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
   const std::string board = tenLeeches();
   TempDir alone;
@@ -598,10 +587,12 @@ TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
     ProgramRun second{testing::ratiomonBinary(), {}, dir.path()};
     second.terminalColumns = columns;
     second.terminalRows = columns == 0 ? 0 : 25;
+    // On the terminal its standard error is the terminal too, where the sysop reads the cause
+    // below the screen.
     second.errorsOnTerminal = columns > 0;
     const auto result = second.run();
+    const std::string& errors = columns > 0 ? result.output : result.errors;
     EXPECT_EQ(result.exitStatus, 1);
-    const std::string errors = columns == 0 ? result.errors : unwrapped(result.output);
     EXPECT_NE(errors.find(holder), std::string::npos) << errors;
     EXPECT_NE(errors.find("this run changed nothing"), std::string::npos) << errors;
     // Nothing emptied or kept: the log still begins with what the first run had written.

@@ -28,7 +28,8 @@ class CauseText {
   // Who is telling: a preview speaks of what a run would do.
   enum class Teller { run, preview };
 
-  // The cause of diagnosis.fault; empty when no trap fired.
+  // The cause of diagnosis.fault; empty when no trap fired. A refusal (diagnosis.clash, a run
+  // by root at diagnosis.untrusted) is told as such, whatever step it came in.
   static std::string failure(const RunDiagnosis& diagnosis, Teller teller,
                              const HostConventions& host);
 
@@ -36,16 +37,14 @@ class CauseText {
   // that hold no digit or a thousands separator, levels in an order that defeats the rules, a level
   // no record can hold, an empty user file, a missing one that a run would create, or one that is
   // not a whole number of records; where names are read in the OEM code page, a path with bytes
-  // above 127, which Notepad never writes in it; a preview by root where a run by root would leave
-  // files the board's user cannot replace. Each says what the run would do because of it. Only what
-  // was read is judged.
+  // above 127, which Notepad never writes in it. Each says what the run would do because of it.
+  // Only what was read is judged.
   static std::vector<std::string> warnings(const RunDiagnosis& diagnosis,
                                            const HostConventions& host);
 
   // What a finished run did that a sysop most likely did not mean, in the run's own words: it
-  // created a missing user file, or found it empty, so it walked no users; it was root's in a
-  // folder or on a user file that another user owns. Each with the hints of the preview's
-  // warnings.
+  // created a missing user file, or found it empty, so it walked no users. Each with the hints
+  // of the preview's warnings.
   static std::vector<std::string> runWarnings(const RunDiagnosis& diagnosis,
                                               const HostConventions& host);
 
@@ -54,8 +53,10 @@ class CauseText {
   static std::string unwrittenRecord(std::int32_t recordNumber);
 
   // The log found in place held a killed run's entries and no summary, and was kept in
-  // RATIOUNF.LOG before the run replaced it (a preview: would be).
-  static std::string keptLog(Teller teller);
+  // RATIOUNF.LOG before the run replaced it (a preview: would be); or RATIOUNF.LOG ended in it
+  // already (`foundKept`), so it was not added again. `leftInPlace`: the run could not replace
+  // it afterwards, and it stands as it was.
+  static std::string keptLog(Teller teller, bool foundKept, bool leftInPlace);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();
