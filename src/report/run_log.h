@@ -37,10 +37,19 @@ class RunLog {
   // run goes on unguarded. Another run holding the lock raises Failure(permissionDenied).
   bool lock();
 
+  // What keep() did with the log found in place.
+  enum class Kept {
+    no,         // it was finished, empty, or no regular file: nothing to keep
+    added,      // it held entry lines and no summary, and was added to kKeptFileName
+    foundKept,  // ... and kKeptFileName ended in it already: a run whose emptying failed had
+                // added it, and left it in place
+  };
+
   // When the log holds entry lines and no summary, appends it whole to kKeptFileName, which is
-  // created when missing and never emptied, and made durable; returns whether it did. A log
-  // that does not end in a line end gets one there, so that the next kept log starts a line.
-  bool keep();
+  // created when missing and never emptied, and made durable. A log that does not end in a line
+  // end gets one there, so that the next kept log starts a line. A log that kKeptFileName
+  // already ends in is not added again.
+  Kept keep();
 
   // Empties the log in place and writes the header with today's date.
   void begin();

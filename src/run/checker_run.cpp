@@ -11,8 +11,9 @@ namespace ratiomon {
 
 CheckerRun::CheckerRun(RunPlatform& platform)
     : platform_(platform),
-      users_(platform.files),
-      log_(platform.files, platform.clock),
+      files_(platform.files),
+      users_(files_),
+      log_(files_, platform.clock),
       keys_(platform.keyboard) {}
 
 int CheckerRun::run() {
@@ -39,9 +40,26 @@ int CheckerRun::run() {
 // Returns false when the walk is not to begin: a stop was asked for before it.
 bool CheckerRun::start() {
   armed_ = Trap::configOpen;
+  step_ = RunStep::checkStartFolder;
+  refuseUntrusted(files_.untrustedStart());
   step_ = RunStep::openConfig;
-  config_ = platform_.files.openInput(kConfigFileName);
+  config_ = files_.openInput(kConfigFileName);
   armed_ = Trap::run;
+
+  // What RATIOMON.CFG says decides which file root writes, so nobody but root may have
+  // written it (what others write to a device such as /dev/zero does not reach a reader).
+  step_ = RunStep::checkConfig;
+  if (files_.runsAsRoot()) {
+    const FileIdentity config = config_->identity();
+    if (!config.otherOwner.empty() ||
+        (config.othersMayWrite && config.kind != FileIdentity::Kind::device)) {
+      refuseUntrusted(UntrustedPlace{kConfigFileName,
+                                     config.otherOwner.empty() ? "root" : config.otherOwner,
+                                     config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
+                                                               : UntrustedPlace::Why::ownedByOther,
+                                     false});
+    }
+  }
 
   step_ = RunStep::loadSettings;
   settings_ = loadSettings(*config_, &settingsTrace_);
@@ -53,6 +71,8 @@ bool CheckerRun::start() {
   if (stoppedEarly()) {
     return false;
   }
+  step_ = RunStep::checkUserPath;
+  refuseUntrusted(files_.untrustedPath(settings_.userFilePath));
   step_ = RunStep::openUserFile;
   users_.open(settings_.userFilePath);
   if (stoppedEarly()) {
@@ -79,6 +99,14 @@ bool CheckerRun::start() {
   totals_.unleechCount = 0;
   // Once the log is open a stop is taken as Escape is: the summary is written.
   return !platform_.stop.requested();
+}
+
+void CheckerRun::refuseUntrusted(std::optional<UntrustedPlace> place) {
+  if (place) {
+    untrusted_ = std::move(place);
+    throw Failure(FailureKind::permissionDenied,
+                  "a user other than root could have planted a name there");
+  }
 }
 
 bool CheckerRun::stoppedEarly() {
@@ -191,6 +219,14 @@ bool CheckerRun::logHeldByAnother() const {
          fault_->kind == FailureKind::permissionDenied;
 }
 
+bool CheckerRun::refusedForSafety() const {
+  return logHeldByAnother() || untrusted_.has_value() || files_.clash().has_value();
+}
+
+bool CheckerRun::logLeftAfterKeep() const {
+  return logKept_ != RunLog::Kept::no && fault_ && fault_->step == RunStep::openLog;
+}
+
 RunDiagnosis CheckerRun::diagnosis() const {
   RunDiagnosis diagnosis;
   diagnosis.fault = fault_;
@@ -199,6 +235,8 @@ RunDiagnosis CheckerRun::diagnosis() const {
   diagnosis.recordNumber = recordNumber_;
   diagnosis.userFileCreated = users_.created();
   diagnosis.userFileLength = users_.countedLength();
+  diagnosis.untrusted = untrusted_;
+  diagnosis.clash = files_.clash();
   return diagnosis;
 }
 

@@ -76,8 +76,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
        CauseText::warnings(diagnosis, CauseText::Teller::preview, host)) {
     notes.warn("warning: " + warning);
   }
-  if (run.logKept()) {
-    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview));
+  if (run.logKept() != RunLog::Kept::no) {
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview,
+                                                run.logKept() == RunLog::Kept::foundKept, false));
   }
   if (!notes.empty()) {
     errors(notes.text());

@@ -26,6 +26,9 @@ enum class RunStep : std::uint16_t {
   syncLog = 0x0100,
   lockLog = 0x0110,
   keepLog = 0x0120,
+  checkStartFolder = 0x0130,  // a run by root: whether another user could plant names here
+  checkConfig = 0x0140,       // a run by root: whether another user could have written RATIOMON.CFG
+  checkUserPath = 0x0150,     // a run by root: the folders on the way to the user file, and it
 };
 
 }  // namespace ratiomon

@@ -82,6 +82,9 @@ TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
       {"redirected", false},
       {"Explorer", false},
       {"by root", true},
+      {"two names", false},
+      {"planted", false},
+      {"reparse point", false},
       {"thousands separator", false},
       {"whole number of records", false},
   };
@@ -117,6 +120,7 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       "RATIOUNF.LOG",               // a killed run's log kept (3)
       "without locks",              // a log on a file system without locks (3)
       "another run in the folder",  // a second run refused by the log's lock (1)
+      "two names",                  // one file under two names (1)
       "argument",                   // an argument it does not take (2)
       "--help",                     // (0)
   };
@@ -127,7 +131,7 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       EXPECT_NE(table.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(table.find("by root") != std::string::npos, document.speaksOfPosix)
-        << "a run by root on another user's files is a warning on POSIX only";
+        << "a run by root where another user could plant is refused on POSIX only";
   }
 }
 

@@ -7,6 +7,8 @@
 //                                   leaves errno as it was, as a full disk may
 //   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
 //   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
+//   RATIOMON_FAULTS_LOCK_ERRNO=e    fcntl's F_SETLK takes no lock and fails with errno e, as on a
+//                                   file system without locks (ENOLCK)
 //   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
 //   RATIOMON_FAULTS_HOLD_SIGACTION=f
 //                                   the first sigaction call on SIGINT waits until the file f
@@ -35,6 +37,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -190,6 +193,36 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
     return 0;
   }
   return real(fd, buffer, chunked(count), offset);
+}
+
+// fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized value
+// it came as. A program built with 64-bit offsets calls fcntl64.
+int fcntlWithFaults(const char* name, int fd, int command, va_list arguments) {
+  using Fcntl = int (*)(int, int, ...);
+  const auto real = next<Fcntl>(name);
+  void* argument = va_arg(arguments, void*);
+  const long error = setting("RATIOMON_FAULTS_LOCK_ERRNO", 0);
+  if (error != 0 && command == F_SETLK) {
+    errno = static_cast<int>(error);
+    return -1;
+  }
+  return real(fd, command, argument);
+}
+
+int fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const int result = fcntlWithFaults("fcntl", fd, command, arguments);
+  va_end(arguments);
+  return result;
+}
+
+int fcntl64(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const int result = fcntlWithFaults("fcntl64", fd, command, arguments);
+  va_end(arguments);
+  return result;
 }
 
 int fdatasync(int fd) {

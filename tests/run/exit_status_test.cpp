@@ -68,6 +68,8 @@ struct Row {
   std::vector<std::string> errorsHold;
   // Whether the row needs this build's own Linux programs (a fault preloaded into them).
   bool preloaded = false;
+  // Standard output is a full device, which takes nothing (and is not captured).
+  bool fullOutput = false;
 };
 
 void expectHolds(const std::string& text, const std::vector<std::string>& parts,
@@ -85,6 +87,21 @@ void expectHolds(const std::string& text, const std::vector<std::string>& parts,
 TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
   const std::string version = kProgramVersion;
   const std::string usage = " (no arguments; run it in the folder that holds RATIOMON.CFG; ";
+  // Every row of the table --help gives, the stopped run's as its system shows that status.
+  const std::vector<std::string> statusRows = {
+      "Exit status:\n",
+      "  0    the walk went to the end of the user file, or Escape stopped it\n",
+      "  3    the same, with a warning on standard error: a setting, a file or the\n"
+      "       window it took as it was, but that most likely is not what was meant\n",
+      "  1    the run failed: a trap's message, or the failure report\n",
+      "  2    an argument it does not take\n",
+      testing::programIsWindows()
+          ? "  -1073741510  (0xC000013A) stopped by Ctrl-C, Ctrl-Break or closing the window\n"
+          : "  128+n  stopped by signal n (TERM, INT or HUP)\n"};
+  const auto withStatusRows = [&](std::vector<std::string> texts) {
+    texts.insert(texts.end(), statusRows.begin(), statusRows.end());
+    return texts;
+  };
   const auto missingUsers = [](const TempDir& dir) { writeConfig(dir); };
   const auto emptyUsers = [](const TempDir& dir) {
     writeConfig(dir);
@@ -221,15 +238,36 @@ TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
        goodBoard,
        {"--help"},
        0,
-       {"usage: ratiomon\n", "Exit status:\n", "  3    the same, with a warning", "The manual: "},
+       withStatusRows({"usage: ratiomon\n", "The manual: "}),
        {}},
       {"--help",
        Program::preview,
        goodBoard,
        {"--help"},
        0,
-       {"usage: ratiomon-preview\n", "Exit status:\n", "The manual: "},
+       withStatusRows({"usage: ratiomon-preview\n", "The manual: "}),
        {}},
+      // An answer that cannot be written is no answer: a failure.
+      {"--help on a full device", Program::ratiomon, goodBoard, {"--help"}, 1, {}, {}, false, true},
+      {"--help on a full device", Program::preview, goodBoard, {"--help"}, 1, {}, {}, false, true},
+      {"--version on a full device",
+       Program::ratiomon,
+       goodBoard,
+       {"--version"},
+       1,
+       {},
+       {},
+       false,
+       true},
+      {"--version on a full device",
+       Program::preview,
+       goodBoard,
+       {"--version"},
+       1,
+       {},
+       {},
+       false,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(nameOf(row.program) + ", " + row.what);
@@ -249,13 +287,17 @@ TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
       if (row.preloaded) {
         faults.emplace(plan);
       }
-      result = ProgramRun{binary(row.program), row.arguments, dir.path()}.run();
+      ProgramRun program{binary(row.program), row.arguments, dir.path()};
+      if (row.fullOutput) {
+        program.outputFile = "/dev/full";
+      }
+      result = program.run();
     }
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, row.status);
     expectHolds(result.output, row.outputHolds, "standard output");
     expectHolds(result.errors, row.errorsHold, "standard error");
-    if (row.status == 0 && !row.arguments.empty()) {
+    if (!row.arguments.empty()) {
       EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.LOG"))) << "an answer is no run";
       EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), BoardBuilder::exampleBoard());
     }

@@ -581,10 +581,14 @@ TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
     ProgramRun second{testing::ratiomonBinary(), {}, dir.path()};
     second.terminalColumns = columns;
     second.terminalRows = columns == 0 ? 0 : 25;
+    // On the terminal its standard error is the terminal too, where the sysop reads the cause
+    // below the screen.
+    second.errorsOnTerminal = columns > 0;
     const auto result = second.run();
+    const std::string& errors = columns > 0 ? result.output : result.errors;
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.errors.find(holder), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("this run changed nothing"), std::string::npos) << result.errors;
+    EXPECT_NE(errors.find(holder), std::string::npos) << errors;
+    EXPECT_NE(errors.find("this run changed nothing"), std::string::npos) << errors;
     // Nothing emptied or kept: the log still begins with what the first run had written.
     EXPECT_TRUE(TempDir::read(dir.file("RATIOMON.LOG")).starts_with(log));
     EXPECT_FALSE(TempDir::exists(dir.file("RATIOUNF.LOG")));

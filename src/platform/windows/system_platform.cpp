@@ -97,6 +97,7 @@ void SystemPlatform::enterFolder(const std::string& path) {
     const DWORD error = ::GetLastError();
     throw Failure(failureFromWindowsError(error, false), systemText(error));
   }
+  parts_->files.startHere();
 }
 
 bool SystemPlatform::fileExists(const std::string& name) {

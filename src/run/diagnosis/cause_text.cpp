@@ -5,6 +5,7 @@
 #include "run/diagnosis/config_causes.h"
 #include "run/diagnosis/host_hints.h"
 #include "run/diagnosis/log_causes.h"
+#include "run/diagnosis/refusal_causes.h"
 #include "run/diagnosis/user_file_causes.h"
 
 // The entry points: each cause and warning comes from the file of its subject (the
@@ -51,6 +52,12 @@ std::string stepName(RunStep step) {
       return "locking " + std::string(causes::kLog);
     case RunStep::keepLog:
       return "keeping the unfinished " + std::string(causes::kLog);
+    case RunStep::checkStartFolder:
+      return "checking the current folder";
+    case RunStep::checkConfig:
+      return "checking " + std::string(causes::kConfig);
+    case RunStep::checkUserPath:
+      return "checking the user file's path";
   }
   return "running";
 }
@@ -64,6 +71,12 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     return {};
   }
   const RunDiagnosis::Fault& fault = *diagnosis.fault;
+  if (diagnosis.clash) {
+    return clashCause(diagnosis, teller);
+  }
+  if (diagnosis.untrusted) {
+    return untrustedCause(diagnosis, teller);
+  }
   switch (fault.step) {
     case RunStep::openConfig:
       return configOpenCause(diagnosis, fault);
@@ -113,7 +126,6 @@ std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis, Tell
       userFileWarnings(diagnosis, host, *diagnosis.userFileLength, teller, warnings);
     }
   }
-  rootWarnings(diagnosis, teller, warnings);
   return warnings;
 }
 

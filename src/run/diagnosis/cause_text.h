@@ -28,7 +28,8 @@ class CauseText {
   // Who is telling: a preview speaks of what a run would do.
   enum class Teller { run, preview };
 
-  // The cause of diagnosis.fault; empty when no trap fired.
+  // The cause of diagnosis.fault; empty when no trap fired. A refusal (diagnosis.clash, a run
+  // by root at diagnosis.untrusted) is told as such, whatever step it came in.
   static std::string failure(const RunDiagnosis& diagnosis, Teller teller,
                              const HostConventions& host);
 
@@ -36,9 +37,8 @@ class CauseText {
   // programs, so that a preview warns exactly where a run does, each as `teller` sees it (a run
   // did, a preview's run would): number lines that hold no digit or a thousands separator,
   // levels in an order that defeats the rules, a level no record can hold, a user file that was
-  // missing (and is created empty), is empty, or is not a whole number of records; a run by root
-  // in a folder or on a user file that another user owns, which leaves files the board's user
-  // cannot replace. Only what was read is judged.
+  // missing (and is created empty), is empty, or is not a whole number of records. Only what was
+  // read is judged.
   static std::vector<std::string> warnings(const RunDiagnosis& diagnosis, Teller teller,
                                            const HostConventions& host);
 
@@ -52,8 +52,10 @@ class CauseText {
   static std::string unwrittenRecord(std::int32_t recordNumber);
 
   // The log found in place held a killed run's entries and no summary, and was kept in
-  // RATIOUNF.LOG before the run replaced it (a preview: would be).
-  static std::string keptLog(Teller teller);
+  // RATIOUNF.LOG before the run replaced it (a preview: would be); or RATIOUNF.LOG ended in it
+  // already (`foundKept`), so it was not added again. `leftInPlace`: the run could not replace
+  // it afterwards, and it stands as it was.
+  static std::string keptLog(Teller teller, bool foundKept, bool leftInPlace);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();

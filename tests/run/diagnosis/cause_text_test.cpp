@@ -593,19 +593,6 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     diagnosis.userFileLength = 0;
     return diagnosis;
   };
-  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
-                   const std::string& userFileOwner) {
-    diagnosis.ranAsRoot = true;
-    diagnosis.folderOwner = folderOwner;
-    diagnosis.userFileOwner = userFileOwner;
-    return diagnosis;
-  };
-  const std::string asBoardUser =
-      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
-      "systemd unit)";
-  const std::string keepOwner =
-      "the files there keep their owner when root writes them, but a run as root leaves root's "
-      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string doesNotFit =
       ", does not fit a record's 16-bit security fields (-32768 to 32767): ";
   const std::string oemNote =
@@ -794,53 +781,6 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
        {},
        std::nullopt,
        false},
-      {"a preview by root in a folder another user owns",
-       asRoot(withLine1("USERS.DAT"), "bbs", ""),
-       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves RATIOMON.LOG root's, and \"bbs\" cannot replace it" +
-        asBoardUser}},
-      {"a preview by root on a user file another user owns",
-       asRoot(withLine1("USERS.DAT"), "", "bbs"),
-       {"this preview is root's, on " + kUserFile +
-        ", which belongs to the user \"bbs\": a run as root leaves RATIOMON.LOG root's, and "
-        "\"bbs\" cannot replace it" +
-        asBoardUser}},
-      {"a preview by root of a run that would create the user file",
-       created(asRoot(withLine1("USERS.DAT"), "bbs", "")),
-       {kUserFile + " does not exist; a run would create it empty and find no users",
-        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves RATIOMON.LOG and the user file it creates root's, and \"bbs\" "
-        "cannot replace them" +
-            asBoardUser}},
-      // A run truncates a log that stands and leaves it its owner's.
-      {"a preview by root beside the board's user's log",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "");
-         diagnosis.logFound = true;
-         diagnosis.logOwner = "bbs";
-         return diagnosis;
-       }(),
-       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": " +
-        keepOwner + asBoardUser}},
-      {"a preview by root of a run that would create the user file beside the board's log",
-       [&] {
-         RunDiagnosis diagnosis = created(asRoot(withLine1("USERS.DAT"), "bbs", ""));
-         diagnosis.logFound = true;
-         diagnosis.logOwner = "bbs";
-         return diagnosis;
-       }(),
-       {kUserFile + " does not exist; a run would create it empty and find no users",
-        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves the user file it creates root's, and \"bbs\" cannot replace it" +
-            asBoardUser}},
-      {"a preview by root on root's own board", asRoot(withLine1("USERS.DAT"), "", ""), {}},
-      {"a preview by another user, whatever the owners",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "bbs");
-         diagnosis.ranAsRoot = false;
-         return diagnosis;
-       }(),
-       {}},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
@@ -849,7 +789,7 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
       EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::preview, host), warnings);
       EXPECT_EQ(CauseText::notes(c.diagnosis, host),
                 host.dosPaths && c.windowsNotes ? *c.windowsNotes : c.notes);
-      if (c.runSaysTheSame && !c.diagnosis.ranAsRoot) {
+      if (c.runSaysTheSame) {
         EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::run, host), warnings)
             << "a run warns of the same, in the same words";
       }
@@ -858,10 +798,9 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
 }
 
 // What a finished run tells of a night that looked good on its screen, in its own words where
-// they differ from a preview's: it walked no users, or left root's files behind on another
-// user's board; and a tail, in the preview's words. Each case is checked on the systems where
-// it can arise; Windows has no root and takes no quotes in a name.
-TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
+// they differ from a preview's: it walked no users; and a tail, in the preview's words. Each case
+// is checked on the systems where it can arise; Windows takes no quotes in a name.
+TEST(CauseTextTest, ARunThatWalkedNoUsersSaysSoInItsOwnWords) {
   auto counted = [](const std::string& path, std::int64_t length, bool created) {
     RunDiagnosis diagnosis;
     diagnosis.config.taken = 6;
@@ -871,26 +810,8 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
     diagnosis.userFileCreated = created;
     return diagnosis;
   };
-  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
-                   const std::string& userFileOwner) {
-    diagnosis.ranAsRoot = true;
-    diagnosis.folderOwner = folderOwner;
-    diagnosis.userFileOwner = userFileOwner;
-    diagnosis.logFound = true;  // the run wrote it
-    return diagnosis;
-  };
-  auto besideBoardsLog = [](RunDiagnosis diagnosis) {
-    diagnosis.logOwner = "bbs";
-    return diagnosis;
-  };
-  const std::string keepOwner =
-      "the files there keep their owner when root writes them, but a run as root leaves root's "
-      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string createdUsers =
       " did not exist, so this run created it empty and found no users";
-  const std::string asBoardUser =
-      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
-      "systemd unit)";
   using Texts = std::vector<std::string>;
   struct Case {
     const char* what;
@@ -952,74 +873,6 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
              "that differs only in case, which this system takes as another file: write the "
              "name in line 1 as it stands in the folder"},
        std::nullopt},
-      {"root in a folder another user owns", asRoot(counted("USERS.DAT", 11700, false), "bbs", ""),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      {"root on a user file another user owns",
-       asRoot(counted("USERS.DAT", 11700, false), "", "bbs"),
-       Texts{"this run was root's, on " + kUserFile +
-             ", which belongs to the user \"bbs\": RATIOMON.LOG is now root's, and \"bbs\" "
-             "cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      // The folder is named first: the log root leaves there is the file the board's user
-      // next runs into.
-      {"root in a folder and on a user file of other users",
-       asRoot(counted("USERS.DAT", 11700, false), "bbs", "sysop"),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      {"root creating the user file in another user's folder",
-       asRoot(counted("USERS.DAT", 0, true), "bbs", ""),
-       Texts{kUserFile + createdUsers,
-             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG and the user file it created are now root's, and \"bbs\" cannot "
-             "replace them" +
-                 asBoardUser},
-       std::nullopt},
-      // Root's run wrote over the log the board's user had written before: it is still theirs.
-      {"root beside the board's user's log",
-       besideBoardsLog(asRoot(counted("USERS.DAT", 11700, false), "bbs", "")),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
-             keepOwner + asBoardUser},
-       std::nullopt},
-      {"root creating the user file beside the board's user's log",
-       besideBoardsLog(asRoot(counted("USERS.DAT", 0, true), "bbs", "")),
-       Texts{kUserFile + createdUsers,
-             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "the user file it created is now root's, and \"bbs\" cannot replace it" +
-                 asBoardUser},
-       std::nullopt},
-      {"root's run that stopped before it wrote a log",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "");
-         diagnosis.logFound = false;
-         return diagnosis;
-       }(),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
-             keepOwner + asBoardUser},
-       std::nullopt},
-      // A user without a name is given to sudo as "#1001", quoted so that a shell does not take
-      // it for a comment, and to systemd as the bare number.
-      {"root in a folder of a user without a name",
-       asRoot(counted("USERS.DAT", 11700, false), "#1001", ""),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"#1001\": "
-             "RATIOMON.LOG is now root's, and \"#1001\" cannot replace it; run ratiomon as the "
-             "board's user, such as with sudo -u '#1001' ratiomon (and User=1001 in a systemd "
-             "unit)"},
-       std::nullopt},
-      {"root on root's own board", asRoot(counted("USERS.DAT", 11700, false), "", ""), Texts{},
-       std::nullopt},
-      {"another user on a board others own",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "bbs");
-         diagnosis.ranAsRoot = false;
-         return diagnosis;
-       }(),
-       Texts{}, Texts{}},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
