@@ -22,8 +22,14 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest FirstNightRootTest
-  ExitStatusTest NightlyTest UndoBinaryTest)
+  TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest ExitStatusTest
+  NightlyTest DistinctNamesTest UndoBinaryTest)
+# Runs by root, and names planted by another user, which only root can arrange.
+execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_CROSS_USER_ID
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(RATIOMON_CROSS_USER_ID STREQUAL "0")
+  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest)
+endif()
 # User files past 2 and 4 GiB on the 32-bit hosts, whose file offsets are not 64-bit by
 # themselves: armhf and armel under the emulator, i686 on a real kernel.
 if(RATIOMON_TARGET MATCHES "^(arm-linux-gnueabihf|arm-linux-gnueabi|i686-linux-gnu)$")
@@ -55,6 +61,11 @@ else()
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "makes its locales for the C library of this machine, not of the target" "LocaleRunTest.*")
+  if(NOT "RootRunTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+      "runs the programs as root, and gives files to other users, which needs root"
+      "RootRunTest.*" "PlantedNamesTest.*")
+  endif()
   if(NOT "LargeUserFileTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
       "a 64-bit host's file offsets are 64-bit by themselves" "LargeUserFileTest.*")

@@ -16,6 +16,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     PosixFileSystemTest.ShortReadsAndWritesStillMoveWholeRecords
     PosixFileSystemTest.ARecordWriteThatTakesNothingIsADiskFull
     PosixFileSystemTest.ASyncThatFailsAfterTheWritesFailsTheRun
+    PosixFileSystemTest.ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll
     PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
 endif()
 # What a case needs of this machine, where it is missing (a developer's machine; CI installs
@@ -35,6 +36,9 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAI
 if(NOT RATIOMON_USER_ID STREQUAL "0")
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "needs root to mount a loop device"
     PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "runs the programs as root, and gives files to other users, which needs root"
+    RootRunTest.* PlantedNamesTest.*)
 endif()
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <limits>

@@ -24,6 +24,7 @@ set(RATIOMON_WHOLE_RUN_TESTS
   tests/night/nightly_test.cpp
   tests/undo/undo_binary_test.cpp
   tests/run/cross_run_test.cpp
+  tests/run/distinct_names_test.cpp
   tests/run/exit_status_test.cpp
   tests/run/fault_test.cpp
   tests/run/first_night_test.cpp
@@ -38,10 +39,15 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/hostile_start_test.cpp
   tests/run/large_user_file_test.cpp
   tests/run/locale_run_test.cpp
+  tests/run/planted_names_test.cpp
   tests/run/preview_file_system_test.cpp
   tests/run/preview_run_test.cpp
+  tests/run/root_run_test.cpp
   tests/run/sysop_mistakes_test.cpp)
+# Windows takes names that differ only in case as one name, and looks for no such name.
+set(RATIOMON_CASE_NAME_TESTS tests/run/diagnosis/advice_facts_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
+  tests/support/held_pipe.cpp
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
   tests/support/paused_program.cpp
@@ -59,6 +65,8 @@ set(RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_POSIX_ONLY_TESTS})
 list(REMOVE_ITEM RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_WHOLE_RUN_TESTS})
 ratiomon_leave_out_tests("needs POSIX: fork, pseudo-terminals, tmux, signals or descriptors"
   ${RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS})
+ratiomon_leave_out_tests("looks for names that differ only in case, which Windows takes as one"
+  ${RATIOMON_CASE_NAME_TESTS})
 # The shipped documents are the same files for every build; the Linux build compares them with
 # the project's version.
 ratiomon_leave_out_tests("reads the source tree's documents, which the Linux build checks"
@@ -147,7 +155,7 @@ foreach(folder files night platform platform/windows report rules run runtime su
     file(GLOB found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${subfolder}/*_test.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS})
+  list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS} ${RATIOMON_CASE_NAME_TESTS})
   if(NOT sources)
     continue()
   endif()
@@ -235,7 +243,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest UndoBinaryTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest DistinctNamesTest UndoBinaryTest)
 if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_tests(
     "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
@@ -278,9 +286,6 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
-  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
-    "runs the programs as root on another user's files, and root and file owners are POSIX's"
-    "FirstNightRootTest.*")
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the Windows program's advice for a UTF-16 file is Notepad's Save As, no command line"
     RatiomonPreviewBinaryTest.TheCommandTheUtf16CauseGivesMendsTheFile)

@@ -30,6 +30,7 @@
 
 #include "files/record_layout.h"
 #include "fuzz_check.h"
+#include "platform/common/forwarding_file_system.h"
 #include "run/checker_run.h"
 #include "runtime/exit_status.h"
 #include "support/memory_file_system.h"
@@ -111,37 +112,15 @@ class StopAtPoll final : public ratiomon::StopRequest {
 };
 
 // Remembers which files the run opened for shared reading and writing: its user file.
-class WatchedFileSystem final : public ratiomon::FileSystem {
+class WatchedFileSystem final : public ratiomon::ForwardingFileSystem {
  public:
-  explicit WatchedFileSystem(MemoryFileSystem& files) : files_(files) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::set<std::string> shared;
 
-  std::unique_ptr<ratiomon::InputFile> openInput(const std::string& path) override {
-    return files_.openInput(path);
-  }
-  std::unique_ptr<ratiomon::OutputFile> createOutput(const std::string& path) override {
-    return files_.createOutput(path);
-  }
-  std::unique_ptr<ratiomon::LogFile> openLog(const std::string& path) override {
-    return files_.openLog(path);
-  }
-  std::unique_ptr<ratiomon::OutputFile> openAppend(const std::string& path) override {
-    return files_.openAppend(path);
-  }
   std::unique_ptr<ratiomon::SharedFile> openShared(const std::string& path) override {
     shared.insert(path);
-    return files_.openShared(path);
+    return inner_.openShared(path);
   }
-  std::unique_ptr<ratiomon::SharedFile> openReadOnly(const std::string& path) override {
-    return files_.openReadOnly(path);
-  }
-  void checkCreateOutput(const std::string& path) override { files_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { files_.checkOpenShared(path); }
-  void checkLogLock(const std::string& path) override { files_.checkLogLock(path); }
-  bool exists(const std::string& path) const override { return files_.exists(path); }
-
- private:
-  MemoryFileSystem& files_;
 };
 
 void checkUserFile(const std::string& path, const std::string& before, const std::string& after) {

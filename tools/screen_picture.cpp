@@ -40,6 +40,9 @@ class FolderFiles final : public FileSystem {
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
     return base_.openAppend(in(path));
   }
+  std::unique_ptr<LogFile> inspectLog(const std::string& path) override {
+    return base_.inspectLog(in(path));
+  }
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return base_.openShared(in(path));
   }
@@ -48,8 +51,12 @@ class FolderFiles final : public FileSystem {
   }
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(in(path)); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(in(path)); }
-  void checkLogLock(const std::string& path) override { base_.checkLogLock(in(path)); }
   bool exists(const std::string& path) const override { return base_.exists(in(path)); }
+  bool runsAsRoot() const override { return base_.runsAsRoot(); }
+  std::optional<UntrustedPlace> untrustedStart() override { return base_.untrustedStart(); }
+  std::optional<UntrustedPlace> untrustedPath(const std::string& path) override {
+    return base_.untrustedPath(in(path));
+  }
 
  private:
   std::string in(const std::string& path) const { return folder_ + "/" + path; }

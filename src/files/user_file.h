@@ -41,6 +41,9 @@ class UserFile {
 
   bool isOpen() const { return file_ != nullptr; }
 
+  // Which file the open reached, as the system tells it; nothing when the file is not open.
+  FileIdentity identity() { return file_ ? file_->identity() : FileIdentity{}; }
+
   std::int64_t length();
 
   // length() / RecordLength as a single; it need not be whole.

@@ -26,6 +26,7 @@ class RecordingInput final : public InputFile {
       throw;
     }
   }
+  FileIdentity identity() override { return file_.identity(); }
 
  private:
   InputFile& file_;
@@ -46,6 +47,7 @@ class ReplayedInput final : public InputFile {
     }
     return -1;
   }
+  FileIdentity identity() override { return record_.identity; }
 
  private:
   const ReadConfig& record_;
@@ -59,6 +61,7 @@ class HeldLog final : public LogFile {
       : log_(log), locked_(locked), lockFailure_(lockFailure), begun_(begun) {}
 
   bool regular() override { return log_.regular(); }
+  FileIdentity identity() override { return log_.identity(); }
   bool lock() override {
     if (lockFailure_) {
       throw *lockFailure_;
@@ -73,6 +76,7 @@ class HeldLog final : public LogFile {
     begun_ = true;
     return output;
   }
+  std::unique_ptr<OutputFile> append() override { return log_.append(); }
 
  private:
   LogFile& log_;
@@ -92,6 +96,7 @@ ReadConfig ReadConfig::from(FileSystem& files) {
     record.openFailure = failure;
     return record;
   }
+  record.identity = file->identity();
   RecordingInput recording(*file, record);
   try {
     record.settings = loadSettings(recording);
@@ -103,7 +108,7 @@ ReadConfig ReadConfig::from(FileSystem& files) {
 
 NightFiles::NightFiles(FileSystem& files, LogFile* held, bool locked,
                        std::optional<Failure> lockFailure, const ReadConfig* config)
-    : files_(files),
+    : ForwardingFileSystem(files),
       held_(held),
       locked_(locked),
       lockFailure_(std::move(lockFailure)),
@@ -116,52 +121,20 @@ std::unique_ptr<InputFile> NightFiles::openInput(const std::string& path) {
     }
     return std::make_unique<ReplayedInput>(*config_);
   }
-  return files_.openInput(path);
+  return inner_.openInput(path);
 }
 
 // The held log is handed once, and never opened a second time: a second descriptor's close
 // would drop the lock.
 std::unique_ptr<LogFile> NightFiles::openLog(const std::string& path) {
   if (held_ == nullptr || path != RunLog::kFileName) {
-    return files_.openLog(path);
+    return inner_.openLog(path);
   }
   if (handed_) {
     throw Failure(FailureKind::illegalFunctionCall, "the log is open already");
   }
   handed_ = true;
   return std::make_unique<HeldLog>(*held_, locked_, lockFailure_, begun_);
-}
-
-std::unique_ptr<OutputFile> NightFiles::createOutput(const std::string& path) {
-  return files_.createOutput(path);
-}
-
-std::unique_ptr<OutputFile> NightFiles::openAppend(const std::string& path) {
-  return files_.openAppend(path);
-}
-
-std::unique_ptr<SharedFile> NightFiles::openShared(const std::string& path) {
-  return files_.openShared(path);
-}
-
-std::unique_ptr<SharedFile> NightFiles::openReadOnly(const std::string& path) {
-  return files_.openReadOnly(path);
-}
-
-void NightFiles::checkCreateOutput(const std::string& path) {
-  files_.checkCreateOutput(path);
-}
-
-void NightFiles::checkOpenShared(const std::string& path) {
-  files_.checkOpenShared(path);
-}
-
-void NightFiles::checkLogLock(const std::string& path) {
-  files_.checkLogLock(path);
-}
-
-bool NightFiles::exists(const std::string& path) const {
-  return files_.exists(path);
 }
 
 }  // namespace ratiomon

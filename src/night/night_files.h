@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/leech_settings.h"
-#include "platform/contracts/file_system.h"
+#include "platform/common/forwarding_file_system.h"
 #include "platform/contracts/log_file.h"
 #include "runtime/failure.h"
 
@@ -19,6 +19,7 @@ struct ReadConfig {
   std::string bytes;                   // every byte the reader took
   std::optional<Failure> readFailure;  // a read that failed after them; none: the end came
   std::optional<LeechSettings> settings;
+  FileIdentity identity;  // the file that was read
 
   static ReadConfig from(FileSystem& files);
 };
@@ -29,7 +30,7 @@ struct ReadConfig {
 // log itself, never a second open of it: on POSIX systems closing any other descriptor of the
 // file would drop the lock, and on Windows a second handle would be refused its own lock. Its
 // lock() answers what the nightly's lock answered, without locking again.
-class NightFiles final : public FileSystem {
+class NightFiles final : public ForwardingFileSystem {
  public:
   // `held` may be null (the nightly could not open the log): the run then opens it itself
   // and meets the failure. `lockFailure` is what the nightly's lock met, other than another
@@ -41,18 +42,9 @@ class NightFiles final : public FileSystem {
   bool logBegun() const { return begun_; }
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
-  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
-  std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
-  std::unique_ptr<SharedFile> openShared(const std::string& path) override;
-  std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
-  void checkCreateOutput(const std::string& path) override;
-  void checkOpenShared(const std::string& path) override;
-  void checkLogLock(const std::string& path) override;
-  bool exists(const std::string& path) const override;
 
  private:
-  FileSystem& files_;
   LogFile* held_;
   bool locked_;
   std::optional<Failure> lockFailure_;

@@ -413,7 +413,7 @@ int nightlyOnSystem(int argc, const char* const argv[]) {
     // From here until the night is filed a stop asks the night to end, and is not the end.
     StopSession session(system.stop());
     try {
-      SystemPlatform::enterFolder(given.operand);
+      system.enterFolder(given.operand);
     } catch (const Failure& failure) {
       system.writeError(CauseText::wrapped(std::string(kPrefix) +
                                                "cannot change to the board's folder " +

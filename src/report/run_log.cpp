@@ -1,5 +1,6 @@
 #include "report/run_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -66,9 +67,63 @@ bool RunLog::lock() {
   return !found_->regular() || found_->lock();
 }
 
-bool RunLog::keep() {
-  if (!found_->regular()) {
+namespace {
+
+// The length of a log read by position, found with reads of one byte: a read at the length or
+// past it gives nothing.
+std::int64_t lengthOf(LogFile& file) {
+  unsigned char byte[1];
+  std::int64_t past = 1;
+  while (file.readAt(past - 1, byte) != 0) {
+    past *= 2;
+  }
+  // A byte stands at past / 2 - 1 (when past > 1), and none at past - 1.
+  std::int64_t low = past / 2;
+  std::int64_t high = past - 1;
+  while (low < high) {
+    const std::int64_t middle = low + (high - low) / 2;
+    if (file.readAt(middle, byte) != 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+// Whether `kept` ends in the `length` bytes of `log`, followed by `tail`.
+bool endsIn(LogFile& kept, LogFile& log, std::int64_t length, std::string_view tail) {
+  const std::int64_t keptLength = lengthOf(kept);
+  const std::int64_t whole = length + static_cast<std::int64_t>(tail.size());
+  if (length == 0 || keptLength < whole) {
     return false;
+  }
+  std::vector<unsigned char> ours(kKeepPiece);
+  std::vector<unsigned char> theirs(kKeepPiece);
+  const std::int64_t from = keptLength - whole;
+  for (std::int64_t at = 0; at < length;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(kKeepPiece, length - at));
+    const std::size_t got = log.readAt(at, std::span(ours.data(), want));
+    if (got == 0 || kept.readAt(from + at, std::span(theirs.data(), got)) != got ||
+        std::memcmp(ours.data(), theirs.data(), got) != 0) {
+      return false;
+    }
+    at += static_cast<std::int64_t>(got);
+  }
+  if (tail.empty()) {
+    return true;
+  }
+  std::vector<unsigned char> end(tail.size());
+  return kept.readAt(from + length, end) == tail.size() &&
+         std::memcmp(end.data(), tail.data(), tail.size()) == 0;
+}
+
+}  // namespace
+
+RunLog::Kept RunLog::keep() {
+  if (!found_->regular()) {
+    return Kept::no;
   }
   // Read twice, to judge it and then to copy it, rather than held: a killed walk over a large
   // board leaves a log of many megabytes. The lock keeps it as it is in between.
@@ -80,19 +135,23 @@ bool RunLog::keep() {
     offset += static_cast<std::int64_t>(got);
   }
   if (!ending.unfinished()) {
-    return false;
+    return Kept::no;
   }
-  const std::unique_ptr<OutputFile> kept = files_.openAppend(kKeptFileName);
+  const std::int64_t length = offset;
+  const std::string_view tail = ending.endsLine() ? std::string_view() : kLineEnd;
+  const std::unique_ptr<LogFile> keptFile = files_.openLog(kKeptFileName);
+  if (keptFile->regular() && endsIn(*keptFile, *found_, length, tail)) {
+    return Kept::foundKept;
+  }
+  const std::unique_ptr<OutputFile> kept = keptFile->append();
   offset = 0;
   while (const std::size_t got = found_->readAt(offset, buffer)) {
     kept->write({reinterpret_cast<const char*>(buffer.data()), got});
     offset += static_cast<std::int64_t>(got);
   }
-  if (!ending.endsLine()) {
-    kept->write(kLineEnd);
-  }
+  kept->write(tail);
   kept->close();
-  return true;
+  return Kept::added;
 }
 
 void RunLog::begin() {
@@ -142,9 +201,12 @@ void RunLog::writeSummary(const RunTotals& totals) {
 }
 
 void RunLog::sync() {
-  if (file_) {
-    file_->sync();
+  if (!file_ || syncFailed_) {
+    return;
   }
+  syncFailed_ = true;
+  file_->sync();
+  syncFailed_ = false;
 }
 
 void RunLog::close() {

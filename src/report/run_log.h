@@ -37,10 +37,19 @@ class RunLog {
   // run goes on unguarded. Another run holding the lock raises Failure(permissionDenied).
   bool lock();
 
+  // What keep() did with the log found in place.
+  enum class Kept {
+    no,         // it was finished, empty, or no regular file: nothing to keep
+    added,      // it held entry lines and no summary, and was added to kKeptFileName
+    foundKept,  // ... and kKeptFileName ended in it already: a run whose emptying failed had
+                // added it, and left it in place
+  };
+
   // When the log holds entry lines and no summary, appends it whole to kKeptFileName, which is
-  // created when missing and never emptied, and made durable; returns whether it did. A log
-  // that does not end in a line end gets one there, so that the next kept log starts a line.
-  bool keep();
+  // created when missing and never emptied, and made durable. A log that does not end in a line
+  // end gets one there, so that the next kept log starts a line. A log that kKeptFileName
+  // already ends in is not added again.
+  Kept keep();
 
   // Empties the log in place and writes the header with today's date.
   void begin();
@@ -66,9 +75,11 @@ class RunLog {
   // already there instead of writing another.
   void writeSummary(const RunTotals& totals);
 
-  // Sends what is buffered and makes every line given so far durable, the log kept open: at
-  // the end of a walk, before the user file is made durable, so that a power cut after that
-  // cannot leave a change on the disk whose entry line is not.
+  // Sends what is buffered and makes every line given so far durable, the log kept open: before
+  // the first record is written back, so that the header is on the disk before any change is,
+  // and at the end of a walk, before the user file is made durable, so that a power cut after
+  // that cannot leave a change on the disk whose entry line is not. Once a sync has failed it
+  // is not tried again: the failure is the run's, and the finishing path goes on without it.
   void sync();
 
   // Flushes and closes the log. When that fails the log stays open, so the caller may try
@@ -88,6 +99,7 @@ class RunLog {
   std::unique_ptr<LogFile> found_;  // the log as opened, until it begins
   std::unique_ptr<OutputFile> file_;
   bool summaryGiven_ = false;
+  bool syncFailed_ = false;
 };
 
 }  // namespace ratiomon

@@ -11,11 +11,12 @@ namespace ratiomon {
 
 CheckerRun::CheckerRun(RunPlatform& platform)
     : platform_(platform),
-      users_(platform.files),
-      log_(platform.files, platform.clock),
-      journal_(platform.files, JournalFile::kRunFileName),
+      files_(platform.files),
+      users_(files_),
+      log_(files_, platform.clock),
+      journal_(files_, JournalFile::kRunFileName),
       ahead_(users_, journal_, log_, settings_, step_),
-      mend_(platform.files, platform.clock, users_, settings_, step_),
+      mend_(files_, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
 
 int CheckerRun::run() {
@@ -42,9 +43,26 @@ int CheckerRun::run() {
 // Returns false when the walk is not to begin: a stop was asked for before it.
 bool CheckerRun::start() {
   armed_ = Trap::configOpen;
+  step_ = RunStep::checkStartFolder;
+  refuseUntrusted(files_.untrustedStart());
   step_ = RunStep::openConfig;
-  config_ = platform_.files.openInput(kConfigFileName);
+  config_ = files_.openInput(kConfigFileName);
   armed_ = Trap::run;
+
+  // What RATIOMON.CFG says decides which file root writes, so nobody but root may have
+  // written it (what others write to a device such as /dev/zero does not reach a reader).
+  step_ = RunStep::checkConfig;
+  if (files_.runsAsRoot()) {
+    const FileIdentity config = config_->identity();
+    if (!config.otherOwner.empty() ||
+        (config.othersMayWrite && config.kind != FileIdentity::Kind::device)) {
+      refuseUntrusted(UntrustedPlace{kConfigFileName,
+                                     config.otherOwner.empty() ? "root" : config.otherOwner,
+                                     config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
+                                                               : UntrustedPlace::Why::ownedByOther,
+                                     false});
+    }
+  }
 
   step_ = RunStep::loadSettings;
   settings_ = loadSettings(*config_, &settingsTrace_);
@@ -56,6 +74,8 @@ bool CheckerRun::start() {
   if (stoppedEarly()) {
     return false;
   }
+  step_ = RunStep::checkUserPath;
+  refuseUntrusted(files_.untrustedPath(settings_.userFilePath));
   step_ = RunStep::openUserFile;
   users_.open(settings_.userFilePath);
   if (stoppedEarly()) {
@@ -100,7 +120,19 @@ JournalHeader CheckerRun::journalHeader() {
   header.written = platform_.clock.today();
   header.settings = settings_;
   header.userFileLength = users_.countedLength().value_or(0);
+  const FileIdentity identity = users_.identity();
+  header.fileVolume = identity.volume;
+  header.fileIndexHigh = identity.indexHigh;
+  header.fileIndexLow = identity.indexLow;
   return header;
+}
+
+void CheckerRun::refuseUntrusted(std::optional<UntrustedPlace> place) {
+  if (place) {
+    untrusted_ = std::move(place);
+    throw Failure(FailureKind::permissionDenied,
+                  "a user other than root could have planted a name there");
+  }
 }
 
 bool CheckerRun::stoppedEarly() {
@@ -226,6 +258,14 @@ bool CheckerRun::logHeldByAnother() const {
          fault_->kind == FailureKind::permissionDenied;
 }
 
+bool CheckerRun::refusedForSafety() const {
+  return logHeldByAnother() || untrusted_.has_value() || files_.clash().has_value();
+}
+
+bool CheckerRun::logLeftAfterKeep() const {
+  return logKept_ != RunLog::Kept::no && fault_ && fault_->step == RunStep::openLog;
+}
+
 RunDiagnosis CheckerRun::diagnosis() const {
   RunDiagnosis diagnosis;
   diagnosis.fault = fault_;
@@ -234,6 +274,8 @@ RunDiagnosis CheckerRun::diagnosis() const {
   diagnosis.recordNumber = recordNumber_;
   diagnosis.userFileCreated = users_.created();
   diagnosis.userFileLength = users_.countedLength();
+  diagnosis.untrusted = untrusted_;
+  diagnosis.clash = files_.clash();
   if (fault_ && (fault_->step == RunStep::mendJournal || fault_->step == RunStep::keepJournal)) {
     diagnosis.mendingJournal = mend_.journal();
     diagnosis.journalUserFile = mend_.journalUserFile();

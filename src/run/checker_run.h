@@ -14,6 +14,7 @@
 #include "report/status_screen.h"
 #include "rules/run_totals.h"
 #include "run/diagnosis/run_diagnosis.h"
+#include "run/distinct_files.h"
 #include "run/journal_mend.h"
 #include "run/key_poll.h"
 #include "run/mend_report.h"
@@ -30,6 +31,11 @@ namespace ratiomon {
 // request, every change named in the journal, durably, before it is made (WalkAhead), and
 // always leaves through the one finishing path that closes the files, ends the journal once the
 // changes are durable, and writes the summary.
+// Every file is opened through one DistinctFiles, so that no file is taken under two names. A
+// run by root first makes sure that no other user could have planted a name it takes: the
+// start folder and the folders above it before RATIOMON.CFG is opened, RATIOMON.CFG itself
+// before it is read, every folder on the way to the user file and the file before it is
+// opened; otherwise it is refused there, having changed nothing.
 // A stop request that comes before the log is open ends the run there with nothing written or
 // shown; after that it ends the walk as Escape does.
 // Two traps catch every failure: the first guards only the opening of RATIOMON.CFG, the second
@@ -55,9 +61,13 @@ class CheckerRun {
   // user file no longer reached to its end, if the walk ended at one.
   std::optional<std::int32_t> unwrittenRecord() const { return unwrittenRecord_; }
 
-  // After run(): whether the log found in place held the entries of a run that did not finish
-  // and was kept in RunLog::kKeptFileName before it was emptied.
-  bool logKept() const { return logKept_; }
+  // After run(): what became of a log found in place that held the entries of a run that did
+  // not finish: added to RunLog::kKeptFileName, or found there already.
+  RunLog::Kept logKept() const { return logKept_; }
+
+  // After run(): whether the log found in place is still there as it was, its emptying having
+  // failed after it was kept.
+  bool logLeftAfterKeep() const;
 
   // After run(): what the mends of unfinished journals found (the run's own RATIOMON.JNL and
   // an undo's RATIOUND.JNL), each before the walk, in that order; empty when neither needed one.
@@ -71,6 +81,11 @@ class CheckerRun {
   // changed nothing then.
   bool logHeldByAnother() const;
 
+  // After run(): whether the run refused to go on to keep the board's files safe, having
+  // changed nothing: another run holds the log, a run by root where another user could have
+  // planted a name, or one file under two names. Its cause is for a sysop at a terminal too.
+  bool refusedForSafety() const;
+
   // After run(): what failed and what had been read by then, for naming the cause.
   RunDiagnosis diagnosis() const;
 
@@ -79,6 +94,8 @@ class CheckerRun {
 
   bool start();
   JournalHeader journalHeader();
+  // Raises the refusal of a run by root at `place`, if there is one.
+  void refuseUntrusted(std::optional<UntrustedPlace> place);
   // Whether a stop came while the log was not yet open; asked before the finishing path only.
   bool stoppedEarly();
   void walk();
@@ -88,6 +105,7 @@ class CheckerRun {
   void failureReport(const Failure& failure);
 
   RunPlatform& platform_;
+  DistinctFiles files_;
   StatusScreen status_;
   UserFile users_;
   RunLog log_;
@@ -111,13 +129,14 @@ class CheckerRun {
   // A write-back under way when a failure came: the record may be torn, and the journal is
   // left without its end mark, so that the next run mends it.
   bool writingBack_ = false;
-  bool logKept_ = false;
+  RunLog::Kept logKept_ = RunLog::Kept::no;
   bool logUnlocked_ = false;
   std::optional<std::int32_t> unwrittenRecord_;
   std::string_view trapMessage_;
   RunStep step_ = RunStep::openConfig;
   std::optional<RunDiagnosis::Fault> fault_;
   SettingsTrace settingsTrace_;
+  std::optional<UntrustedPlace> untrusted_;
 };
 
 }  // namespace ratiomon

@@ -26,6 +26,10 @@ class ErrorNotes {
   // "warning: "; each further one is a line of its own that tells a part of it.
   void warnLines(const std::vector<std::string>& lines);
 
+  // Something a preview points out that changes nothing a run does: a line beginning with
+  // "note: ", and no change of status.
+  void note(std::string_view text);
+
   // A line as it stands, without the prefix, that changes no status (a trap's message, which a
   // preview repeats where the screen would have shown it).
   void line(std::string_view text);

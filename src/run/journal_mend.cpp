@@ -88,7 +88,7 @@ std::optional<MendReport> JournalMend::mend(const std::string& name, bool replac
   if (!files_.exists(name)) {
     return std::nullopt;
   }
-  std::unique_ptr<SharedFile> file = files_.openReadOnly(name);
+  std::unique_ptr<SharedFile> file = files_.openFixedReadOnly(name);
   MendReport report;
   report.journal = name;
   JournalReader scan(*file);
@@ -194,7 +194,7 @@ std::int64_t JournalMend::keep(SharedFile& file, std::int64_t from, std::int64_t
   const std::int64_t size = to - from + static_cast<std::int64_t>(end.size());
   bool there = false;
   if (files_.exists(kept)) {
-    const std::unique_ptr<SharedFile> keptFile = files_.openReadOnly(kept);
+    const std::unique_ptr<SharedFile> keptFile = files_.openFixedReadOnly(kept);
     const std::int64_t length = keptFile->length();
     there = length >= size && sameBytes(*keptFile, length - size, file, from, size, end);
   }
@@ -209,7 +209,7 @@ std::int64_t JournalMend::keep(SharedFile& file, std::int64_t from, std::int64_t
 
 // The journal's own file is emptied for the copy, so the copy comes from the kept one.
 void JournalMend::markInPlace(const std::string& name, std::int64_t size) {
-  const std::unique_ptr<SharedFile> keptFile = files_.openReadOnly(JournalFile::kKeptFileName);
+  const std::unique_ptr<SharedFile> keptFile = files_.openFixedReadOnly(JournalFile::kKeptFileName);
   const std::int64_t length = keptFile->length();
   const std::unique_ptr<OutputFile> out = files_.createOutput(name);
   copyRange(*keptFile, length - size, size, *out);

@@ -1,6 +1,7 @@
 #include "run/preview_file_system.h"
 
 #include "files/journal_file.h"
+#include "platform/common/discarded_output.h"
 #include "report/put_back_log.h"
 #include "report/run_log.h"
 #include "runtime/failure.h"
@@ -26,6 +27,7 @@ class WritesDroppedFile final : public SharedFile {
   }
   void writeAt(std::int64_t, std::span<const std::uint8_t>) override {}
   void sync() override {}
+  FileIdentity identity() override { return file_->identity(); }
   void close() override { file_->close(); }
 
  private:
@@ -40,11 +42,14 @@ class NotYetCreatedFile final : public SharedFile {
   std::size_t readAt(std::int64_t, std::span<std::uint8_t>) override { return 0; }
   void writeAt(std::int64_t, std::span<const std::uint8_t>) override {}
   void sync() override {}
+  FileIdentity identity() override { return {}; }
   void close() override {}
 };
 
 // The log a preview prints. Nothing is written back in a preview, so no line has a change to
-// go before, and every line is buffered alike.
+// go before, and every line is buffered alike; a sync, which a run makes before its first write
+// back and at the end of its walk, has nothing to make durable, and sends nothing before the
+// buffer is full or closed.
 class PrintedLog final : public OutputFile {
  public:
   explicit PrintedLog(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
@@ -53,88 +58,57 @@ class PrintedLog final : public OutputFile {
   void writeFieldLineNow(std::string_view line, std::size_t fieldLength) override {
     file_->writeFieldLine(line, fieldLength);
   }
-  void sync() override { file_->sync(); }
+  void sync() override {}
   void close() override { file_->close(); }
 
  private:
   std::unique_ptr<OutputFile> file_;
 };
 
-// The log a preview prints, behind the questions a run would ask of the log it finds: whether
-// another run holds its lock, and what it holds, read as a run reads it to judge whether its
-// run finished. Nothing of the file on disk is locked, kept or emptied.
+// A log as a preview finds it: the base's inspection of it (its kind, identity, bytes and
+// lock as a run's openLog finds them), with the output a preview gives in place of the file.
 class PreviewLog final : public LogFile {
  public:
-  PreviewLog(FileSystem& base, std::string path, std::unique_ptr<OutputFile> output)
-      : base_(base), path_(std::move(path)), output_(std::move(output)) {}
-  bool regular() override { return true; }
-  bool lock() override {
-    base_.checkLogLock(path_);
-    return true;
-  }
-  // Read through an input file from its start, as the run's readings from offset 0 on are made
-  // one after the other; a log that is not there holds nothing.
+  PreviewLog(std::unique_ptr<LogFile> found, std::unique_ptr<OutputFile> output)
+      : found_(std::move(found)), output_(std::move(output)) {}
+  bool regular() override { return found_->regular(); }
+  FileIdentity identity() override { return found_->identity(); }
+  bool lock() override { return found_->lock(); }
   std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
-    if (offset == 0) {
-      found_.reset();
-      read_ = 0;
-      if (base_.exists(path_)) {
-        found_ = base_.openInput(path_);
-      }
-    }
-    if (!found_ || offset != read_) {
-      return 0;
-    }
-    std::size_t got = 0;
-    for (int byte; got < buffer.size() && (byte = found_->readByte()) >= 0; ++got) {
-      buffer[got] = static_cast<unsigned char>(byte);
-    }
-    read_ += static_cast<std::int64_t>(got);
-    return got;
+    return found_->readAt(offset, buffer);
   }
-  std::unique_ptr<OutputFile> empty() override {
-    found_.reset();
-    return std::move(output_);
-  }
+  std::unique_ptr<OutputFile> empty() override { return std::move(output_); }
+  std::unique_ptr<OutputFile> append() override { return std::move(output_); }
 
  private:
-  FileSystem& base_;
-  std::string path_;
+  std::unique_ptr<LogFile> found_;
   std::unique_ptr<OutputFile> output_;
-  std::unique_ptr<InputFile> found_;
-  std::int64_t read_ = 0;
-};
-
-// The kept log a preview would add to: nothing is written.
-class DroppedOutput final : public OutputFile {
- public:
-  void write(std::string_view) override {}
-  void writeNow(std::string_view) override {}
-  void sync() override {}
-  void close() override {}
 };
 
 }  // namespace
 
-std::unique_ptr<InputFile> PreviewFileSystem::openInput(const std::string& path) {
-  return base_.openInput(path);
-}
-
 std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& path) {
   if (path == printed_) {
-    base_.checkCreateOutput(path);
+    inner_.checkCreateOutput(path);
     return std::make_unique<PrintedLog>(logOutput_());
   }
   if (path != RunLog::kFileName && path != PutBackLog::kUndoFileName &&
       path != JournalFile::kRunFileName && path != JournalFile::kUndoFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
-  base_.checkCreateOutput(path);
-  return std::make_unique<DroppedOutput>();
+  inner_.checkCreateOutput(path);
+  return std::make_unique<DiscardedOutput>();
 }
 
 std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
-  return std::make_unique<PreviewLog>(base_, path, createOutput(path));
+  inner_.checkCreateOutput(path);
+  std::unique_ptr<OutputFile> output;
+  if (path == printed_) {
+    output = std::make_unique<PrintedLog>(logOutput_());
+  } else {
+    output = std::make_unique<DiscardedOutput>();
+  }
+  return std::make_unique<PreviewLog>(inner_.inspectLog(path), std::move(output));
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& path) {
@@ -142,19 +116,15 @@ std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& pat
       path != PutBackLog::kMendFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
-  base_.checkCreateOutput(path);
-  return std::make_unique<DroppedOutput>();
+  inner_.checkCreateOutput(path);
+  return std::make_unique<DiscardedOutput>();
 }
 
 std::unique_ptr<SharedFile> PreviewFileSystem::openShared(const std::string& path) {
-  base_.checkOpenShared(path);
+  inner_.checkOpenShared(path);
   std::unique_ptr<SharedFile> file =
-      base_.exists(path) ? base_.openReadOnly(path) : std::make_unique<NotYetCreatedFile>();
+      inner_.exists(path) ? inner_.openReadOnly(path) : std::make_unique<NotYetCreatedFile>();
   return std::make_unique<WritesDroppedFile>(std::move(file), userFileLength_);
-}
-
-std::unique_ptr<SharedFile> PreviewFileSystem::openReadOnly(const std::string& path) {
-  return base_.openReadOnly(path);
 }
 
 }  // namespace ratiomon

@@ -13,20 +13,25 @@ ErrorNotes runNotes(const CheckerRun& run, const HostConventions& host, bool cau
   gatherAdviceFacts(diagnosis);
   ErrorNotes notes("ratiomon: ");
   // A run refused because another holds the log is most likely a sysop's hand run beside a
-  // scheduled one: its cause is told on a terminal too, where the trap's message says too little.
-  if (run.trapFired() && (causeAlways || run.logHeldByAnother())) {
+  // scheduled one, and one refused to keep the board's files safe (root where another user could
+  // plant a name, one file under two names) asks for a change the trap's message cannot name:
+  // their causes are told on a terminal too.
+  if (run.trapFired() && (causeAlways || run.refusedForSafety())) {
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
-  // A run over no users, or one that left root's files behind, looks like a good night on
-  // the screen.
-  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
+  // What the run took as it was but most likely was not meant (a setting that defeats the
+  // rules, a run over no users) looks like a good night on the screen. The preview warns of the
+  // same, so that its status is the run's.
+  for (const std::string& warning : CauseText::warnings(diagnosis, CauseText::Teller::run, host)) {
     notes.warn("warning: " + warning);
   }
   if (const auto unwritten = run.unwrittenRecord()) {
     notes.warn(CauseText::unwrittenRecord(*unwritten));
   }
-  if (run.logKept()) {
-    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run));
+  if (run.logKept() != RunLog::Kept::no) {
+    notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::run,
+                                                run.logKept() == RunLog::Kept::foundKept,
+                                                run.logLeftAfterKeep()));
   }
   for (const MendReport& mend : run.mends()) {
     notes.warnLines(CauseText::mend(mend, CauseText::Teller::run));

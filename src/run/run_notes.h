@@ -11,7 +11,8 @@ namespace ratiomon {
 
 // What a finished run says on standard error beside its screen, prefixed "ratiomon: ": the
 // cause of a trap that fired, where `causeAlways` (nobody sees the screen, as off a terminal or
-// in the nightly's output) or another run held the log; then every warning of the run, the
+// in the nightly's output) or the run refused to go on (CheckerRun::refusedForSafety); then
+// every warning of the run, the
 // screen's `clipped` window among them. Its status() is the run's status with the warnings.
 ErrorNotes runNotes(const CheckerRun& run, const HostConventions& host, bool causeAlways,
                     const std::optional<Display::Window>& clipped);

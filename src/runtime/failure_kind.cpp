@@ -30,6 +30,8 @@ std::string_view failureText(FailureKind kind) {
       return "Type mismatch";
     case FailureKind::illegalFunctionCall:
       return "Illegal function call";
+    case FailureKind::sameFile:
+      return "File already open";
   }
   return "Unknown failure";
 }

@@ -25,6 +25,7 @@ enum class FailureKind : std::uint16_t {
   lineTooLong = 0x000A,          // a configuration line over the longest line the reader takes
   typeMismatch = 0x000B,         // a number whose type suffix it does not satisfy
   illegalFunctionCall = 0x000C,  // an operation given something it cannot work on
+  sameFile = 0x000D,             // a file opened under a second name of a file already open
 };
 
 // The failure's fixed text, e.g. "Disk full". The texts are kept as they stand because they

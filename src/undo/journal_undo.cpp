@@ -38,7 +38,7 @@ UndoReport JournalUndo::undo(const std::string& path) {
   if (!files_.exists(path)) {
     throw Failure(FailureKind::fileNotFound, kNoJournal);
   }
-  std::unique_ptr<SharedFile> file = files_.openReadOnly(path);
+  std::unique_ptr<SharedFile> file = files_.openFixedReadOnly(path);
   std::vector<Night> nights;
   JournalReader scan(*file);
   while (scan.nextJournal()) {
@@ -140,6 +140,7 @@ UndoReport JournalUndo::undo(const std::string& path) {
           UserRecord& record = users_.record();
           record.bytes() = judged.found;
           judged.entry.before.storeInto(record.bytes());
+          wroteAny_ = true;
           line = users_.writeRecord(judged.entry.recordNumber) ? line : PutBackLog::Line::gone;
           carriedOut += line == PutBackLog::Line::putBack ? 1 : 0;
         }

@@ -23,8 +23,8 @@ namespace ratiomon {
 // It works as a run does: the records of up to kChanges put-backs are judged ahead, their entries
 // go into its own journal (RATIOUND.JNL) with one sync, and only then are they written back one
 // by one, each named in its log (PutBackLog, RATIOUND.LOG) as it is carried out; the journal's
-// end mark comes after the user file's sync. So an undo that is killed is finished by the next run or undo,
-// which mends its journal.
+// end mark comes after the user file's sync. So an undo that is killed is finished by the next run
+// or undo, which mends its journal.
 //
 // A file that holds no journal, one cut short or damaged, one of a later format, one of an undo,
 // or one written over another user file than the one configured now is refused before anything
@@ -52,6 +52,10 @@ class JournalUndo {
   // After a refusal for another user file: the path the journal names.
   const std::string& journalUserFile() const { return journalUserFile_; }
 
+  // Whether a record was written back, or begun to be: after a failure, whether the undo
+  // changed anything.
+  bool wroteAny() const { return wroteAny_; }
+
  private:
   FileSystem& files_;
   Clock& clock_;
@@ -59,6 +63,7 @@ class JournalUndo {
   const LeechSettings& settings_;
   StopRequest& stop_;
   std::string journalUserFile_;
+  bool wroteAny_ = false;
 };
 
 }  // namespace ratiomon

@@ -38,6 +38,15 @@ int UndoRun::fail(const std::string& line) {
   return ExitStatus::kFailed;
 }
 
+std::optional<std::string> UndoRun::clashed(RunDiagnosis diagnosis,
+                                            CauseText::Teller teller) const {
+  if (!files_.clash()) {
+    return std::nullopt;
+  }
+  diagnosis.clash = files_.clash();
+  return CauseText::failure(diagnosis, teller, host_);
+}
+
 int UndoRun::run() {
   const CauseText::Teller teller =
       request_.dryRun ? CauseText::Teller::preview : CauseText::Teller::run;
@@ -50,7 +59,8 @@ int UndoRun::run() {
     settings = loadSettings(*config, &diagnosis.config);
   } catch (const Failure& failure) {
     diagnosis.fault = RunDiagnosis::Fault{step, failure.kind(), std::string(failure.reason())};
-    return fail(CauseText::failure(diagnosis, CauseText::Teller::run, host_));
+    return fail(clashed(diagnosis, teller)
+                    .value_or(CauseText::failure(diagnosis, CauseText::Teller::run, host_)));
   }
   diagnosis.settings = settings;
 
@@ -60,6 +70,9 @@ int UndoRun::run() {
   try {
     lock = files_.openLog(RunLog::kFileName);
   } catch (const Failure& failure) {
+    if (const auto refusal = clashed(diagnosis, teller)) {
+      return fail(*refusal);
+    }
     return fail(std::string(RunLog::kFileName) + " cannot be opened to take the folder's lock: " +
                 reasonOf(failure) + "; nothing was changed");
   }
@@ -78,6 +91,7 @@ int UndoRun::run() {
   }
   UserFile users(files_);
   ErrorNotes notes(kPrefix);
+  bool putBack = false;  // whether the undo had begun to write records back
   try {
     users.open(settings.userFilePath);
     JournalMend mend(files_, clock_, users, settings, step);
@@ -104,6 +118,10 @@ int UndoRun::run() {
     try {
       report = undo.undo(journal);
     } catch (const Failure& failure) {
+      putBack = undo.wroteAny();
+      if (files_.clash()) {
+        throw;
+      }
       if (failure.kind() == FailureKind::illegalFunctionCall ||
           (failure.kind() == FailureKind::fileNotFound &&
            failure.reason() == JournalUndo::kNoJournal)) {
@@ -113,6 +131,7 @@ int UndoRun::run() {
       }
       throw;
     }
+    putBack = undo.wroteAny();
     users.close();
     const std::vector<std::string> lines = UndoText::undone(journal, report, request_.dryRun);
     if (report.anything() && report.conflicts == 0 && !report.stopped) {
@@ -125,8 +144,14 @@ int UndoRun::run() {
   } catch (const Failure& failure) {
     errors_ += notes.text();
     diagnosis.fault = RunDiagnosis::Fault{step, failure.kind(), std::string(failure.reason())};
+    if (const auto refusal = clashed(diagnosis, teller)) {
+      return fail(*refusal);
+    }
     if (step == RunStep::mendJournal || step == RunStep::keepJournal) {
       return fail(CauseText::failure(diagnosis, teller, host_));
+    }
+    if (!putBack) {
+      return fail("the undo stopped before it put any record back: " + reasonOf(failure));
     }
     return fail("the undo stopped: " + reasonOf(failure) +
                 "; what it put back so far is named in " + PutBackLog::kUndoFileName +

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/contracts/clock.h"
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/host_conventions.h"
 #include "platform/contracts/stop_request.h"
+#include "run/diagnosis/cause_text.h"
+#include "run/diagnosis/run_diagnosis.h"
+#include "run/distinct_files.h"
 
 namespace ratiomon {
 
@@ -20,6 +24,9 @@ namespace ratiomon {
 //     marked mended in its own file.
 //  4. With `mend`, that is all. Otherwise it undoes the nights of `journal` (RATIOMON.JNL when
 //     empty) with JournalUndo: its log RATIOUND.LOG, its journal RATIOUND.JNL.
+//
+// Every file is opened through one DistinctFiles, as a run's are: a journal, a log or the lock
+// that is another name of the user file, or of one another, is refused when it is opened.
 //
 // With `dryRun` every file is read as it would be, and nothing is written: the log the undo
 // would write goes to `dryRunLog` (standard output), and the rest is told as what it would do.
@@ -48,8 +55,10 @@ class UndoRun {
 
  private:
   int fail(const std::string& line);
+  // The refusal of a file opened under a second name, when that is what failed.
+  std::optional<std::string> clashed(RunDiagnosis diagnosis, CauseText::Teller teller) const;
 
-  FileSystem& files_;
+  DistinctFiles files_;
   Clock& clock_;
   StopRequest& stop_;
   HostConventions host_;

@@ -71,10 +71,22 @@ TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
     bool posixOnly;
   };
   const Departure departures[] = {
-      {"xit status", false}, {"--help", false},           {"byte order mark", false},
-      {"UTF-16", false},     {"issing user file", false}, {"cut short", false},
-      {"no lock", false},    {"RATIOUNF.LOG", false},     {"redirected", false},
-      {"Explorer", false},   {"by root", true},
+      {"xit status", false},
+      {"--help", false},
+      {"byte order mark", false},
+      {"UTF-16", false},
+      {"issing user file", false},
+      {"cut short", false},
+      {"no lock", false},
+      {"RATIOUNF.LOG", false},
+      {"redirected", false},
+      {"Explorer", false},
+      {"by root", true},
+      {"two names", false},
+      {"planted", false},
+      {"reparse point", false},
+      {"thousands separator", false},
+      {"whole number of records", false},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
@@ -98,11 +110,17 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   };
   const char* const entries[] = {
       "created empty",              // a missing user file (3)
+      "no digit",                   // a number line read as 0 (3)
+      "thousands separator",        // a number line cut at its separator (3)
+      "defeats the rules",          // levels in the wrong order (3)
+      "no record can hold",         // a level a record's field cannot take (3)
+      "whole number of records",    // a user file with a tail (3)
       "cut short",                  // a record cut short under the walk (3)
       "smaller than the screen",    // the terminal or console (3)
       "RATIOUNF.LOG",               // a killed run's log kept (3)
       "without locks",              // a log on a file system without locks (3)
       "another run in the folder",  // a second run refused by the log's lock (1)
+      "two names",                  // one file under two names (1)
       "argument",                   // an argument it does not take (2)
       "--help",                     // (0)
   };
@@ -113,7 +131,7 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       EXPECT_NE(table.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(table.find("by root") != std::string::npos, document.speaksOfPosix)
-        << "a run by root on another user's files is a warning on POSIX only";
+        << "a run by root where another user could plant is refused on POSIX only";
   }
 }
 

@@ -9,6 +9,8 @@
 //   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each,
 //                                   and every fsync "fsync " and the path (a folder's, whose
 //                                   names it makes durable)
+//   RATIOMON_FAULTS_LOCK_ERRNO=e    fcntl's F_SETLK takes no lock and fails with errno e, as on a
+//                                   file system without locks (ENOLCK)
 //   RATIOMON_FAULTS_CUT=o:l         right after a pwrite at offset o, the file is cut to l bytes
 //   RATIOMON_FAULTS_HOLD_SIGACTION=f
 //                                   the first sigaction call on SIGINT waits until the file f
@@ -37,6 +39,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,6 +198,36 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
     cutAfterWrite(fd, static_cast<long long>(offset));
   }
   return put;
+}
+
+// fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized value
+// it came as. A program built with 64-bit offsets calls fcntl64.
+int fcntlWithFaults(const char* name, int fd, int command, va_list arguments) {
+  using Fcntl = int (*)(int, int, ...);
+  const auto real = next<Fcntl>(name);
+  void* argument = va_arg(arguments, void*);
+  const long error = setting("RATIOMON_FAULTS_LOCK_ERRNO", 0);
+  if (error != 0 && command == F_SETLK) {
+    errno = static_cast<int>(error);
+    return -1;
+  }
+  return real(fd, command, argument);
+}
+
+int fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const int result = fcntlWithFaults("fcntl", fd, command, arguments);
+  va_end(arguments);
+  return result;
+}
+
+int fcntl64(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const int result = fcntlWithFaults("fcntl64", fd, command, arguments);
+  va_end(arguments);
+  return result;
 }
 
 int fdatasync(int fd) {

@@ -184,6 +184,22 @@ const std::string kKilled = kHeader +
                             "\r\n"
                             "OLD MIL";
 
+// A killed run's log of a little over three pieces of the keep, every line numbered so that a
+// byte out of place shows.
+std::string bigKilled() {
+  std::string log = kHeader;
+  for (int line = 0; log.size() < 3 * 64 * 1024 + 1000; ++line) {
+    log += "USER " + std::to_string(line) +
+           "         LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
+  }
+  return log + "OLD MIL";
+}
+
+std::string changedAt(std::string text, std::size_t at) {
+  text[at] = text[at] == 'X' ? 'Y' : 'X';
+  return text;
+}
+
 // The log found in place is kept, added to RATIOUNF.LOG, only when its run left entries and no
 // summary; whatever it was, it is then emptied for this run's header.
 TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
@@ -192,16 +208,34 @@ TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
     const char* what;
     std::optional<std::string> found;
     std::optional<std::string> keptBefore;
-    bool kept;
+    RunLog::Kept kept;
     std::optional<std::string> keptAfter;
   } cases[] = {
-      {"no log", std::nullopt, std::nullopt, false, std::nullopt},
-      {"a finished log", finished, std::nullopt, false, std::nullopt},
-      {"a header alone", kHeader, std::nullopt, false, std::nullopt},
-      {"a killed run's log, a line end added", kKilled, std::nullopt, true, kKilled + "\r\n"},
-      {"a second killed run's, behind the first", kKilled + "\r\n", "FIRST\r\n", true,
-       "FIRST\r\n" + kKilled + "\r\n"},
-      {"a finished log beside a kept one", finished, "FIRST\r\n", false, "FIRST\r\n"},
+      {"no log", std::nullopt, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a finished log", finished, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a header alone", kHeader, std::nullopt, RunLog::Kept::no, std::nullopt},
+      {"a killed run's log, a line end added", kKilled, std::nullopt, RunLog::Kept::added,
+       kKilled + "\r\n"},
+      {"a second killed run's, behind the first", kKilled + "\r\n", "FIRST\r\n",
+       RunLog::Kept::added, "FIRST\r\n" + kKilled + "\r\n"},
+      {"a finished log beside a kept one", finished, "FIRST\r\n", RunLog::Kept::no, "FIRST\r\n"},
+      // A run whose emptying failed after it kept the log left both; the log is not kept twice.
+      {"a killed run's log kept already", kKilled, "FIRST\r\n" + kKilled + "\r\n",
+       RunLog::Kept::foundKept, "FIRST\r\n" + kKilled + "\r\n"},
+      {"a killed run's log kept already, its line end its own", kKilled + "\r\n", kKilled + "\r\n",
+       RunLog::Kept::foundKept, kKilled + "\r\n"},
+      {"only the end of it kept before", kKilled, kKilled.substr(10) + "\r\n", RunLog::Kept::added,
+       kKilled.substr(10) + "\r\n" + kKilled + "\r\n"},
+      {"kept before without the line end added", kKilled, kKilled, RunLog::Kept::added,
+       kKilled + kKilled + "\r\n"},
+      // Copied and compared in pieces of 64 KiB: every byte of every piece where it stood.
+      {"a killed run's log of several pieces", bigKilled(), std::nullopt, RunLog::Kept::added,
+       bigKilled() + "\r\n"},
+      {"a killed run's log of several pieces kept already", bigKilled(), bigKilled() + "\r\n",
+       RunLog::Kept::foundKept, bigKilled() + "\r\n"},
+      {"a log of several pieces kept before with one byte changed", bigKilled(),
+       changedAt(bigKilled() + "\r\n", 100000), RunLog::Kept::added,
+       changedAt(bigKilled() + "\r\n", 100000) + bigKilled() + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +257,8 @@ TEST(RunLogTest, OnlyAnUnfinishedLogIsKeptBeforeItIsEmptied) {
     EXPECT_FALSE(f.files.locked(RunLog::kFileName)) << "the lock goes with the log";
     if (c.keptAfter) {
       EXPECT_EQ(f.files.get(RunLog::kKeptFileName), *c.keptAfter);
-      EXPECT_EQ(f.files.counts(RunLog::kKeptFileName).closes, c.kept ? 1 : 0) << "made durable";
+      EXPECT_EQ(f.files.counts(RunLog::kKeptFileName).closes, c.kept == RunLog::Kept::added ? 1 : 0)
+          << "made durable";
     } else {
       EXPECT_FALSE(f.files.exists(RunLog::kKeptFileName));
     }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
 
+#include "platform/common/forwarding_file_system.h"
 #include "support/board_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/run_harness.h"
@@ -249,7 +251,7 @@ TEST(CheckerRunTest, TheLogFoundDecidesWhetherTheRunGoesOnAndWhatItKeeps) {
     CheckerRun run(platform);
     EXPECT_EQ(run.run(), c.status);
     EXPECT_EQ(run.logHeldByAnother(), c.held);
-    EXPECT_EQ(run.logKept(), c.kept);
+    EXPECT_EQ(run.logKept() == RunLog::Kept::added, c.kept);
     EXPECT_EQ(run.logUnlocked(), c.unlocked);
     EXPECT_EQ(harness.files.exists("RATIOUNF.LOG"), c.kept);
     if (c.kept) {
@@ -264,6 +266,103 @@ TEST(CheckerRunTest, TheLogFoundDecidesWhetherTheRunGoesOnAndWhatItKeeps) {
     } else {
       EXPECT_NE(summaryOf(harness).find("TOTAL # OF UNLEECHES"), std::string::npos);
     }
+  }
+}
+
+// A keep whose emptying failed after the log was added to RATIOUNF.LOG: the run fails and says
+// what was kept and what was left, and the next run finds it kept and does not add it again.
+TEST(CheckerRunTest, ALogKeptButNotReplacedIsNotKeptAgain) {
+  const std::string killed =
+      "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: 07-03-1996\r\n" +
+      std::string(65, '-') +
+      "\r\n\r\nNIGHT OWL            LEECH OLDSEC: 30  NEWSEC: 10  #DL: 15  #UL: 0 \r\n";
+  RunHarness failing;
+  setUp(failing, BoardBuilder::exampleBoard());
+  failing.files.put("RATIOMON.LOG", killed);
+  failing.files.failEmptying("RATIOMON.LOG");
+  RunPlatform first{failing.files,   failing.display, failing.keyboard,
+                    failing.console, failing.clock,   failing.stop};
+  CheckerRun refused(first);
+  EXPECT_EQ(refused.run(), ExitStatus::kFailed);
+  EXPECT_EQ(refused.logKept(), RunLog::Kept::added);
+  EXPECT_TRUE(refused.logLeftAfterKeep());
+  EXPECT_EQ(failing.files.get("RATIOMON.LOG"), killed) << "left as it was";
+  EXPECT_EQ(failing.files.get("RATIOUNF.LOG"), killed);
+  EXPECT_EQ(failing.files.get("USERS.DAT"), BoardBuilder::exampleBoard());
+
+  RunHarness next;
+  setUp(next, BoardBuilder::exampleBoard());
+  next.files.put("RATIOMON.LOG", killed);
+  next.files.put("RATIOUNF.LOG", killed);
+  RunPlatform second{next.files, next.display, next.keyboard, next.console, next.clock, next.stop};
+  CheckerRun run(second);
+  EXPECT_EQ(run.run(), ExitStatus::kGood);
+  EXPECT_EQ(run.logKept(), RunLog::Kept::foundKept);
+  EXPECT_FALSE(run.logLeftAfterKeep());
+  EXPECT_EQ(next.files.get("RATIOUNF.LOG"), killed) << "kept once";
+  EXPECT_NE(summaryOf(next).find("TOTAL # OF UNLEECHES"), std::string::npos);
+}
+
+// One file under two names is refused at its second name, before anything is written, and the
+// clash names both; a run by root is refused at each place where another user could plant a
+// name, before the next step.
+TEST(CheckerRunTest, TwoNamesForOneFileAndUntrustedPlacesAreRefusedBeforeTheNextStep) {
+  const UntrustedPlace place{"/srv/bbs", "bbs", UntrustedPlace::Why::ownedByOther, true};
+  struct Case {
+    const char* what;
+    std::function<void(RunHarness&)> arrange;
+    RunStep step;
+    bool clash;
+    int configOpens;
+    int userFileOpens;
+  };
+  const Case cases[] = {
+      {"the log another name of the user file",
+       [](RunHarness& h) { h.files.sameFile("USERS.DAT", "RATIOMON.LOG"); }, RunStep::openLog, true,
+       1, 1},
+      {"the user file another name of the configuration",
+       [](RunHarness& h) { h.files.sameFile("RATIOMON.CFG", "USERS.DAT"); }, RunStep::openUserFile,
+       true, 1, 1},
+      {"root in a folder another user could plant in",
+       [&](RunHarness& h) {
+         h.files.asRoot(true);
+         h.files.untrustStart(place);
+       },
+       RunStep::checkStartFolder, false, 0, 0},
+      {"root on a configuration of another user's",
+       [](RunHarness& h) {
+         h.files.asRoot(true);
+         h.files.identify("RATIOMON.CFG", [](FileIdentity& id) { id.otherOwner = "bbs"; });
+       },
+       RunStep::checkConfig, false, 1, 0},
+      {"root on a user file another user could plant",
+       [&](RunHarness& h) {
+         h.files.asRoot(true);
+         h.files.untrustPath("USERS.DAT", place);
+       },
+       RunStep::checkUserPath, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunHarness harness;
+    setUp(harness, BoardBuilder::exampleBoard());
+    harness.files.put("RATIOMON.LOG", "an older log\r\n");
+    c.arrange(harness);
+    RunPlatform platform{harness.files,   harness.display, harness.keyboard,
+                         harness.console, harness.clock,   harness.stop};
+    CheckerRun run(platform);
+    EXPECT_EQ(run.run(), ExitStatus::kFailed);
+    EXPECT_TRUE(run.refusedForSafety());
+    const RunDiagnosis diagnosis = run.diagnosis();
+    ASSERT_TRUE(diagnosis.fault.has_value());
+    EXPECT_EQ(diagnosis.fault->step, c.step);
+    EXPECT_EQ(diagnosis.clash.has_value(), c.clash);
+    EXPECT_EQ(diagnosis.untrusted.has_value(), !c.clash);
+    EXPECT_EQ(harness.files.counts("RATIOMON.CFG").opens, c.configOpens);
+    EXPECT_EQ(harness.files.counts("USERS.DAT").opens, c.userFileOpens);
+    EXPECT_EQ(harness.files.get("USERS.DAT"), BoardBuilder::exampleBoard());
+    EXPECT_EQ(harness.files.get("RATIOMON.LOG"), "an older log\r\n");
+    EXPECT_FALSE(harness.files.exists("RATIOUNF.LOG"));
   }
 }
 
@@ -338,31 +437,15 @@ namespace {
 
 // The user file as the board had it when the run counted its users: empty, every record
 // appended afterwards. The leech percentage then has no users to divide by.
-class EmptyWhenCounted final : public FileSystem {
+class EmptyWhenCounted final : public ForwardingFileSystem {
  public:
-  explicit EmptyWhenCounted(FileSystem& inner) : inner_(inner) {}
-  std::unique_ptr<InputFile> openInput(const std::string& path) override {
-    return inner_.openInput(path);
-  }
-  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
-    return inner_.createOutput(path);
-  }
-  std::unique_ptr<LogFile> openLog(const std::string& path) override {
-    return inner_.openLog(path);
-  }
-  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
-    return inner_.openAppend(path);
-  }
-  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openShared(path));
   }
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return std::make_unique<Grown>(inner_.openReadOnly(path));
   }
-  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
-  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Grown final : public SharedFile {
@@ -383,13 +466,13 @@ class EmptyWhenCounted final : public FileSystem {
       file_->writeAt(offset, bytes);
     }
     void sync() override { file_->sync(); }
+    FileIdentity identity() override { return file_->identity(); }
     void close() override { file_->close(); }
 
    private:
     std::unique_ptr<SharedFile> file_;
     bool counted_ = false;
   };
-  FileSystem& inner_;
 };
 
 // A display that never wants a frame lets the run skip drawing; what it is finally handed
@@ -492,32 +575,16 @@ namespace {
 
 // The board cuts its user file short right after the run has written one chosen record back,
 // before the next change is written.
-class CutAfterWrite final : public FileSystem {
+class CutAfterWrite final : public ForwardingFileSystem {
  public:
   CutAfterWrite(testing::MemoryFileSystem& inner, std::int64_t writeOffset, std::size_t cutTo)
-      : inner_(inner), writeOffset_(writeOffset), cutTo_(cutTo) {}
-  std::unique_ptr<InputFile> openInput(const std::string& path) override {
-    return inner_.openInput(path);
-  }
-  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
-    return inner_.createOutput(path);
-  }
-  std::unique_ptr<LogFile> openLog(const std::string& path) override {
-    return inner_.openLog(path);
-  }
-  std::unique_ptr<OutputFile> openAppend(const std::string& path) override {
-    return inner_.openAppend(path);
-  }
-  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
+      : ForwardingFileSystem(inner), memory_(inner), writeOffset_(writeOffset), cutTo_(cutTo) {}
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openShared(path));
   }
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openReadOnly(path));
   }
-  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
-  bool exists(const std::string& path) const override { return inner_.exists(path); }
 
  private:
   class Cut final : public SharedFile {
@@ -531,10 +598,11 @@ class CutAfterWrite final : public FileSystem {
     void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
       file_->writeAt(offset, bytes);
       if (offset == files_.writeOffset_) {
-        files_.inner_.put(path_, files_.inner_.get(path_).substr(0, files_.cutTo_));
+        files_.memory_.put(path_, files_.memory_.get(path_).substr(0, files_.cutTo_));
       }
     }
     void sync() override { file_->sync(); }
+    FileIdentity identity() override { return file_->identity(); }
     void close() override { file_->close(); }
 
    private:
@@ -542,7 +610,7 @@ class CutAfterWrite final : public FileSystem {
     std::string path_;
     std::unique_ptr<SharedFile> file_;
   };
-  testing::MemoryFileSystem& inner_;
+  testing::MemoryFileSystem& memory_;
   std::int64_t writeOffset_;
   std::size_t cutTo_;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -381,6 +382,62 @@ TEST(FaultInjectionTest, AShortRecordWriteTearsAtMostThatRecord) {
   }
   EXPECT_EQ(writes, 4);
   EXPECT_GT(torn, 0) << "some prefix must have stopped inside the owned fields";
+}
+
+// The clean run's syncs of the log, by their place among its calls: the walk's before the first
+// record is written back, and the last, after the records were written back.
+std::vector<std::size_t> logSyncs() {
+  const auto& calls = cleanRun().calls;
+  std::vector<std::size_t> syncs;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].operation == Operation::syncOutput && calls[i].path == "RATIOMON.LOG") {
+      syncs.push_back(i);
+    }
+  }
+  return syncs;
+}
+
+// The run with every sync of an output from the clean run's call `index` on failing, as on a
+// file system that loses writes: the trap fires at the first, and the finishing path, gone
+// through again, does not try the log's sync a second time, so no failure report stands in for
+// the failure.
+Result withSyncsFailingFrom(std::size_t index) {
+  Fault fault{static_cast<long>(index) + 1, FailureKind::deviceIo, true};
+  fault.only = Operation::syncOutput;
+  Result result = runWith(fault);
+  EXPECT_TRUE(checkRun(fault, result));
+  EXPECT_EQ(result.failures.size(), 1u) << "the log's sync is tried once";
+  EXPECT_EQ(result.console, "") << "the failure is shown, not a failure report";
+  return result;
+}
+
+// The last sync of the log failing: the finishing path goes on to make the records written back
+// durable and to close the files.
+TEST(FaultInjectionTest, ALogWhoseSyncsKeepFailingIsTriedOnceAndTheUserFileIsSyncedStill) {
+  const std::vector<std::size_t> syncs = logSyncs();
+  ASSERT_EQ(syncs.size(), 2u);
+  const Result result = withSyncsFailingFrom(syncs.back());
+  std::vector<std::string> after;
+  for (auto call = result.calls.begin() + static_cast<std::ptrdiff_t>(syncs.back()) + 1;
+       call != result.calls.end(); ++call) {
+    after.push_back(std::string(FaultyFileSystem::name(call->operation)) + " " + call->path);
+  }
+  const std::vector<std::string> expected = {
+      "sync " + kUsers,           "closeShared " + kUsers,    "writeOutput RATIOMON.JNL",
+      "closeOutput RATIOMON.JNL", "writeOutput RATIOMON.LOG", "closeOutput RATIOMON.LOG"};
+  EXPECT_EQ(after, expected);
+}
+
+// The first sync of the log, the walk's, failing: the run writes nothing back.
+TEST(FaultInjectionTest, ALogSyncThatFailsBeforeTheFirstWriteBackIsTriedOnceAndNothingIsWritten) {
+  const auto& calls = cleanRun().calls;
+  const std::vector<std::size_t> syncs = logSyncs();
+  ASSERT_EQ(syncs.size(), 2u);
+  const auto first = calls.begin() + static_cast<std::ptrdiff_t>(syncs.front());
+  ASSERT_TRUE(std::none_of(calls.begin(), first, [](const FaultyFileSystem::Call& call) {
+    return call.operation == Operation::writeAt;
+  }));
+  EXPECT_EQ(withSyncsFailingFrom(syncs.front()).users, board());
 }
 
 // Each kind of failure at the calls that matter most: the configuration's open, its first

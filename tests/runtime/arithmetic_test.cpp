@@ -97,6 +97,7 @@ TEST(FailureKindTest, CodesAndTextsAreFixed) {
       {FailureKind::lineTooLong, 0xA, "Line buffer overflow"},
       {FailureKind::typeMismatch, 0xB, "Type mismatch"},
       {FailureKind::illegalFunctionCall, 0xC, "Illegal function call"},
+      {FailureKind::sameFile, 0xD, "File already open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

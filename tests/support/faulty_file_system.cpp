@@ -19,6 +19,7 @@ class FaultyInputFile final : public InputFile {
     files_.enter(Operation::readByte, path_);
     return inner_->readByte();
   }
+  FileIdentity identity() override { return inner_->identity(); }
 
  private:
   FaultyFileSystem& files_;
@@ -81,6 +82,7 @@ class FaultySharedFile final : public SharedFile {
     files_.enter(Operation::sync, path_);
     inner_->sync();
   }
+  FileIdentity identity() override { return inner_->identity(); }
   void close() override {
     files_.enter(Operation::closeShared, path_);
     inner_->close();
@@ -101,8 +103,9 @@ FaultyFileSystem::Verdict FaultyFileSystem::enter(Operation operation, const std
     onCall(calls_.back());
   }
   const long number = static_cast<long>(calls_.size());
-  const bool due =
-      fault_.at > 0 && (number == fault_.at || (fault_.persistent && number > fault_.at));
+  const bool later =
+      fault_.persistent && number > fault_.at && (!fault_.only || operation == *fault_.only);
+  const bool due = fault_.at > 0 && (number == fault_.at || later);
   if (!due) {
     return Verdict::pass;
   }
@@ -128,7 +131,8 @@ std::unique_ptr<OutputFile> FaultyFileSystem::createOutput(const std::string& pa
 }
 
 std::unique_ptr<LogFile> FaultyFileSystem::openLog(const std::string& path) {
-  return std::make_unique<StreamLogFile>(createOutput(path));
+  std::unique_ptr<OutputFile> output = createOutput(path);
+  return std::make_unique<StreamLogFile>(std::move(output), inner_.inspectLog(path)->identity());
 }
 
 std::unique_ptr<OutputFile> FaultyFileSystem::openAppend(const std::string& path) {
@@ -144,6 +148,11 @@ std::unique_ptr<SharedFile> FaultyFileSystem::openShared(const std::string& path
 std::unique_ptr<SharedFile> FaultyFileSystem::openReadOnly(const std::string& path) {
   enter(Operation::openShared, path);
   return std::make_unique<FaultySharedFile>(*this, path, inner_.openReadOnly(path));
+}
+
+std::unique_ptr<SharedFile> FaultyFileSystem::openFixedReadOnly(const std::string& path) {
+  enter(Operation::openShared, path);
+  return std::make_unique<FaultySharedFile>(*this, path, inner_.openFixedReadOnly(path));
 }
 
 std::string_view FaultyFileSystem::name(Operation operation) {

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/contracts/file_system.h"
+#include "platform/common/forwarding_file_system.h"
 #include "runtime/failure.h"
 
 namespace ratiomon::testing {
@@ -17,7 +18,7 @@ namespace ratiomon::testing {
 // every file it hands out, in one sequence over the whole run, and can make the k-th of them
 // fail. A failing call is not passed on, so nothing of it reaches the inner files, except for a
 // short write: writeAt then stores a prefix of the bytes and fails as a full disk does.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
   enum class Operation {
     openInput,
@@ -51,9 +52,12 @@ class FaultyFileSystem final : public FileSystem {
     // When set, the call at `at` does this instead of failing and then goes on as usual: a
     // test raises the run's stop request here, as a signal arriving at that moment would.
     std::function<void()> instead = nullptr;
+    // When set with `persistent`, only the later calls of this operation fail, as a file whose
+    // syncs keep failing while everything else it is asked does works.
+    std::optional<Operation> only = std::nullopt;
   };
 
-  FaultyFileSystem(FileSystem& inner, Fault fault) : inner_(inner), fault_(fault) {}
+  FaultyFileSystem(FileSystem& inner, Fault fault) : ForwardingFileSystem(inner), fault_(fault) {}
 
   // Called with every call as it is made, before it is passed on or fails: a test looks at the
   // files as they stand at that moment.
@@ -61,17 +65,17 @@ class FaultyFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
-  // The log is handed out as a stream, opened by a counted createOutput: the faults are in its
-  // writes, syncs and close. openAppend is counted as a createOutput.
+  // A log is handed out as a stream, opened by a counted createOutput: the faults are in its
+  // writes, syncs and close.
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
+  // Counted as a createOutput.
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
-  // Asked of the inner files; the checks are not counted among the operations.
-  void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
-  void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
-  void checkLogLock(const std::string& path) override { inner_.checkLogLock(path); }
-  bool exists(const std::string& path) const override { return inner_.exists(path); }
+  // Counted as an openShared, as openReadOnly is.
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
+  // Everything else, the checks and questions among it, is asked of the inner files and not
+  // counted among the operations.
 
   // Every call made, the failing ones included, in order.
   const std::vector<Call>& calls() const { return calls_; }
@@ -90,7 +94,6 @@ class FaultyFileSystem final : public FileSystem {
   static std::string_view name(Operation operation);
 
  private:
-  FileSystem& inner_;
   Fault fault_;
   std::vector<Call> calls_;
   std::vector<Call> failures_;

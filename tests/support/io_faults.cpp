@@ -22,6 +22,9 @@ IoFaults::IoFaults(const Plan& plan) {
   if (plan.syncErrno != 0) {
     set("RATIOMON_FAULTS_SYNC_ERRNO", std::to_string(plan.syncErrno));
   }
+  if (plan.lockErrno != 0) {
+    set("RATIOMON_FAULTS_LOCK_ERRNO", std::to_string(plan.lockErrno));
+  }
   if (!plan.syncTrace.empty()) {
     set("RATIOMON_FAULTS_SYNC_TRACE", plan.syncTrace);
   }

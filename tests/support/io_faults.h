@@ -16,6 +16,7 @@ class IoFaults {
     int chunk = 0;                   // the most bytes a pread or pwrite moves; 0: all asked
     bool writeNothing = false;       // every pwrite returns 0, storing nothing
     int syncErrno = 0;               // fdatasync fails with this; 0: it works
+    int lockErrno = 0;               // F_SETLK fails with this, taking no lock; 0: it works
     std::string syncTrace;           // a file that every fdatasync names its file in, and every
                                      // fsync its folder, after "fsync "
     std::optional<long long> cutAt;  // after a pwrite at this offset the file is cut ...

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/discarded_output.h"
 #include "runtime/failure.h"
 
 namespace ratiomon::testing {
@@ -57,8 +58,9 @@ std::size_t copyOut(const std::string& bytes, std::int64_t offset, std::span<std
 
 class MemorySharedFile final : public SharedFile {
  public:
-  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts, bool readOnly = false)
-      : bytes_(bytes), counts_(counts), readOnly_(readOnly) {}
+  MemorySharedFile(std::string& bytes, MemoryFileSystem::Counts& counts, FileIdentity identity,
+                   bool readOnly = false)
+      : bytes_(bytes), counts_(counts), identity_(std::move(identity)), readOnly_(readOnly) {}
   std::int64_t length() override { return static_cast<std::int64_t>(bytes_.size()); }
   std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
     ++counts_.reads;
@@ -76,11 +78,13 @@ class MemorySharedFile final : public SharedFile {
     std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
   }
   void sync() override { ++counts_.syncs; }
+  FileIdentity identity() override { return identity_; }
   void close() override { ++counts_.closes; }
 
  private:
   std::string& bytes_;
   MemoryFileSystem::Counts& counts_;
+  FileIdentity identity_;
   bool readOnly_;
 };
 
@@ -129,19 +133,25 @@ class LockedOutput final : public OutputFile {
 
 class MemoryLogFile final : public LogFile {
  public:
-  MemoryLogFile(std::string& bytes, std::unique_ptr<OutputFile> output, const std::string* held,
-                bool lockless, int& locks)
+  struct Setting {
+    FileIdentity identity;
+    const std::string* held = nullptr;
+    bool lockless = false;
+    bool failEmptying = false;
+  };
+
+  MemoryLogFile(std::string& bytes, std::unique_ptr<OutputFile> output, Setting setting, int& locks)
       : bytes_(bytes),
         output_(std::move(output)),
-        held_(held),
-        lockless_(lockless),
+        setting_(std::move(setting)),
         lock_(std::make_unique<HeldLock>(locks)) {}
   bool regular() override { return true; }
+  FileIdentity identity() override { return setting_.identity; }
   bool lock() override {
-    if (held_ != nullptr) {
-      throw Failure(FailureKind::permissionDenied, *held_);
+    if (setting_.held != nullptr) {
+      throw Failure(FailureKind::permissionDenied, *setting_.held);
     }
-    if (lockless_) {
+    if (setting_.lockless) {
       return false;
     }
     lock_->take();
@@ -151,19 +161,64 @@ class MemoryLogFile final : public LogFile {
     return copyOut(bytes_, offset, buffer);
   }
   std::unique_ptr<OutputFile> empty() override {
+    if (setting_.failEmptying) {
+      throw Failure(FailureKind::pathFileAccess, "Input/output error");
+    }
     bytes_.clear();
+    return std::make_unique<LockedOutput>(std::move(output_), std::move(lock_));
+  }
+  std::unique_ptr<OutputFile> append() override {
     return std::make_unique<LockedOutput>(std::move(output_), std::move(lock_));
   }
 
  private:
   std::string& bytes_;
   std::unique_ptr<OutputFile> output_;
-  const std::string* held_;
-  bool lockless_;
+  Setting setting_;
   std::unique_ptr<HeldLock> lock_;
 };
 
+// A log looked at: read where it lies, its lock asked about, nothing written.
+class InspectedLog final : public LogFile {
+ public:
+  InspectedLog(const std::string* bytes, FileIdentity identity, const std::string* held)
+      : bytes_(bytes), identity_(std::move(identity)), held_(held) {}
+  bool regular() override { return true; }
+  FileIdentity identity() override { return identity_; }
+  bool lock() override {
+    if (held_ != nullptr) {
+      throw Failure(FailureKind::permissionDenied, *held_);
+    }
+    return true;
+  }
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    return bytes_ == nullptr ? 0 : copyOut(*bytes_, offset, buffer);
+  }
+  std::unique_ptr<OutputFile> empty() override { return std::make_unique<DiscardedOutput>(); }
+  std::unique_ptr<OutputFile> append() override { return std::make_unique<DiscardedOutput>(); }
+
+ private:
+  const std::string* bytes_;
+  FileIdentity identity_;
+  const std::string* held_;
+};
+
 }  // namespace
+
+FileIdentity MemoryFileSystem::identityOf(const std::string& path) {
+  if (const auto given = identities_.find(path); given != identities_.end()) {
+    return given->second;
+  }
+  FileIdentity identity;
+  if (files_.count(path) == 0) {
+    return identity;
+  }
+  const auto number = numbers_.emplace(path, numbers_.size() + 1).first;
+  identity.kind = FileIdentity::Kind::regular;
+  identity.volume = 1;
+  identity.indexLow = number->second;
+  return identity;
+}
 
 std::unique_ptr<LogFile> MemoryFileSystem::openLog(const std::string& path) {
   checkWritable(path);
@@ -171,12 +226,17 @@ std::unique_ptr<LogFile> MemoryFileSystem::openLog(const std::string& path) {
   const auto full = full_.find(path);
   const auto held = held_.find(path);
   std::string& bytes = files_[path];
+  MemoryLogFile::Setting setting;
+  setting.identity = identityOf(path);
+  setting.held = held == held_.end() ? nullptr : &held->second;
+  setting.lockless = std::find(lockless_.begin(), lockless_.end(), path) != lockless_.end();
+  setting.failEmptying =
+      std::find(failedEmptying_.begin(), failedEmptying_.end(), path) != failedEmptying_.end();
   return std::make_unique<MemoryLogFile>(
       bytes,
       std::make_unique<MemoryOutputFile>(bytes, counts_[path],
                                          full == full_.end() ? nullptr : &full->second),
-      held == held_.end() ? nullptr : &held->second,
-      std::find(lockless_.begin(), lockless_.end(), path) != lockless_.end(), locks_[path]);
+      std::move(setting), locks_[path]);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::openAppend(const std::string& path) {
@@ -187,10 +247,20 @@ std::unique_ptr<OutputFile> MemoryFileSystem::openAppend(const std::string& path
                                             full == full_.end() ? nullptr : &full->second);
 }
 
-void MemoryFileSystem::checkLogLock(const std::string& path) {
-  if (const auto held = held_.find(path); held != held_.end()) {
-    throw Failure(FailureKind::permissionDenied, held->second);
+std::unique_ptr<LogFile> MemoryFileSystem::inspectLog(const std::string& path) {
+  const auto found = files_.find(path);
+  const auto held = held_.find(path);
+  return std::make_unique<InspectedLog>(found == files_.end() ? nullptr : &found->second,
+                                        identityOf(path),
+                                        held == held_.end() ? nullptr : &held->second);
+}
+
+std::optional<UntrustedPlace> MemoryFileSystem::untrustedPath(const std::string& path) {
+  const auto found = untrustedPaths_.find(path);
+  if (found == untrustedPaths_.end()) {
+    return std::nullopt;
   }
+  return found->second;
 }
 
 bool MemoryFileSystem::refusedPath(const std::string& path) const {
@@ -217,7 +287,7 @@ std::string& MemoryFileSystem::existing(const std::string& path) {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
-  return std::make_unique<MemoryInputFile>(existing(path));
+  return std::make_unique<MemoryInputFile>(existing(path), identityOf(path));
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
@@ -232,7 +302,8 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
   checkWritable(path);
   ++counts_[path].opens;
-  return std::make_unique<MemorySharedFile>(files_[path], counts_[path]);
+  std::string& bytes = files_[path];
+  return std::make_unique<MemorySharedFile>(bytes, counts_[path], identityOf(path));
 }
 
 }  // namespace ratiomon::testing
@@ -240,7 +311,8 @@ std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path
 namespace ratiomon::testing {
 
 std::unique_ptr<SharedFile> MemoryFileSystem::openReadOnly(const std::string& path) {
-  return std::make_unique<MemorySharedFile>(existing(path), counts_[path], true);
+  std::string& bytes = existing(path);
+  return std::make_unique<MemorySharedFile>(bytes, counts_[path], identityOf(path), true);
 }
 
 }  // namespace ratiomon::testing

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ ProgramRun::Result ProgramRun::run() const {
   const std::string outPath = capture.file("out");
   const std::string errPath = capture.file("err");
   int outputPipe[2] = {-1, -1};
-  if (outputThroughPipe && pipe2(outputPipe, O_CLOEXEC) != 0) {
+  if ((outputThroughPipe || fileSizeLimit > 0) && terminalColumns == 0 &&
+      pipe2(outputPipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const bool onTerminal = terminalColumns > 0;
@@ -63,9 +65,10 @@ ProgramRun::Result ProgramRun::run() const {
       throw std::runtime_error("openpty failed");
     }
   }
-  const bool drained = outputThroughPipe || onTerminal;
+  const bool drained = outputThroughPipe || onTerminal || fileSizeLimit > 0;
   // Created before the fork, so that they exist whatever becomes of the child.
-  const int out = drained ? outputPipe[1] : createCapture(outPath);
+  const int out =
+      drained ? outputPipe[1] : createCapture(outputFile.empty() ? outPath : outputFile);
   const int err = createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
@@ -86,9 +89,15 @@ ProgramRun::Result ProgramRun::run() const {
     }
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(onTerminal && errorsOnTerminal ? outputPipe[1] : err, 2);
     if (!environment.empty()) {
       environ = envp.data();
+    }
+    if (fileSizeLimit > 0) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        _exit(126);
+      }
     }
     if (drained) {
       close(outputPipe[0]);
@@ -140,7 +149,7 @@ ProgramRun::Result ProgramRun::run() const {
     drain();
     close(outputPipe[0]);
     result.output = piped;
-  } else {
+  } else if (outputFile.empty()) {
     result.output = TempDir::read(outPath);
   }
   result.errors = TempDir::read(errPath);

@@ -21,10 +21,19 @@ struct ProgramRun {
   bool outputThroughPipe = false;
   // Run as a user without root's rights (see unprivileged.h).
   bool unprivileged = false;
+  // The most bytes the program may write into any one file (RLIMIT_FSIZE), so that a run that
+  // would grow a file without end stops at it; 0 for no limit. Standard output then goes
+  // through a pipe.
+  unsigned long fileSizeLimit = 0;
   // When set, standard input and output are a fresh pseudo-terminal of this many columns and
   // rows, the program's controlling terminal; what it writes there is the captured output.
   int terminalColumns = 0;
   int terminalRows = 0;
+  // With a terminal: standard error on it too, its lines in the captured output, as a sysop at
+  // the terminal sees them.
+  bool errorsOnTerminal = false;
+  // When set, standard output goes to this file (such as /dev/full) and is not captured.
+  std::string outputFile{};
   // Changes to the environment the program gets: "NAME=VALUE" sets a variable, a bare "NAME"
   // takes it out.
   std::vector<std::string> environment{};

@@ -19,6 +19,14 @@ TempDir::TempDir() {
     std::error_code error;
     if (std::filesystem::create_directory(base / name, error)) {
       path_ = (base / name).string();
+      // Its owner's alone to write, whatever the umask, as a board's folder is: a run by root
+      // refuses a folder that others may write.
+      std::filesystem::permissions(
+          path_,
+          std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+              std::filesystem::perms::others_exec,
+          error);
       return;
     }
   }

@@ -4,8 +4,8 @@
 
 namespace ratiomon::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes.
+// A fresh folder under the system's temporary folder, that only its owner may write, removed
+// with everything in it when the object goes.
 class TempDir {
  public:
   TempDir();

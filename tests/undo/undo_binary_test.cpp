@@ -5,6 +5,7 @@
 // cause; a dry run changes nothing; --mend at boot completes what a cut left.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "support/paused_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace ratiomon {
 namespace {
@@ -35,10 +37,10 @@ std::string config(const std::string& users = "USERS.DAT", const std::string& le
 
 std::string board() {
   const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90, 255}, {"NIGHT OWL", 30, 15, 0, 30},  {"GREEN FROG", 10, 3, 2, 10},
+      {"SYSOP", 255, 500, 90, 255}, {"NIGHT OWL", 30, 15, 0, 30},   {"GREEN FROG", 10, 3, 2, 10},
       {"OLD MILLER", 10, 40, 0, 9}, {"LATE BLOOMER", 25, 2, 0, 25}, {"BIG TAKER", 40, 300, 0, 40},
   };
-  return BoardBuilder::board(users, 5) + std::string(200, '\x44');
+  return BoardBuilder::board(users, 5);
 }
 
 ProgramRun::Result run(const TempDir& dir, const std::string& program,
@@ -193,6 +195,54 @@ TEST(UndoBinaryTest, AJournalItCannotUndoIsRefusedWithItsCause) {
   }
 }
 
+// A file it would read or write that is another name of the user file is refused when it is
+// opened, before any record is put back: the undo's log and journal, emptied as they are begun,
+// and a journal given that is the user file itself.
+TEST(UndoBinaryTest, AFileUnderTwoNamesIsRefusedBeforeAnythingIsPutBack) {
+  struct Case {
+    const char* what;
+    const char* linked;  // made a hard link to USERS.DAT, or nothing
+    std::vector<std::string> arguments;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"RATIOUND.LOG a hard link to USERS.DAT",
+       "RATIOUND.LOG",
+       {},
+       "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) and \"RATIOUND.LOG\" are one file"},
+      {"RATIOUND.JNL a hard link to USERS.DAT",
+       "RATIOUND.JNL",
+       {},
+       "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) and \"RATIOUND.JNL\" are one file"},
+      {"the user file given as the journal",
+       nullptr,
+       {"USERS.DAT"},
+       "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) and \"USERS.DAT\" are one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    nightOver(dir);
+    if (c.linked != nullptr) {
+      ASSERT_EQ(::link(dir.file("USERS.DAT").c_str(), dir.file(c.linked).c_str()), 0);
+    }
+    const std::string users = TempDir::read(dir.file("USERS.DAT"));
+    // As the board's user, who made the link: a run by root refuses a written file of two
+    // names before it asks which.
+    const bool windows = testing::programIsWindows();
+    if (!windows) {
+      testing::handToRunner(dir.path());
+    }
+    ProgramRun program{testing::undoBinary(), c.arguments, dir.path()};
+    program.unprivileged = !windows;
+    const auto refused = program.run();
+    EXPECT_EQ(refused.exitStatus, 1) << refused.errors;
+    EXPECT_NE(refused.errors.find(text("ratiomon-undo: " + c.cause)), std::string::npos)
+        << refused.errors;
+    EXPECT_TRUE(TempDir::read(dir.file("USERS.DAT")) == users) << "nothing changed";
+  }
+}
+
 TEST(UndoBinaryTest, ADryRunChangesNothing) {
   TempDir dir;
   nightOver(dir);
@@ -234,8 +284,7 @@ TEST(UndoBinaryTest, MendAtBootCompletesWhatACutLeft) {
             std::string::npos);
   const auto again = run(dir, testing::undoBinary(), {"--mend"});
   EXPECT_EQ(again.exitStatus, 0) << again.errors;
-  EXPECT_NE(again.output.find("no journal in this folder was left unfinished"),
-            std::string::npos);
+  EXPECT_NE(again.output.find("no journal in this folder was left unfinished"), std::string::npos);
 }
 
 TEST(UndoBinaryTest, ItsCommandLine) {
@@ -250,9 +299,10 @@ TEST(UndoBinaryTest, ItsCommandLine) {
   const auto version = run(dir, testing::undoBinary(), {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.output.find("ratiomon-undo "), 0u);
-  for (const std::vector<std::string>& wrong :
-       {std::vector<std::string>{"--mend", "RATIOMON.JNL"}, {"-x"}, {"A.JNL", "B.JNL"},
-        {"--dry-run", "--dry-run"}}) {
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--mend", "RATIOMON.JNL"},
+                                                {"-x"},
+                                                {"A.JNL", "B.JNL"},
+                                                {"--dry-run", "--dry-run"}}) {
     const auto refused = run(dir, testing::undoBinary(), wrong);
     EXPECT_EQ(refused.exitStatus, 2) << wrong.front();
     EXPECT_NE(refused.errors.find("usage: ratiomon-undo"), std::string::npos);

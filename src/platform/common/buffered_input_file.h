@@ -17,6 +17,7 @@ class BufferedInputFile final : public InputFile {
   BufferedInputFile& operator=(const BufferedInputFile&) = delete;
 
   int readByte() override;
+  FileIdentity identity() override { return file_->identity(); }
 
  private:
   std::unique_ptr<RawFile> file_;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/contracts/input_file.h"
 #include "platform/contracts/log_file.h"
 #include "platform/contracts/output_file.h"
 #include "platform/contracts/shared_file.h"
+#include "platform/contracts/untrusted_place.h"
 
 namespace ratiomon {
 
@@ -14,6 +16,18 @@ namespace ratiomon {
 // in memory or files that fail on cue; the system's own are PosixFileSystem (posix/) and
 // WindowsFileSystem (windows/), and the preview's PreviewFileSystem sits on either. Every open
 // that does not succeed raises Failure.
+//
+// Names and paths. The folder the program was started in is opened once, when the file system
+// is made, and every relative name is taken from it, whatever becomes of the current folder.
+// The program's own fixed names (RATIOMON.CFG, the logs, every later one) go to openInput,
+// createOutput, openLog, openAppend, inspectLog, openFixedReadOnly and checkCreateOutput; the user
+// file's path, as the sysop wrote it, to openShared, openReadOnly, checkOpenShared and exists. For
+// both, a symbolic link (on Windows a reparse point) in the last part is not followed, unless it
+// belongs to the user this process runs as, in a folder nobody else may write, and leads to a
+// regular file, a character device or a FIFO; any other link there raises Failure(permissionDenied)
+// naming the link and its owner, and one that leads nowhere Failure(fileNotFound): nothing is
+// created through a link. The folders of a relative fixed name are never taken through a link;
+// those of the user file's path are taken as the system finds them.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -24,12 +38,20 @@ class FileSystem {
   // Creates a file for writing, emptying it when it exists.
   virtual std::unique_ptr<OutputFile> createOutput(const std::string& path) = 0;
 
-  // Opens the run's log for writing without emptying it, creating it empty when it is missing.
+  // Opens a log for writing without emptying it, creating it empty when it is missing: the
+  // run's log, or a file that logs are added to (LogFile::append).
   virtual std::unique_ptr<LogFile> openLog(const std::string& path) = 0;
 
   // Opens a file for writing at its end, creating it empty when it is missing: every write
-  // adds to what it holds.
+  // adds to what it holds (a line of the nightly's record of nights).
   virtual std::unique_ptr<OutputFile> openAppend(const std::string& path) = 0;
+
+  // The log at `path` as openLog would find it, for looking only: what a preview asks. Nothing
+  // is created, emptied, locked or written, and only a regular file is read; a missing log is
+  // the empty regular file a run would create, of no identity (FileIdentity::Kind::none). Its
+  // lock() raises what the run's lock() would raise now, another process holding the lock,
+  // without taking it; its empty() and append() hand out output that takes nothing.
+  virtual std::unique_ptr<LogFile> inspectLog(const std::string& path) = 0;
 
   // Opens a file for shared reading and writing, creating it empty when it is missing.
   virtual std::unique_ptr<SharedFile> openShared(const std::string& path) = 0;
@@ -38,22 +60,44 @@ class FileSystem {
   // write to it fails.
   virtual std::unique_ptr<SharedFile> openReadOnly(const std::string& path) = 0;
 
+  // openReadOnly for one of the program's own fixed names (a journal, read back by position),
+  // taken by the rules of a fixed name. A file system that tells the two kinds of name apart
+  // in no other way (one in memory) may read it as openReadOnly does.
+  virtual std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) {
+    return openReadOnly(path);
+  }
+
   // Raise the Failure that createOutput(path) or openShared(path) would raise now, if any,
   // with the system's reason, without opening, creating or changing anything: what a preview
   // asks about the files a run will write. They judge by the access this process has to the
-  // file, or to its folder when the file is missing.
+  // file, or to its folder when the file is missing. A FIFO is asked by opening it for
+  // writing without waiting, as a run opens it, and closing it at once: that alone tells
+  // whether anybody reads it.
   virtual void checkCreateOutput(const std::string& path) = 0;
   virtual void checkOpenShared(const std::string& path) = 0;
-
-  // Raise the Failure that LogFile::lock() on the log at `path` would raise now, another
-  // process holding its lock, without taking it and without creating anything; a missing file
-  // or one that is not regular is held by nobody.
-  virtual void checkLogLock(const std::string& path) = 0;
 
   // Whether anything stands at path now that an open could find (a file, a folder, a
   // device), asked without opening it: what a run asks before it opens, and so may create,
   // the user file.
   virtual bool exists(const std::string& path) const = 0;
+
+  // Whether this process has root's rights over files (Unix); false on Windows, where an
+  // elevated run gets the rules about links and distinct files, and no look at access lists.
+  virtual bool runsAsRoot() const = 0;
+
+  // For a run by root: the first place, from / down, at which a user other than root could
+  // have planted a name the run would take. untrustedStart() asks of the start folder and the
+  // folders above it; untrustedPath(path) of every folder on the way to the user file at
+  // `path` (relative to the start folder) and of the file itself, links followed where only
+  // root could have made them. A folder passes when root owns it and nobody else may write it;
+  // a folder above the start folder or the user file's folder passes also when root owns it
+  // and it is sticky (as /tmp is) and root owns the next folder, since the sticky bit keeps
+  // others from renaming what they do not own. The start folder, the user file's own folder
+  // and the user file pass only when root owns them and nobody else may write them. Nothing
+  // when every place passes, when a folder is missing (the open will say so), and in a run
+  // that is not root's.
+  virtual std::optional<UntrustedPlace> untrustedStart() = 0;
+  virtual std::optional<UntrustedPlace> untrustedPath(const std::string& path) = 0;
 };
 
 }  // namespace ratiomon

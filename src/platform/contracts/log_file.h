@@ -5,20 +5,25 @@
 #include <memory>
 #include <span>
 
+#include "platform/contracts/file_identity.h"
 #include "platform/contracts/output_file.h"
 
 namespace ratiomon {
 
-// A run's log as it is opened: for writing, without emptying it, so that it can first be
+// A log as it is opened: for writing, without emptying it, so that the run's log can first be
 // locked against a second run in the same folder and, when its own run never finished, kept
-// before it is emptied. Only a regular file is locked, read or emptied in place; a device or a
-// FIFO (/dev/null as the log) is written as it comes. Failures raise Failure.
+// before it is emptied, and so that a file of kept logs can be read before it is added to.
+// Only a regular file is locked, read or emptied in place; a device or a FIFO (/dev/null as
+// the log) is written as it comes. Failures raise Failure.
 class LogFile {
  public:
   virtual ~LogFile() = default;
 
   // Whether it is a regular file.
   virtual bool regular() = 0;
+
+  // Which file it is (FileIdentity::Kind::none for a log not yet created).
+  virtual FileIdentity identity() = 0;
 
   // Takes this process's lock on the file, advisory: it keeps out only another run, which
   // takes the same lock; a reader or an editor still opens the file. When another process holds
@@ -38,6 +43,10 @@ class LogFile {
   // nightly, which files the log before it lets the lock go) still has the lock, and readAt()
   // then reads what was written.
   virtual std::unique_ptr<OutputFile> empty() = 0;
+
+  // Hands the file over for writing at its end, every write adding to what it holds, without
+  // emptying it. Called once, instead of empty(); the LogFile is done with then.
+  virtual std::unique_ptr<OutputFile> append() = 0;
 };
 
 }  // namespace ratiomon

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/contracts/file_identity.h"
 #include "runtime/failure.h"
 
 namespace ratiomon {
@@ -35,6 +36,9 @@ class RawFile {
   // pipe has nothing to make durable, and neither has a file that belongs to somebody else
   // (standard output).
   virtual void sync() = 0;
+
+  // Which file it is, as the system tells it of the open descriptor or handle.
+  virtual FileIdentity identity() = 0;
 
   // Closes it, errors ignored (what matters has been sent and synced by then); a file that
   // belongs to somebody else is left open. Calling it again does nothing.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/contracts/file_identity.h"
+
 namespace ratiomon {
 
 // A file opened for reading and writing by byte position, without any lock or exclusive
@@ -28,6 +30,9 @@ class SharedFile {
 
   // Makes every byte written so far durable.
   virtual void sync() = 0;
+
+  // Which file it is (FileIdentity::Kind::none for one not yet created).
+  virtual FileIdentity identity() = 0;
 
   // Closes the file; nothing is done when it is closed already.
   virtual void close() = 0;

@@ -71,9 +71,10 @@ class SystemPlatform {
   // this name stands in it, and whether a file carries the read-only attribute (Windows; a
   // Unix file has no such attribute, only its permissions).
   static std::string currentFolder();
-  // Makes `path` the current folder, so that every name after it is looked up there; raises
-  // Failure with the system's words when it cannot.
-  static void enterFolder(const std::string& path);
+  // Makes `path` the current folder and the files' start folder, so that every name after it
+  // is looked up there; raises Failure with the system's words when it cannot. For a program
+  // that is given its folder (the nightly), before it opens anything.
+  void enterFolder(const std::string& path);
   static bool fileExists(const std::string& name);
   static bool hasReadOnlyAttribute(const std::string& path);
 

@@ -7,25 +7,42 @@
 
 namespace ratiomon {
 
-// FileSystem over POSIX file descriptors. Paths are passed to the system exactly as given.
-// Files are opened close-on-exec; the one lock taken is the run's on its log (LogFile::lock),
-// never one on the user file, which the board shares. A stop ends an open or a read
-// that waits (a FIFO, a pipe), never a read or write of the user file. It makes the changes to
-// folders that the nightly makes too.
+// FileSystem over POSIX file descriptors. The start folder is the current folder when it is
+// made, held open as a descriptor that every relative name is opened from (openat); paths are
+// passed to the system exactly as given. Files are opened close-on-exec; the one lock taken
+// is the run's on its log (LogFile::lock), never one on the user file, which the board
+// shares. A stop ends an open or a read that waits (a FIFO, a pipe), never a read or write of
+// the user file.
+//
+// The lock is fcntl's, which names the process that holds it, and which the process lets go
+// of when it closes any descriptor of the file: so a descriptor of the locked log opened under
+// another name (and refused as one) is closed only after the log's own.
+//
+// It makes the changes to folders that the nightly makes too.
 class PosixFileSystem final : public FileSystem, public FolderChanges {
  public:
-  explicit PosixFileSystem(const StopFlag& stop) : stop_(stop) {}
+  explicit PosixFileSystem(const StopFlag& stop);
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  // Takes the current folder as the start folder from now on (SystemPlatform::enterFolder).
+  void startHere();
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
+  std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
-  void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
+  bool runsAsRoot() const override;
+  std::optional<UntrustedPlace> untrustedStart() override;
+  std::optional<UntrustedPlace> untrustedPath(const std::string& path) override;
 
   void makeFolder(const std::string& path) override;
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
@@ -34,6 +51,7 @@ class PosixFileSystem final : public FileSystem, public FolderChanges {
 
  private:
   const StopFlag& stop_;
+  int start_;  // the start folder, or AT_FDCWD where it could not be opened
 };
 
 // An OutputFile on a descriptor the caller keeps open, such as standard output: buffered like

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/common/terminal_output_file.h"
@@ -16,6 +15,7 @@
 #include "platform/posix/guard_standard_descriptors.h"
 #include "platform/posix/locale_glyph_form.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/user_names.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
 
@@ -90,6 +90,7 @@ void SystemPlatform::enterFolder(const std::string& path) {
     const int error = errno;
     throw Failure(failureFromErrno(error, false), std::strerror(error));
   }
+  parts_->files.startHere();
 }
 
 bool SystemPlatform::fileExists(const std::string& name) {
@@ -144,21 +145,7 @@ std::string SystemPlatform::otherOwner(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0 || status.st_uid == ::geteuid()) {
     return {};
   }
-  // The programs of the tarballs are linked statically, where the C library's user lookup would
-  // need its shared modules at run time; a board's user is a local one, in /etc/passwd.
-  std::ifstream users("/etc/passwd");
-  const std::string uid = std::to_string(status.st_uid);
-  for (std::string line; std::getline(users, line);) {
-    // name:password:uid:...
-    const std::size_t first = line.find(':');
-    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-    const std::size_t third = second == std::string::npos ? second : line.find(':', second + 1);
-    if (third != std::string::npos && first > 0 &&
-        line.compare(second + 1, third - second - 1, uid) == 0) {
-      return line.substr(0, first);
-    }
-  }
-  return "#" + uid;
+  return userName(status.st_uid);
 }
 
 // A terminal outlives the programs that write to it.

@@ -6,6 +6,7 @@
 
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
+#include "platform/common/discarded_output.h"
 #include "platform/common/stream_log_file.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
@@ -35,6 +36,21 @@ FailureKind failureFromWindowsError(DWORD error, bool device) {
   }
 }
 
+namespace {
+
+// UTF-16 text in the code page given; empty when it cannot be turned into it.
+std::string narrowed(const wchar_t* text, int length, UINT codePage) {
+  const int bytes = ::WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes <= 0 || ::WideCharToMultiByte(codePage, 0, text, length, narrow.data(), bytes, nullptr,
+                                          nullptr) != bytes) {
+    return {};
+  }
+  return narrow;
+}
+
+}  // namespace
+
 // The system's own words for an error ("Access is denied"), without the line end, in the OEM
 // code page that every text on standard error is written in (FormatMessageA would give the
 // ANSI code page's bytes, which a console shows as other letters in a German or French
@@ -51,14 +67,7 @@ std::string systemText(DWORD error) {
   if (length == 0) {
     return {};
   }
-  const int size = static_cast<int>(length);
-  const int bytes = ::WideCharToMultiByte(CP_OEMCP, 0, text, size, nullptr, 0, nullptr, nullptr);
-  std::string oem(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes <= 0 || ::WideCharToMultiByte(CP_OEMCP, 0, text, size, oem.data(), bytes, nullptr,
-                                          nullptr) != bytes) {
-    return {};
-  }
-  return oem;
+  return narrowed(text, static_cast<int>(length), CP_OEMCP);
 }
 
 namespace {
@@ -122,6 +131,96 @@ bool isDevice(HANDLE handle) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
 
+// FILE_ID_INFO and its class, which the headers declare only for Windows 8 and later; on
+// Windows 7 the call fails and the final path is compared instead.
+struct FileIdInfo {
+  ULONGLONG volumeSerialNumber;
+  BYTE fileId[16];
+};
+constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+// The file's final path, in UTF-8; empty when the system cannot say.
+std::string finalPathOf(HANDLE handle) {
+  wchar_t path[1024];
+  const DWORD length = ::GetFinalPathNameByHandleW(handle, path, 1024, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= 1024) {
+    return {};
+  }
+  return narrowed(path, static_cast<int>(length), CP_UTF8);
+}
+
+// Which file a handle is: the volume serial number and the file index, which a case alias or
+// an 8.3 name of the same file shares; FILE_ID_INFO where the index is 0 (ReFS); the final
+// path where neither tells.
+FileIdentity identityOf(HANDLE handle) {
+  FileIdentity identity;
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_CHAR) {
+    identity.kind = FileIdentity::Kind::device;
+    return identity;
+  }
+  if (type == FILE_TYPE_PIPE) {
+    identity.kind = FileIdentity::Kind::fifo;
+    return identity;
+  }
+  identity.kind = FileIdentity::Kind::regular;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle, &information)) {
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      identity.kind = FileIdentity::Kind::folder;
+    }
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.indexLow =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.links = information.nNumberOfLinks;
+  }
+  if (identity.indexLow == 0) {
+    FileIdInfo id{};
+    if (::GetFileInformationByHandleEx(handle, kFileIdInfo, &id, sizeof id)) {
+      identity.volume = id.volumeSerialNumber;
+      for (int at = 0; at < 8; ++at) {
+        identity.indexLow |= static_cast<std::uint64_t>(id.fileId[at]) << (8 * at);
+        identity.indexHigh |= static_cast<std::uint64_t>(id.fileId[8 + at]) << (8 * at);
+      }
+    }
+  }
+  if (identity.indexLow == 0 && identity.indexHigh == 0) {
+    identity.volume = 0;
+    identity.finalPath = finalPathOf(handle);
+  }
+  return identity;
+}
+
+constexpr const char* kReparseReason =
+    "it is a symbolic link, a junction or another reparse point, which is not followed for the "
+    "program's own files: make it a file of its own";
+
+// A fixed name: opened without following a reparse point, which is refused.
+HANDLE tryOpenFixed(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return handle;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) == FILE_TYPE_DISK &&
+      ::GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ::CloseHandle(handle);
+    throw Failure(FailureKind::permissionDenied, kReparseReason);
+  }
+  return handle;
+}
+
+HANDLE openFixed(const std::string& path, DWORD access, DWORD disposition) {
+  const HANDLE handle = tryOpenFixed(path, access, disposition);
+  if (handle == INVALID_HANDLE_VALUE) {
+    failOpen(path, ::GetLastError());
+  }
+  return handle;
+}
+
 // A handle that is closed exactly once, errors on close ignored: by then every byte that
 // matters has been written and flushed.
 class Handle {
@@ -164,8 +263,11 @@ HANDLE openOrFail(const std::string& path, DWORD access, DWORD disposition) {
 // as CON, a device such as NUL or COM1, a pipe) cannot be, and is refused when it is opened,
 // like a file that cannot be opened at all, rather than at the first record, after the log
 // has been replaced.
-HANDLE openByPosition(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE handle = openOrFail(path, access, disposition);
+// The user file's path, or with `fixed` one of the program's own names.
+HANDLE openByPosition(const std::string& path, DWORD access, DWORD disposition,
+                      bool fixed = false) {
+  const HANDLE handle =
+      fixed ? openFixed(path, access, disposition) : openOrFail(path, access, disposition);
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     throw Failure(FailureKind::deviceIo,
@@ -246,6 +348,11 @@ class HandleFile final : public RawFile {
     }
   }
 
+  FileIdentity identity() override {
+    return handle_ && handle_->owned() && handle_->open() ? identityOf(handle_->get())
+                                                          : FileIdentity{};
+  }
+
   void close() override { handle_.reset(); }
 
  private:
@@ -308,11 +415,27 @@ class WindowsSharedFile final : public SharedFile {
 
   void sync() override { flushOrFail(handle_); }
 
+  FileIdentity identity() override { return identityOf(handle_.get()); }
+
   void close() override { handle_.close(); }
 
  private:
   Handle handle_;
 };
+
+// One positioned read of a log: 0 at its end.
+std::size_t readOnceAt(HANDLE handle, std::int64_t offset, std::span<unsigned char> buffer) {
+  OVERLAPPED position = at(offset);
+  DWORD got = 0;
+  if (!::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &position)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) {
+      return 0;
+    }
+    fail(error, false);
+  }
+  return got;
+}
 
 // The lock that keeps a second run out of a folder: one byte far past any end the log will
 // have, so that it never stands in the way of a reader or an editor of the file, which a lock
@@ -342,6 +465,8 @@ class WindowsLogFile final : public LogFile {
 
   bool regular() override { return ::GetFileType(handle()) == FILE_TYPE_DISK; }
 
+  FileIdentity identity() override { return identityOf(handle()); }
+
   bool lock() override {
     OVERLAPPED place = lockPlace();
     if (::LockFileEx(handle(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -359,16 +484,7 @@ class WindowsLogFile final : public LogFile {
   }
 
   std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
-    OVERLAPPED position = at(offset);
-    DWORD got = 0;
-    if (!::ReadFile(handle(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, &position)) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) {
-        return 0;
-      }
-      fail(error, false);
-    }
-    return got;
+    return readOnceAt(handle(), offset, buffer);
   }
 
   // The output shares this handle, the one that holds the lock: the lock goes with the last of
@@ -378,46 +494,119 @@ class WindowsLogFile final : public LogFile {
     if (!::SetFilePointerEx(handle(), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle())) {
       fail(::GetLastError(), false);
     }
-    return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle_, stop_));
+    return handOver();
+  }
+
+  // Moved to its end once: only the run that holds the log's lock adds to the file.
+  std::unique_ptr<OutputFile> append() override {
+    const LARGE_INTEGER none{};
+    if (!::SetFilePointerEx(handle(), none, nullptr, FILE_END)) {
+      fail(::GetLastError(), false);
+    }
+    return handOver();
   }
 
  private:
   HANDLE handle() const { return handle_->get(); }
 
+  std::unique_ptr<OutputFile> handOver() {
+    return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle_, stop_));
+  }
+
   std::shared_ptr<Handle> handle_;
   const StopFlag& stop_;
 };
 
+// Whether another process holds the log's lock, asked by taking it and letting it go at once:
+// Windows has no question that leaves it untaken.
+bool heldByAnother(HANDLE handle) {
+  OVERLAPPED place = lockPlace();
+  if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {
+    OVERLAPPED again = lockPlace();
+    ::UnlockFileEx(handle, 0, 1, 0, &again);
+    return false;
+  }
+  return ::GetLastError() == ERROR_LOCK_VIOLATION;
+}
+
+// A log looked at, not opened for writing: its identity, and for a disk file this user may
+// read, a handle to read it and ask about its lock through.
+class InspectedLog final : public LogFile {
+ public:
+  InspectedLog(FileIdentity identity, HANDLE handle)
+      : identity_(std::move(identity)), handle_(handle) {}
+  InspectedLog(const InspectedLog&) = delete;
+  InspectedLog& operator=(const InspectedLog&) = delete;
+  ~InspectedLog() override {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle_);
+    }
+  }
+
+  bool regular() override {
+    return identity_.kind == FileIdentity::Kind::regular ||
+           identity_.kind == FileIdentity::Kind::none;
+  }
+  FileIdentity identity() override { return identity_; }
+  bool lock() override {
+    if (handle_ != INVALID_HANDLE_VALUE && heldByAnother(handle_)) {
+      throw Failure(FailureKind::permissionDenied, kHeldReason);
+    }
+    return true;
+  }
+  std::size_t readAt(std::int64_t offset, std::span<unsigned char> buffer) override {
+    if (handle_ == INVALID_HANDLE_VALUE) {
+      return 0;
+    }
+    return readOnceAt(handle_, offset, buffer);
+  }
+  std::unique_ptr<OutputFile> empty() override { return std::make_unique<DiscardedOutput>(); }
+  std::unique_ptr<OutputFile> append() override { return std::make_unique<DiscardedOutput>(); }
+
+ private:
+  FileIdentity identity_;
+  HANDLE handle_;
+};
+
 }  // namespace
+
+WindowsFileSystem::WindowsFileSystem(const StopFlag& stop)
+    : stop_(stop), start_(INVALID_HANDLE_VALUE) {
+  startHere();
+}
+
+WindowsFileSystem::~WindowsFileSystem() {
+  if (start_ != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(start_);
+  }
+}
+
+void WindowsFileSystem::startHere() {
+  const HANDLE start = ::CreateFileA(".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (start_ != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(start_);
+  }
+  start_ = start;
+}
 
 std::unique_ptr<InputFile> WindowsFileSystem::openInput(const std::string& path) {
   return std::make_unique<BufferedInputFile>(
-      std::make_unique<HandleFile>(openOrFail(path, GENERIC_READ, OPEN_EXISTING), stop_));
+      std::make_unique<HandleFile>(openFixed(path, GENERIC_READ, OPEN_EXISTING), stop_));
 }
 
+// Opened as it stands and only then emptied: CREATE_ALWAYS would empty a reparse point before
+// it could be refused.
 std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(
-      std::make_unique<HandleFile>(openOrFail(path, GENERIC_WRITE, CREATE_ALWAYS), stop_));
-}
-
-// A handle that is no disk file, and a log this user may write but not read, are created as
-// ever, with neither a lock nor a look at what they held.
-std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
-  const HANDLE handle =
-      ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const HANDLE handle = openFixed(path, GENERIC_WRITE, OPEN_ALWAYS);
+  LARGE_INTEGER size{};
+  if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+      size.QuadPart > 0 && !::SetEndOfFile(handle)) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_ACCESS_DENIED) {
-      failOpen(path, error);
-    }
-    return std::make_unique<StreamLogFile>(createOutput(path));
-  }
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
-    return std::make_unique<StreamLogFile>(createOutput(path));
+    fail(error, false);
   }
-  return std::make_unique<WindowsLogFile>(handle, stop_);
+  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(handle, stop_));
 }
 
 // Opened for writing as a whole, rather than for appending alone: a handle without
@@ -426,33 +615,51 @@ std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
 // each other's.
 std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
   return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(
-      openOrFail(path, GENERIC_WRITE, OPEN_ALWAYS), stop_, true, Writes::atEnd));
+      openFixed(path, GENERIC_WRITE, OPEN_ALWAYS), stop_, true, Writes::atEnd));
 }
 
-// Asked by taking the lock and letting it go at once: Windows has no question that leaves it
-// untaken.
-void WindowsFileSystem::checkLogLock(const std::string& path) {
-  const HANDLE handle =
-      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A handle that is no disk file, and a log this user may write but not read, are created as
+// ever, with neither a lock nor a look at what they held.
+std::unique_ptr<LogFile> WindowsFileSystem::openLog(const std::string& path) {
+  const HANDLE handle = tryOpenFixed(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) {
-    return;
-  }
-  bool held = false;
-  if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    OVERLAPPED place = lockPlace();
-    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                     &place)) {
-      OVERLAPPED again = lockPlace();
-      ::UnlockFileEx(handle, 0, 1, 0, &again);
-    } else {
-      held = ::GetLastError() == ERROR_LOCK_VIOLATION;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED) {
+      failOpen(path, error);
     }
+    std::unique_ptr<OutputFile> output = createOutput(path);
+    return std::make_unique<StreamLogFile>(std::move(output), FileIdentity{});
   }
-  ::CloseHandle(handle);
-  if (held) {
-    throw Failure(FailureKind::permissionDenied, kHeldReason);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    FileIdentity identity = identityOf(handle);
+    ::CloseHandle(handle);
+    return std::make_unique<StreamLogFile>(createOutput(path), std::move(identity));
   }
+  return std::make_unique<WindowsLogFile>(handle, stop_);
+}
+
+std::unique_ptr<LogFile> WindowsFileSystem::inspectLog(const std::string& path) {
+  const HANDLE handle = tryOpenFixed(path, GENERIC_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      return std::make_unique<InspectedLog>(FileIdentity{}, INVALID_HANDLE_VALUE);
+    }
+    // Not to be read: asked for its identity alone, as a run that may only write it finds it.
+    const HANDLE attributes = tryOpenFixed(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (attributes == INVALID_HANDLE_VALUE) {
+      return std::make_unique<InspectedLog>(FileIdentity{}, INVALID_HANDLE_VALUE);
+    }
+    FileIdentity identity = identityOf(attributes);
+    ::CloseHandle(attributes);
+    return std::make_unique<InspectedLog>(std::move(identity), INVALID_HANDLE_VALUE);
+  }
+  FileIdentity identity = identityOf(handle);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return std::make_unique<InspectedLog>(std::move(identity), INVALID_HANDLE_VALUE);
+  }
+  return std::make_unique<InspectedLog>(std::move(identity), handle);
 }
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& path) {
@@ -464,11 +671,20 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& p
   return std::make_unique<WindowsSharedFile>(openByPosition(path, GENERIC_READ, OPEN_EXISTING));
 }
 
+std::unique_ptr<SharedFile> WindowsFileSystem::openFixedReadOnly(const std::string& path) {
+  return std::make_unique<WindowsSharedFile>(
+      openByPosition(path, GENERIC_READ, OPEN_EXISTING, true));
+}
+
 bool WindowsFileSystem::exists(const std::string& path) const {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WindowsFileSystem::checkCreateOutput(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    throw Failure(FailureKind::permissionDenied, kReparseReason);
+  }
   checkOpenOrCreate(path);
 }
 

@@ -14,25 +14,43 @@ namespace ratiomon {
 // FileSystem over Win32 file handles. Paths go to CreateFileA exactly as written, so a DOS
 // path such as D:\BOARD\USERS.DAT works as it stands. Every file is opened with sharing for
 // reading and writing; the one lock taken is the run's on its log (LogFile::lock), never one
-// on the user file, which the board shares; handles are not inherited by child processes. It
-// makes the changes to folders that the nightly makes too.
+// on the user file, which the board shares; handles are not inherited by child processes.
+//
+// The start folder is held open as a handle without delete sharing from the moment this is
+// made, so that nobody can rename or remove it under the run; its names are opened in the
+// current folder, which the program never changes. The fixed names are opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, and one that is a symbolic link, a junction or another
+// reparse point is refused: Windows tells no owner of a link that its rule could trust
+// without a look at the folder's access list, which is not taken. There is no root: an
+// elevated run gets the same rules as any other (runsAsRoot() is false).
+// It makes the changes to folders that the nightly makes too.
 class WindowsFileSystem final : public FileSystem, public FolderChanges {
  public:
-  explicit WindowsFileSystem(const StopFlag& stop) : stop_(stop) {}
+  explicit WindowsFileSystem(const StopFlag& stop);
+  ~WindowsFileSystem() override;
+  WindowsFileSystem(const WindowsFileSystem&) = delete;
+  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
+
+  // Takes the current folder as the start folder from now on (SystemPlatform::enterFolder).
+  void startHere();
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
+  std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
   // Judged by the file's attributes, or its folder's when it is missing, without opening
   // anything: a folder or a read-only file is refused, and so is a missing folder. Access that
   // only the file's security settings deny is found by the run's own open.
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
-  void checkLogLock(const std::string& path) override;
   bool exists(const std::string& path) const override;
+  bool runsAsRoot() const override { return false; }
+  std::optional<UntrustedPlace> untrustedStart() override { return std::nullopt; }
+  std::optional<UntrustedPlace> untrustedPath(const std::string&) override { return std::nullopt; }
 
   void makeFolder(const std::string& path) override;
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
@@ -41,6 +59,7 @@ class WindowsFileSystem final : public FileSystem, public FolderChanges {
 
  private:
   const StopFlag& stop_;
+  HANDLE start_;
 };
 
 // An OutputFile on a handle the caller keeps open, such as standard output: buffered like a

@@ -57,18 +57,6 @@ void gatherAdviceFacts(RunDiagnosis& diagnosis) {
   if (faultAt(RunStep::openLog, FailureKind::permissionDenied)) {
     diagnosis.logOwner = SystemPlatform::otherOwner(RunLog::kFileName);
   }
-  diagnosis.ranAsRoot = SystemPlatform::runsAsRoot();
-  if (diagnosis.ranAsRoot) {
-    diagnosis.folderOwner = SystemPlatform::otherOwner(".");
-    // What root's run left behind, or what a preview's run would write over.
-    diagnosis.logFound = SystemPlatform::fileExists(RunLog::kFileName);
-    if (diagnosis.logFound) {
-      diagnosis.logOwner = SystemPlatform::otherOwner(RunLog::kFileName);
-    }
-    if (diagnosis.settingsLoaded() && !path.empty()) {
-      diagnosis.userFileOwner = SystemPlatform::otherOwner(path);
-    }
-  }
 }
 
 }  // namespace ratiomon

@@ -9,8 +9,8 @@ namespace ratiomon {
 // configuration was not found; whether a user file that could not be opened for writing
 // carries the read-only attribute; a drive a path names that the system lacks; a file whose
 // name differs only in case beside a configuration or user file that was missing or empty;
-// whether the run was root's, and which other users own its folder, its user file, or a log
-// it was refused. Asks without opening anything but a folder's list of names.
+// which other user owns a log it was refused. Asks without opening anything but a folder's list
+// of names.
 void gatherAdviceFacts(RunDiagnosis& diagnosis);
 
 }  // namespace ratiomon

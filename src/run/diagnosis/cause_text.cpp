@@ -6,6 +6,7 @@
 #include "run/diagnosis/host_hints.h"
 #include "run/diagnosis/journal_causes.h"
 #include "run/diagnosis/log_causes.h"
+#include "run/diagnosis/refusal_causes.h"
 #include "run/diagnosis/user_file_causes.h"
 
 // The entry points: each cause and warning comes from the file of its subject (the
@@ -52,6 +53,12 @@ std::string stepName(RunStep step) {
       return "locking " + std::string(causes::kLog);
     case RunStep::keepLog:
       return "keeping the unfinished " + std::string(causes::kLog);
+    case RunStep::checkStartFolder:
+      return "checking the current folder";
+    case RunStep::checkConfig:
+      return "checking " + std::string(causes::kConfig);
+    case RunStep::checkUserPath:
+      return "checking the user file's path";
     case RunStep::openJournal:
       return "creating " + std::string(causes::kJournal);
     case RunStep::writeJournal:
@@ -77,6 +84,12 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     return {};
   }
   const RunDiagnosis::Fault& fault = *diagnosis.fault;
+  if (diagnosis.clash) {
+    return clashCause(diagnosis, teller);
+  }
+  if (diagnosis.untrusted) {
+    return untrustedCause(diagnosis, teller);
+  }
   switch (fault.step) {
     case RunStep::openConfig:
       return configOpenCause(diagnosis, fault);
@@ -121,35 +134,30 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
   return why(fault) + " while " + stepName(fault.step);
 }
 
-std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis,
+std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis, Teller teller,
                                              const HostConventions& host) {
   using namespace causes;
   std::vector<std::string> warnings;
-  if (host.oemNames && diagnosis.config.taken >= 1) {
-    oemNameWarning(diagnosis.config.lines[0], warnings);
-  }
-  markWarnings(diagnosis, warnings);
   numberLineWarnings(diagnosis, warnings);
   if (diagnosis.settingsLoaded()) {
     orderWarnings(diagnosis.settings, warnings);
     levelWarnings(diagnosis, warnings);
     if (diagnosis.userFileLength) {
-      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::preview, warnings);
+      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, teller, warnings);
     }
   }
-  rootWarnings(diagnosis, Teller::preview, warnings);
   return warnings;
 }
 
-std::vector<std::string> CauseText::runWarnings(const RunDiagnosis& diagnosis,
-                                                const HostConventions& host) {
+std::vector<std::string> CauseText::notes(const RunDiagnosis& diagnosis,
+                                          const HostConventions& host) {
   using namespace causes;
-  std::vector<std::string> warnings;
-  if (diagnosis.userFileLength && (diagnosis.userFileCreated || *diagnosis.userFileLength == 0)) {
-    userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::run, warnings);
+  std::vector<std::string> notes;
+  if (host.oemNames && diagnosis.config.taken >= 1) {
+    oemNameNote(diagnosis.config.lines[0], notes);
   }
-  rootWarnings(diagnosis, Teller::run, warnings);
-  return warnings;
+  markNote(diagnosis, notes);
+  return notes;
 }
 
 std::string CauseText::smallWindow(int columns, int rows, const HostConventions& host) {

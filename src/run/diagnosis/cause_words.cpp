@@ -51,6 +51,10 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return count == 1 ? std::string(one) : std::to_string(count) + " " + std::string(many);
 }
 
+bool ownReason(const RunDiagnosis::Fault& fault) {
+  return fault.reason.starts_with("it ");
+}
+
 std::string why(const RunDiagnosis::Fault& fault) {
   return fault.reason.empty() ? std::string(failureText(fault.kind)) : fault.reason;
 }

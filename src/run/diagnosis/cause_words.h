@@ -41,6 +41,10 @@ std::string userFile(const RunDiagnosis& diagnosis);
 // The words for what the system said, or the failure's own text when it said nothing.
 std::string why(const RunDiagnosis::Fault& fault);
 
+// Whether the reason is the program's own words about the file ("it is a symbolic link ...",
+// "it has 2 names ..."), a refusal of its own rather than the system's.
+bool ownReason(const RunDiagnosis::Fault& fault);
+
 // "a blank", "3 blanks", "a period", "2 periods".
 std::string counted(std::size_t count, std::string_view one, std::string_view many);
 

@@ -44,69 +44,39 @@ std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& f
   }
 }
 
-// Root may write every file, so nothing fails for root; the board's user, who runs the board
-// and the next night's run, then finds a log (and a user file) it may not replace.
-void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
-                  std::vector<std::string>& warnings) {
-  if (!diagnosis.ranAsRoot || (diagnosis.folderOwner.empty() && diagnosis.userFileOwner.empty())) {
-    return;
-  }
-  const bool inFolder = !diagnosis.folderOwner.empty();
-  const std::string& owner = inFolder ? diagnosis.folderOwner : diagnosis.userFileOwner;
-  const std::string where =
-      inFolder ? "in the current folder, which belongs to the user " + shown(owner)
-               : "on " + userFile(diagnosis) + ", which belongs to the user " + shown(owner);
-  // A user without a name is known by number ("#1001"): sudo takes that form, quoted so that a
-  // shell does not read it as a comment, and a systemd unit the bare number.
-  const bool numbered = owner.starts_with('#');
-  const std::string sudoUser = numbered ? "'" + owner + "'" : owner;
-  const std::string unitUser = numbered ? owner.substr(1) : owner;
-  const std::string advice = "; run ratiomon as the board's user, such as with sudo -u " +
-                             sudoUser + " ratiomon (and User=" + unitUser + " in a systemd unit)";
-  // Root's writes leave a file its owner, so what a run as root leaves root's is what it
-  // creates: a log where none stood (a log that was root's already stays so), and a user file
-  // where none stood.
-  const bool run = teller == CauseText::Teller::run;
-  const bool logRoots = diagnosis.logOwner.empty() && (!run || diagnosis.logFound);
-  std::string roots = logRoots ? std::string(kLog) : std::string();
-  if (diagnosis.userFileCreated) {
-    roots += (roots.empty() ? "" : " and ") +
-             std::string(run ? "the user file it created" : "the user file it creates");
-  }
-  const bool both = logRoots && diagnosis.userFileCreated;
-  std::string left;
-  if (roots.empty()) {
-    left =
-        "the files there keep their owner when root writes them, but a run as root leaves "
-        "root's any file it creates (" +
-        std::string(kLog) + " when it is missing), which " + shown(owner) + " cannot replace";
-  } else if (run) {
-    left = roots + (both ? " are" : " is") + " now root's, and " + shown(owner) +
-           " cannot replace " + (both ? "them" : "it");
-  } else {
-    left = "a run as root leaves " + roots + " root's, and " + shown(owner) + " cannot replace " +
-           (both ? "them" : "it");
-  }
-  warnings.push_back((run ? "this run was root's, " : "this preview is root's, ") + where + ": " +
-                     left + advice);
-}
-
 }  // namespace ratiomon::causes
 
 namespace ratiomon {
 
-std::string CauseText::keptLog(Teller teller) {
+std::string CauseText::keptLog(Teller teller, bool foundKept, bool leftInPlace) {
   const std::string kept(RunLog::kKeptFileName);
+  const std::string held =
+      std::string(causes::kLog) + (teller == Teller::preview ? " holds" : " held") +
+      " the entry lines of a run that did not finish (it was killed, or the machine lost power) "
+      "and no summary";
   if (teller == Teller::preview) {
-    return std::string(causes::kLog) +
-           " holds the entry lines of a run that did not finish (it was killed, or the machine " +
-           "lost power) and no summary; a run would add it to the end of " + kept +
-           " before it replaced it";
+    return foundKept
+               ? held + "; " + kept +
+                     " ends in it already (a run that could not replace it kept it), so a "
+                     "run would replace it without adding it again"
+               : held + "; a run would add it to the end of " + kept + " before it replaced it";
   }
-  return std::string(causes::kLog) +
-         " held the entry lines of a run that did not finish (it was killed, or the machine " +
-         "lost power) and no summary; it was added to the end of " + kept +
-         " before this run replaced it";
+  if (foundKept) {
+    return held + "; " + kept + " ended in it already (a run that could not replace it kept it)" +
+           (leftInPlace ? ", and this run could not replace it either: it stands as it was"
+                        : ", so this run replaced it without adding it again");
+  }
+  return leftInPlace
+             ? held + "; it was added to the end of " + kept +
+                   ", but it could not be replaced and stands as it was: the next run "
+                   "finds it there and does not add it again"
+             : held + "; it was added to the end of " + kept + " before this run replaced it";
+}
+
+std::string CauseText::stoppedPreview() {
+  return "stopped before it was done: the log on standard output is cut short, or missing, so "
+         "it is not the " +
+         std::string(causes::kLog) + " a run would write, and warnings may be missing too";
 }
 
 std::string CauseText::unlockedLog() {

@@ -7,8 +7,7 @@
 #include "run/diagnosis/run_diagnosis.h"
 
 // What a sysop is told about RATIOMON.LOG: why it could not be created, locked, kept, replaced
-// or written, what a run did about a log it could not lock or found unfinished, and that a run
-// by root leaves it where the board's user cannot replace it.
+// or written, and what a run did about a log it could not lock or found unfinished.
 namespace ratiomon::causes {
 
 // The cause of a failed step on the log; empty for a step that is not the log's. A log this
@@ -16,9 +15,5 @@ namespace ratiomon::causes {
 // is told as a run or a preview meets it.
 std::string logCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault& fault,
                      CauseText::Teller teller);
-
-// A run (or preview) by root in a folder, or on a user file, that another user owns.
-void rootWarnings(const RunDiagnosis& diagnosis, CauseText::Teller teller,
-                  std::vector<std::string>& warnings);
 
 }  // namespace ratiomon::causes

@@ -6,6 +6,8 @@
 
 #include "files/leech_settings.h"
 #include "files/settings_trace.h"
+#include "platform/contracts/untrusted_place.h"
+#include "run/distinct_files.h"
 #include "runtime/failure_kind.h"
 #include "runtime/run_step.h"
 
@@ -47,15 +49,12 @@ struct RunDiagnosis {
   // The drive ("Q:") that a user file's path names and the system does not have; empty when
   // it has it or the path names none.
   std::string missingDrive;
-  // Whether the run was root's, and then the users other than root who own the current folder
-  // and the user file (empty when root owns them), and whether RATIOMON.LOG stands in the folder
-  // (after a run; before it, in a preview). The owner of a RATIOMON.LOG this user was refused,
-  // or that stands beside root's run, when it is another user.
-  bool ranAsRoot = false;
-  std::string folderOwner;
-  std::string userFileOwner;
-  bool logFound = false;
+  // The owner of a RATIOMON.LOG this user was refused, when it is another user.
   std::string logOwner;
+  // A run by root refused where another user could have planted a name: the place.
+  std::optional<UntrustedPlace> untrusted;
+  // One file opened under two names, refused at the second.
+  std::optional<DistinctFiles::Clash> clash;
 
   // The journal file a mend was looking at when the trap fired, and the user file its header
   // names (empty when none, or before its header was read).

@@ -38,8 +38,9 @@ std::string userFileOpenCause(const RunDiagnosis& diagnosis, const RunDiagnosis:
         return userFile(diagnosis) + " cannot be opened for writing: it has the read-only " +
                "attribute; clear it with attrib -r " + shown(path);
       }
+      // A refusal of the run's own (a planted link, a second name) asks for no rights.
       return userFile(diagnosis) + " cannot be opened for reading and writing: " + why(fault) +
-             "; the user who runs ratiomon must be able to write it";
+             (ownReason(fault) ? "" : "; the user who runs ratiomon must be able to write it");
     default:
       return userFile(diagnosis) + " cannot be opened for reading and writing: " + why(fault) +
              pathHints(diagnosis, host);

@@ -35,6 +35,7 @@ class ScriptedRawFile final : public RawFile {
     record_.content.erase(0, count);
     return count;
   }
+  FileIdentity identity() override { return {}; }
   Sent send(std::string_view bytes) override {
     ++record_.sends;
     const std::size_t count = std::min(bytes.size(), record_.room);

@@ -138,7 +138,7 @@ TEST(PosixFileSystemTest, TheChecksForeseeWhatTheOpensMeetAndChangeNothing) {
        "Permission denied: Permission denied"},
       // A missing folder is told apart from a missing file, which an open would create.
       {"a missing file in a missing folder", nothing, "D/F", Open::openShared,
-       "Path not found: No such file or directory", "File not found: No such file or directory"},
+       "Path not found: No such file or directory"},
       // A missing file at the root is in a folder that is there: an open would meet only the
       // root's rights, which a user without root's rights lacks.
       {"a missing file at the root", nothing, "/RATIOMON-MISSING-AT-ROOT.DAT", Open::openShared,
@@ -224,7 +224,9 @@ TEST(PosixFileSystemTest, NoOpenWaitsForWhatLiesThere) {
       {"a user file FIFO", readsByPosition, dir.file("fifo"), false},
       {"a user file FIFO, read-only", previewReadsByPosition, dir.file("fifo"), false},
       {"a user file folder, read-only", previewReadsByPosition, dir.file("folder"), false},
-      {"a user file on /dev/null", readsByPosition, "/dev/null", true},
+      // A device holds no records, also one that reads by position.
+      {"a user file on /dev/null", readsByPosition, "/dev/null", false},
+      {"a user file on /dev/zero", readsByPosition, "/dev/zero", false},
   };
   for (const auto& c : cases) {
     // In a child with an alarm set, so that an open that does wait fails the case instead of
@@ -291,7 +293,7 @@ TEST(PosixFileSystemTest, TheLogsLockKeepsASecondProcessOutAndNamesIt) {
   EXPECT_TRUE(second->regular());
   const std::string refused = outcomeOf([&] { second->lock(); });
   EXPECT_NE(refused.find(named), std::string::npos) << refused;
-  EXPECT_NE(outcomeOf([&] { files.checkLogLock(path); }).find(named), std::string::npos);
+  EXPECT_NE(outcomeOf([&] { files.inspectLog(path)->lock(); }).find(named), std::string::npos);
   second.reset();
   EXPECT_EQ(TempDir::read(path), "KILLED\r\n");
   auto reader = files.openInput(path);
@@ -303,7 +305,7 @@ TEST(PosixFileSystemTest, TheLogsLockKeepsASecondProcessOutAndNamesIt) {
   for (int fd : {locked[0], locked[1], release[0], release[1]}) {
     ::close(fd);
   }
-  EXPECT_EQ(outcomeOf([&] { files.checkLogLock(path); }), "ok");
+  EXPECT_EQ(outcomeOf([&] { files.inspectLog(path)->lock(); }), "ok");
   auto log = files.openLog(path);
   EXPECT_TRUE(log->lock());
   std::array<unsigned char, 64> bytes{};
@@ -315,6 +317,109 @@ TEST(PosixFileSystemTest, TheLogsLockKeepsASecondProcessOutAndNamesIt) {
   EXPECT_EQ(TempDir::read(path), "HEAD\r\n");
 }
 
+// The links this user may plant in its own folder are followed, to a file, a device or a FIFO;
+// what they cannot lead to, and a folder part of a fixed name that is a link, are refused, and
+// nothing is created through a link. Every fixed name and the user file are opened so.
+TEST(PosixFileSystemTest, ALinkOfTheRunnersOwnIsFollowedOnlyWhereItMayLead) {
+  TempDir dir;
+  TempDir::write(dir.file("TARGET"), "bytes");
+  std::filesystem::create_directory(dir.file("FOLDER"));
+  const auto linked = [&](const std::string& target, const std::string& name) {
+    std::filesystem::create_symlink(target, dir.file(name));
+    return dir.file(name);
+  };
+  PosixFileSystem files{stop};
+  EXPECT_EQ(files.openInput(linked("TARGET", "TO-FILE"))->readByte(), 'b');
+  EXPECT_FALSE(files.openLog(linked("/dev/null", "TO-NULL"))->regular());
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    std::string outcome;
+  } cases[] = {
+      {"a link to a folder", [&] { files.openInput(linked("FOLDER", "TO-FOLDER")); },
+       "Permission denied: it is a symbolic link to a folder"},
+      {"a link to nothing, as the log",
+       [&] { files.openLog(linked(dir.file("NEW"), "TO-NOTHING")); },
+       "File not found: it is a symbolic link to a file that does not exist"},
+      {"a link to nothing, as the user file",
+       [&] { files.openShared(linked(dir.file("NEW2"), "USERS-TO-NOTHING")); },
+       "File not found: it is a symbolic link to a file that does not exist"},
+      {"a link to a folder, checked",
+       [&] { files.checkCreateOutput(linked("FOLDER", "TO-FOLDER-2")); },
+       "Permission denied: it is a symbolic link to a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(outcomeOf(c.open), c.outcome);
+  }
+  EXPECT_FALSE(TempDir::exists(dir.file("NEW")));
+  EXPECT_FALSE(TempDir::exists(dir.file("NEW2")));
+
+  // A relative fixed name is taken from the start folder, never through a folder that is a
+  // link.
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::create_directory_symlink("FOLDER", dir.file("LINKED-FOLDER"));
+  TempDir::write(dir.file("FOLDER/LOG"), "");
+  {
+    PosixFileSystem here{stop};
+    EXPECT_EQ(outcomeOf([&] { here.openLog("LINKED-FOLDER/LOG"); }),
+              "Permission denied: the folder \"LINKED-FOLDER\" on its way is a symbolic link, "
+              "which is never followed there");
+    EXPECT_EQ(outcomeOf([&] { here.openLog("FOLDER/LOG"); }), "ok");
+  }
+  std::filesystem::current_path(cwd);
+}
+
+// A link of another user's is not followed, wherever it leads.
+TEST(PosixFileSystemTest, ALinkOfAnotherUsersIsNeverFollowed) {
+  TempDir dir;
+  TempDir::write(dir.file("TARGET"), "bytes");
+  std::filesystem::create_symlink("TARGET", dir.file("LINK"));
+  testing::handToRunner(dir.path());
+  // Root's is another user's to the runner; without root the runner is the only user here.
+  if (testing::runningAsRoot()) {
+    ASSERT_EQ(::lchown(dir.file("LINK").c_str(), 0, 0), 0);
+  }
+  const std::string seen = testing::asRunner([&] {
+    PosixFileSystem files{stop};
+    return outcomeOf([&] { files.openInput(dir.file("LINK")); }) + "|" +
+           outcomeOf([&] { files.openShared(dir.file("LINK")); }) + "|" +
+           outcomeOf([&] { files.checkCreateOutput(dir.file("LINK")); });
+  });
+  const std::string refused =
+      "Permission denied: it is a symbolic link that belongs to the user \"root\", who may have "
+      "planted it, so it is not followed";
+  EXPECT_EQ(seen, testing::runningAsRoot() ? refused + "|" + refused + "|" + refused : "ok|ok|ok");
+  EXPECT_EQ(TempDir::read(dir.file("TARGET")), "bytes");
+}
+
+// The lock goes with any descriptor of the file that the process closes, so a second name of
+// the locked log, opened and dropped, must leave it held: another process still finds it.
+TEST(PosixFileSystemTest, ASecondNameOfTheLockedLogDroppedKeepsTheLock) {
+  TempDir dir;
+  const std::string path = dir.file("RATIOMON.LOG");
+  TempDir::write(path, "LOG\r\n");
+  ASSERT_EQ(::link(path.c_str(), dir.file("RATIOUNF.LOG").c_str()), 0);
+  PosixFileSystem files{stop};
+  auto log = files.openLog(path);
+  ASSERT_TRUE(log->lock());
+  files.openLog(dir.file("RATIOUNF.LOG")).reset();
+  files.openInput(dir.file("RATIOUNF.LOG")).reset();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &lock) != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was let go of";
+  log->empty()->close();
+}
+
 // Only a regular file is locked, read and emptied in place: /dev/null and a FIFO with a reader
 // are written as ever, and a FIFO without one still fails as it did.
 TEST(PosixFileSystemTest, ALogThatIsNoRegularFileIsWrittenAsEver) {
@@ -322,7 +427,7 @@ TEST(PosixFileSystemTest, ALogThatIsNoRegularFileIsWrittenAsEver) {
   PosixFileSystem files{stop};
   auto null = files.openLog("/dev/null");
   EXPECT_FALSE(null->regular());
-  files.checkLogLock("/dev/null");
+  files.inspectLog("/dev/null")->lock();
   null->empty()->close();
 
   const std::string fifo = dir.file("RATIOMON.LOG");
@@ -348,7 +453,7 @@ TEST(PosixFileSystemTest, AppendingAddsToTheEnd) {
   const std::string path = dir.file("RATIOUNF.LOG");
   PosixFileSystem files{stop};
   for (const char* night : {"FIRST\r\n", "SECOND\r\n"}) {
-    auto kept = files.openAppend(path);
+    auto kept = files.openLog(path)->append();
     kept->write(night);
     kept->close();
   }
@@ -456,6 +561,35 @@ TEST(PosixFileSystemTest, ARecordWriteThatTakesNothingIsADiskFull) {
 
 // The user file and the log are synced at close, and a sync that fails after the run wrote
 // them fails the run; only a file that has no sync at all (EINVAL) is let be.
+// A file system without locks answers F_SETLK with ENOLCK: the run goes on without the lock
+// and warns of it (status 3); any other refusal of the lock is no lock held by another run.
+TEST(PosixFileSystemTest, ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  const BoardRun plain = runOverExampleBoard(nullptr);
+  struct Case {
+    int error;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {ENOLCK, 3,
+       "ratiomon: warning: RATIOMON.LOG could not be locked, since its file system has no locks"},
+      {EAGAIN, 1, "ratiomon: RATIOMON.LOG is in use: another run holds its lock"},
+      {EIO, 1, "ratiomon: RATIOMON.LOG cannot be locked against a second run: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    testing::IoFaults::Plan faults;
+    faults.lockErrno = c.error;
+    const BoardRun run = runOverExampleBoard(&faults);
+    EXPECT_EQ(run.result.exitStatus, c.status);
+    EXPECT_NE(run.result.errors.find(c.errors), std::string::npos) << run.result.errors;
+    EXPECT_EQ(run.users, c.status == 3 ? plain.users : plain.before);
+  }
+}
+
 TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   if (!testing::IoFaults::available()) {
     GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";

@@ -199,7 +199,8 @@ TEST(WindowsFileSystemTest, TheLogsLockKeepsASecondRunOutButNoReader) {
   const Failure held = failureOf([&] { second->lock(); });
   EXPECT_EQ(held.kind(), FailureKind::permissionDenied);
   EXPECT_NE(held.reason().find("another program holds its lock"), std::string::npos);
-  EXPECT_EQ(failureOf([&] { files.checkLogLock(path); }).kind(), FailureKind::permissionDenied);
+  EXPECT_EQ(failureOf([&] { files.inspectLog(path)->lock(); }).kind(),
+            FailureKind::permissionDenied);
   second.reset();
 
   EXPECT_EQ(TempDir::read(path), "KILLED\r\n") << "a reader still reads it";
@@ -211,10 +212,10 @@ TEST(WindowsFileSystemTest, TheLogsLockKeepsASecondRunOutButNoReader) {
   EXPECT_EQ(first->readAt(0, bytes), 8u);
   EXPECT_EQ(first->readAt(8, bytes), 0u);
 
-  auto kept = files.openAppend(dir.file("RATIOUNF.LOG"));
+  auto kept = files.openLog(dir.file("RATIOUNF.LOG"))->append();
   kept->write("KILLED\r\n");
   kept->close();
-  kept = files.openAppend(dir.file("RATIOUNF.LOG"));
+  kept = files.openLog(dir.file("RATIOUNF.LOG"))->append();
   kept->write("AGAIN\r\n");
   kept->close();
   EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), "KILLED\r\nAGAIN\r\n");
@@ -226,7 +227,7 @@ TEST(WindowsFileSystemTest, TheLogsLockKeepsASecondRunOutButNoReader) {
   EXPECT_EQ(TempDir::read(path), "HEAD\r\n");
   first.reset();
   log.reset();
-  files.checkLogLock(path);
+  files.inspectLog(path)->lock();
   auto again = files.openLog(path);
   EXPECT_TRUE(again->lock()) << "the lock went with the log";
 }

@@ -588,6 +588,8 @@ TEST(CauseTextTest, TextFromTheFilesCannotActOnATerminal) {
                 "with a point or an exponent; leave the suffix out");
 }
 
+// The one list of warnings, as a preview words it, and the notes that change no status. Where
+// the words speak of the configuration alone, a run's list is the same list word for word.
 TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
   auto loaded = [](const std::vector<std::string>& numbers, float minDownloads, float leech,
                    float restore, float exempt) {
@@ -612,23 +614,9 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     diagnosis.userFileLength = 0;
     return diagnosis;
   };
-  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
-                   const std::string& userFileOwner) {
-    diagnosis.ranAsRoot = true;
-    diagnosis.folderOwner = folderOwner;
-    diagnosis.userFileOwner = userFileOwner;
-    return diagnosis;
-  };
-  const std::string asBoardUser =
-      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
-      "systemd unit)";
-  const std::string keepOwner =
-      "the files there keep their owner when root writes them, but a run as root leaves root's "
-      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
-  const std::string warnedLevel =
-      ", does not fit a record's 16-bit security fields (-32768 to 32767): the first record a "
-      "rule changes will stop the run";
-  const std::string oemWarning =
+  const std::string doesNotFit =
+      ", does not fit a record's 16-bit security fields (-32768 to 32767): ";
+  const std::string oemNote =
       ", holds bytes above 127, which Windows reads in the OEM code page, as DOS and the board "
       "write them: the file it names is ";
   const std::string keepAscii =
@@ -639,7 +627,13 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     RunDiagnosis diagnosis;
     std::vector<std::string> unix;
     std::optional<std::vector<std::string>> windows = std::nullopt;
+    std::vector<std::string> notes = {};
+    std::optional<std::vector<std::string>> windowsNotes = std::nullopt;
+    // A run tells of what it did (a user file it created, root's files it left) in words of
+    // its own, which the next test has.
+    bool runSaysTheSame = true;
   };
+  using Texts = std::vector<std::string>;
   const Case cases[] = {
       {"nothing wrong", withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 11700), {}},
       {"forms that read as they look",
@@ -693,8 +687,10 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
        loaded({"10", "40000", "-32769", "50000"}, 10, 40000, -32769, 50000),
        {"the restore level (-32769) is at or below the leech level (40000), so a leech who "
         "uploads is never restored",
-        "line 4 of RATIOMON.CFG (the leech level), 40000" + warnedLevel,
-        "line 5 of RATIOMON.CFG (the restore level), -32769" + warnedLevel}},
+        "line 4 of RATIOMON.CFG (the leech level), 40000" + doesNotFit +
+            "the first record a rule changes will stop the run",
+        "line 5 of RATIOMON.CFG (the restore level), -32769" + doesNotFit +
+            "the first user a rule restores will stop the run"}},
       {"a level a record has already failed on, which the cause names",
        [&] {
          RunDiagnosis diagnosis = loaded({"10", "10", "40000", "50000"}, 10, 10, 40000, 50000);
@@ -709,33 +705,41 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "other Unix systems take as part of a file name: write it as this system names the "
         "file, such as /srv/bbs/USERS.DAT"},
        {{"the user file \"C:\\USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
-         "users"}}},
+         "users"}},
+       {},
+       std::nullopt,
+       false},
       {"an empty user file under a name with a byte order mark, which a run created",
        withLength(withLine1("\xEF\xBB\xBFUSERS.DAT"), 0),
        {"the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run "
         "finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark that "
         "Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with the "
         "encoding \"ANSI\""},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"\\xEF\\xBB\\xBFUSERS.DAT\"" +
-             oemWarning + "\"\xEF\xBB\xBFUSERS.DAT\"" + keepAscii +
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"\\xEF\\xBB\\xBFUSERS.DAT\"" +
+             oemNote + "\"\xEF\xBB\xBFUSERS.DAT\"" + keepAscii +
              " (these bytes form UTF-8, which Notepad writes by default since Windows 10 "
-             "version 1903)",
-         "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a "
-         "run finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark "
-         "that Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with "
-         "the encoding \"ANSI\""}}},
+             "version 1903)"},
+       false},
+      // A run opens the file the bytes name, the board's own where DOS tools wrote the path:
+      // only a note.
       {"a name in the OEM code page, which only Windows reads as such",
        withLine1("CAF\x82.DAT"),
        {},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\"" + oemWarning +
-         "\"CAF\x82.DAT\"" + keepAscii}}},
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\"" + oemNote +
+             "\"CAF\x82.DAT\"" + keepAscii}},
       {"a name Notepad saved in UTF-8",
        withLine1("CAF\xC3\xA9.DAT"),
        {},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\xC3\\xA9.DAT\"" + oemWarning +
-         "\"CAF\xC3\xA9.DAT\"" + keepAscii +
-         " (these bytes form UTF-8, which Notepad writes by default since Windows 10 version "
-         "1903)"}}},
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\xC3\\xA9.DAT\"" + oemNote +
+             "\"CAF\xC3\xA9.DAT\"" + keepAscii +
+             " (these bytes form UTF-8, which Notepad writes by default since Windows 10 version "
+             "1903)"}},
       {"a user file with a tail",
        withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 3 * 1170 + 500),
        {kUserFile +
@@ -753,6 +757,7 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "below the exempt level who never uploaded is a leech",
         "line 4 of RATIOMON.CFG (the leech level), \"ten\", holds no number: it reads as 0, so "
         "a leech is put down to security 0"}},
+      // A run skips the mark and reads the file as written: only a note.
       {"a UTF-8 byte order mark, which a run skipped",
        [&] {
          RunDiagnosis diagnosis =
@@ -760,13 +765,19 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
          diagnosis.config.mark = SettingsTrace::Mark::utf8;
          return diagnosis;
        }(),
+       {},
+       std::nullopt,
        {"RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that Notepad "
         "writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older ratiomon "
         "may read it as part of the user file's path; save the file with the encoding "
         "\"ANSI\" or \"UTF-8\""}},
       {"a missing user file, which a run would create",
        created(withLine1("USERS.DAT")),
-       {kUserFile + " does not exist; a run would create it empty and find no users"}},
+       {kUserFile + " does not exist; a run would create it empty and find no users"},
+       std::nullopt,
+       {},
+       std::nullopt,
+       false},
       {"a missing user file under a DOS path",
        created(withLine1("D:\\BBS\\USERS.DAT")),
        {"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
@@ -774,7 +785,10 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
         "write it as this system names the file, such as /srv/bbs/USERS.DAT"},
        {{"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
-         "would create it empty and find no users"}}},
+         "would create it empty and find no users"}},
+       {},
+       std::nullopt,
+       false},
       {"an empty user file beside one in lower case",
        [&] {
          RunDiagnosis diagnosis = withLength(withLine1("USERS.DAT"), 0);
@@ -783,68 +797,31 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
        }(),
        {kUserFile + " is empty, so a run finds no users; its folder holds \"users.dat\", a name "
                     "that differs only in case, which this system takes as another file: write "
-                    "the name in line 1 as it stands in the folder"}},
-      {"a preview by root in a folder another user owns",
-       asRoot(withLine1("USERS.DAT"), "bbs", ""),
-       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves RATIOMON.LOG root's, and \"bbs\" cannot replace it" +
-        asBoardUser}},
-      {"a preview by root on a user file another user owns",
-       asRoot(withLine1("USERS.DAT"), "", "bbs"),
-       {"this preview is root's, on " + kUserFile +
-        ", which belongs to the user \"bbs\": a run as root leaves RATIOMON.LOG root's, and "
-        "\"bbs\" cannot replace it" +
-        asBoardUser}},
-      {"a preview by root of a run that would create the user file",
-       created(asRoot(withLine1("USERS.DAT"), "bbs", "")),
-       {kUserFile + " does not exist; a run would create it empty and find no users",
-        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves RATIOMON.LOG and the user file it creates root's, and \"bbs\" "
-        "cannot replace them" +
-            asBoardUser}},
-      // A run truncates a log that stands and leaves it its owner's.
-      {"a preview by root beside the board's user's log",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "");
-         diagnosis.logFound = true;
-         diagnosis.logOwner = "bbs";
-         return diagnosis;
-       }(),
-       {"this preview is root's, in the current folder, which belongs to the user \"bbs\": " +
-        keepOwner + asBoardUser}},
-      {"a preview by root of a run that would create the user file beside the board's log",
-       [&] {
-         RunDiagnosis diagnosis = created(asRoot(withLine1("USERS.DAT"), "bbs", ""));
-         diagnosis.logFound = true;
-         diagnosis.logOwner = "bbs";
-         return diagnosis;
-       }(),
-       {kUserFile + " does not exist; a run would create it empty and find no users",
-        "this preview is root's, in the current folder, which belongs to the user \"bbs\": a "
-        "run as root leaves the user file it creates root's, and \"bbs\" cannot replace it" +
-            asBoardUser}},
-      {"a preview by root on root's own board", asRoot(withLine1("USERS.DAT"), "", ""), {}},
-      {"a preview by another user, whatever the owners",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(withLine1("USERS.DAT"), "bbs", "bbs");
-         diagnosis.ranAsRoot = false;
-         return diagnosis;
-       }(),
-       {}},
+                    "the name in line 1 as it stands in the folder"},
+       std::nullopt,
+       {},
+       std::nullopt,
+       false},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
-      EXPECT_EQ(CauseText::warnings(c.diagnosis, host),
-                host.dosPaths && c.windows ? *c.windows : c.unix);
+      const Texts& warnings = host.dosPaths && c.windows ? *c.windows : c.unix;
+      EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::preview, host), warnings);
+      EXPECT_EQ(CauseText::notes(c.diagnosis, host),
+                host.dosPaths && c.windowsNotes ? *c.windowsNotes : c.notes);
+      if (c.runSaysTheSame) {
+        EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::run, host), warnings)
+            << "a run warns of the same, in the same words";
+      }
     }
   }
 }
 
-// What a finished run tells of a night that looked good on its screen: it walked no users, or
-// left root's files behind on another user's board. Each case is checked on the systems where
-// it can arise; Windows has no root and takes no quotes in a name.
-TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
+// What a finished run tells of a night that looked good on its screen, in its own words where
+// they differ from a preview's: it walked no users; and a tail, in the preview's words. Each case
+// is checked on the systems where it can arise; Windows takes no quotes in a name.
+TEST(CauseTextTest, ARunThatWalkedNoUsersSaysSoInItsOwnWords) {
   auto counted = [](const std::string& path, std::int64_t length, bool created) {
     RunDiagnosis diagnosis;
     diagnosis.config.taken = 6;
@@ -854,26 +831,8 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
     diagnosis.userFileCreated = created;
     return diagnosis;
   };
-  auto asRoot = [](RunDiagnosis diagnosis, const std::string& folderOwner,
-                   const std::string& userFileOwner) {
-    diagnosis.ranAsRoot = true;
-    diagnosis.folderOwner = folderOwner;
-    diagnosis.userFileOwner = userFileOwner;
-    diagnosis.logFound = true;  // the run wrote it
-    return diagnosis;
-  };
-  auto besideBoardsLog = [](RunDiagnosis diagnosis) {
-    diagnosis.logOwner = "bbs";
-    return diagnosis;
-  };
-  const std::string keepOwner =
-      "the files there keep their owner when root writes them, but a run as root leaves root's "
-      "any file it creates (RATIOMON.LOG when it is missing), which \"bbs\" cannot replace";
   const std::string createdUsers =
       " did not exist, so this run created it empty and found no users";
-  const std::string asBoardUser =
-      "; run ratiomon as the board's user, such as with sudo -u bbs ratiomon (and User=bbs in a "
-      "systemd unit)";
   using Texts = std::vector<std::string>;
   struct Case {
     const char* what;
@@ -883,8 +842,14 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
   };
   const Case cases[] = {
       {"a good night", counted("USERS.DAT", 11700, false), Texts{}, Texts{}},
-      // The preview tells of a tail; a run that walked users has nothing to add.
-      {"a user file with a tail", counted("USERS.DAT", 11700 + 500, false), Texts{}, Texts{}},
+      // As the preview tells of it.
+      {"a user file with a tail", counted("USERS.DAT", 11700 + 500, false),
+       Texts{kUserFile +
+             " is 12200 bytes, not a whole number of 1170-byte records: its last 500 bytes are "
+             "counted but never judged"},
+       Texts{kUserFile +
+             " is 12200 bytes, not a whole number of 1170-byte records: its last 500 bytes are "
+             "counted but never judged"}},
       {"a run that failed before it counted the users",
        [&] {
          RunDiagnosis diagnosis = counted("USERS.DAT", 0, true);
@@ -929,74 +894,6 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
              "that differs only in case, which this system takes as another file: write the "
              "name in line 1 as it stands in the folder"},
        std::nullopt},
-      {"root in a folder another user owns", asRoot(counted("USERS.DAT", 11700, false), "bbs", ""),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      {"root on a user file another user owns",
-       asRoot(counted("USERS.DAT", 11700, false), "", "bbs"),
-       Texts{"this run was root's, on " + kUserFile +
-             ", which belongs to the user \"bbs\": RATIOMON.LOG is now root's, and \"bbs\" "
-             "cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      // The folder is named first: the log root leaves there is the file the board's user
-      // next runs into.
-      {"root in a folder and on a user file of other users",
-       asRoot(counted("USERS.DAT", 11700, false), "bbs", "sysop"),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG is now root's, and \"bbs\" cannot replace it" +
-             asBoardUser},
-       std::nullopt},
-      {"root creating the user file in another user's folder",
-       asRoot(counted("USERS.DAT", 0, true), "bbs", ""),
-       Texts{kUserFile + createdUsers,
-             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "RATIOMON.LOG and the user file it created are now root's, and \"bbs\" cannot "
-             "replace them" +
-                 asBoardUser},
-       std::nullopt},
-      // Root's run wrote over the log the board's user had written before: it is still theirs.
-      {"root beside the board's user's log",
-       besideBoardsLog(asRoot(counted("USERS.DAT", 11700, false), "bbs", "")),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
-             keepOwner + asBoardUser},
-       std::nullopt},
-      {"root creating the user file beside the board's user's log",
-       besideBoardsLog(asRoot(counted("USERS.DAT", 0, true), "bbs", "")),
-       Texts{kUserFile + createdUsers,
-             "this run was root's, in the current folder, which belongs to the user \"bbs\": "
-             "the user file it created is now root's, and \"bbs\" cannot replace it" +
-                 asBoardUser},
-       std::nullopt},
-      {"root's run that stopped before it wrote a log",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "");
-         diagnosis.logFound = false;
-         return diagnosis;
-       }(),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"bbs\": " +
-             keepOwner + asBoardUser},
-       std::nullopt},
-      // A user without a name is given to sudo as "#1001", quoted so that a shell does not take
-      // it for a comment, and to systemd as the bare number.
-      {"root in a folder of a user without a name",
-       asRoot(counted("USERS.DAT", 11700, false), "#1001", ""),
-       Texts{"this run was root's, in the current folder, which belongs to the user \"#1001\": "
-             "RATIOMON.LOG is now root's, and \"#1001\" cannot replace it; run ratiomon as the "
-             "board's user, such as with sudo -u '#1001' ratiomon (and User=1001 in a systemd "
-             "unit)"},
-       std::nullopt},
-      {"root on root's own board", asRoot(counted("USERS.DAT", 11700, false), "", ""), Texts{},
-       std::nullopt},
-      {"another user on a board others own",
-       [&] {
-         RunDiagnosis diagnosis = asRoot(counted("USERS.DAT", 11700, false), "bbs", "bbs");
-         diagnosis.ranAsRoot = false;
-         return diagnosis;
-       }(),
-       Texts{}, Texts{}},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
@@ -1005,7 +902,7 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersOrWasRootsSaysSoInItsOwnWords) {
         continue;
       }
       SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
-      EXPECT_EQ(CauseText::runWarnings(c.diagnosis, host), *texts);
+      EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::run, host), *texts);
     }
   }
 }

@@ -1,0 +1,86 @@
+#include "run/distinct_files.h"
+
+#include "runtime/failure.h"
+
+namespace ratiomon {
+
+void DistinctFiles::admit(const std::string& name, bool isPath, const FileIdentity& identity) {
+  if (identity.kind == FileIdentity::Kind::device) {
+    return;
+  }
+  for (const Opened& opened : opened_) {
+    // The same name for the same use is the same file opened again, not a second name.
+    if (opened.name == name && opened.isPath == isPath) {
+      continue;
+    }
+    if (opened.identity.sameFile(identity)) {
+      clash_ = Clash{opened.name, opened.isPath, name, isPath};
+      throw Failure(FailureKind::sameFile, "it is a file this run has open under another name");
+    }
+  }
+  opened_.push_back({name, isPath, identity});
+}
+
+void DistinctFiles::admitNames(const FileIdentity& identity) const {
+  if (identity.kind != FileIdentity::Kind::regular || identity.links <= 1) {
+    return;
+  }
+  if (!inner_.runsAsRoot() && identity.otherOwner.empty()) {
+    return;
+  }
+  const std::string names = "it has " + std::to_string(identity.links) + " names (hard links)";
+  throw Failure(FailureKind::permissionDenied,
+                identity.otherOwner.empty()
+                    ? names +
+                          ", and a run by root does not write a file another name may "
+                          "have been planted for"
+                    : names + " and belongs to the user \"" + identity.otherOwner +
+                          "\", who may have planted another name for it");
+}
+
+template <typename File>
+std::unique_ptr<File> DistinctFiles::admitted(std::unique_ptr<File> file, const std::string& name,
+                                              bool isPath, bool written) {
+  const FileIdentity identity = file->identity();
+  admit(name, isPath, identity);
+  if (written) {
+    admitNames(identity);
+  }
+  return file;
+}
+
+std::unique_ptr<InputFile> DistinctFiles::openInput(const std::string& path) {
+  return admitted(inner_.openInput(path), path, false, false);
+}
+
+std::unique_ptr<LogFile> DistinctFiles::openLog(const std::string& path) {
+  return admitted(inner_.openLog(path), path, false, true);
+}
+
+std::unique_ptr<OutputFile> DistinctFiles::createOutput(const std::string& path) {
+  static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
+  return inner_.createOutput(path);
+}
+
+std::unique_ptr<OutputFile> DistinctFiles::openAppend(const std::string& path) {
+  static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
+  return inner_.openAppend(path);
+}
+
+std::unique_ptr<LogFile> DistinctFiles::inspectLog(const std::string& path) {
+  return admitted(inner_.inspectLog(path), path, false, true);
+}
+
+std::unique_ptr<SharedFile> DistinctFiles::openShared(const std::string& path) {
+  return admitted(inner_.openShared(path), path, true, true);
+}
+
+std::unique_ptr<SharedFile> DistinctFiles::openReadOnly(const std::string& path) {
+  return admitted(inner_.openReadOnly(path), path, true, true);
+}
+
+std::unique_ptr<SharedFile> DistinctFiles::openFixedReadOnly(const std::string& path) {
+  return admitted(inner_.openFixedReadOnly(path), path, false, false);
+}
+
+}  // namespace ratiomon
