@@ -174,8 +174,8 @@ int undoOnSystem(int argc, const char* const argv[]) {
        .optionWhat = "only mend a journal a cut left unfinished, as the next run would",
        .statuses = "  0    every record the night changed was put back, or held that already;\n"
                    "       with --mend, nothing needed a mend\n"
-                   "  3    records left alone as conflicts, nothing to undo, a mend made,\n"
-                   "       or a stop; with a warning on standard error\n"
+                   "  3    records left alone as conflicts, nothing to undo, or a mend made;\n"
+                   "       with a warning on standard error\n"
                    "  1    the undo failed, or refused the journal, or another run held the\n"
                    "       folder\n",
        .otherOption = "--dry-run",
