@@ -69,10 +69,12 @@ std::string pageBoard() {
   std::string bytes;
   for (int n = 1; n <= 170; ++n) {
     const bool changes = n == 2 || n == 168 || n == 169 || n == 170;
-    // Record 1 is raised the night before.
+    // Record 1 is raised the night before. The user holds a view of the name, which must
+    // outlive it.
+    const std::string userName = name(n);
     const BoardBuilder::User user =
-        n == 1 ? BoardBuilder::User{name(n), 5, 1, 4, 3}
-               : BoardBuilder::User{name(n), changes ? (n == 169 ? -1 : 30) : 255, 15, 0, 3};
+        n == 1 ? BoardBuilder::User{userName, 5, 1, 4, 3}
+               : BoardBuilder::User{userName, changes ? (n == 169 ? -1 : 30) : 255, 15, 0, 3};
     bytes += BoardBuilder::bytes(BoardBuilder::record(user, static_cast<unsigned>(n)));
   }
   static_assert((169 - 1) * 1170 + 47 + 1 == 48 * 4096);
