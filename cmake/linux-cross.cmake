@@ -14,16 +14,24 @@ string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${RATIOMON_TARGET}")
 set(CMAKE_C_COMPILER ${RATIOMON_TARGET}-gcc)
 set(CMAKE_CXX_COMPILER ${RATIOMON_TARGET}-g++)
 
-# The emulator: qemu-user for the target's processor, told where the target's loader and
-# libraries are. The library path is given too: the loader would otherwise take the build
-# machine's ld.so.cache, which lists the target's libraries of Debian's multiarch packages
-# (installed for dpkg-shlibdeps) beside the cross ones, and a loader of one with the C library
-# of the other hangs at the program's first thread.
+# The emulator: qemu-user for the target's processor. A program is started through the target's
+# loader with the target's libraries, and not with qemu's -L: that takes every absolute path
+# first inside the target's folder, the root folder itself included, so a program would see
+# /usr/TRIPLET where it opens "/" (a run by root, which walks from the root folder to its own
+# and judges every folder on the way, would find the way missing there). The library path is
+# given too: the loader would otherwise take the build machine's ld.so.cache, which lists the
+# target's libraries of Debian's multiarch packages (installed for dpkg-shlibdeps) beside the
+# cross ones, and a loader of one with the C library of the other hangs at the program's first
+# thread. A static program needs neither: RATIOMON_STATIC_EMULATOR starts it.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|s390x)$")
   set(RATIOMON_QEMU qemu-${CMAKE_SYSTEM_PROCESSOR}-static)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "arm")
   set(RATIOMON_QEMU qemu-arm-static)
 endif()
+set(RATIOMON_TARGET_LOADER_aarch64-linux-gnu ld-linux-aarch64.so.1)
+set(RATIOMON_TARGET_LOADER_arm-linux-gnueabihf ld-linux-armhf.so.3)
+set(RATIOMON_TARGET_LOADER_arm-linux-gnueabi ld-linux.so.3)
+set(RATIOMON_TARGET_LOADER_s390x-linux-gnu ld64.so.1)
 if(RATIOMON_QEMU)
   find_program(RATIOMON_QEMU_PROGRAM ${RATIOMON_QEMU})
   if(RATIOMON_QEMU_PROGRAM)
@@ -33,8 +41,10 @@ if(RATIOMON_QEMU)
     if(RATIOMON_TARGET STREQUAL "arm-linux-gnueabi")
       set(RATIOMON_QEMU_CPU -cpu arm1176)
     endif()
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_QEMU_PROGRAM} ${RATIOMON_QEMU_CPU} -L /usr/${RATIOMON_TARGET}
-      -E LD_LIBRARY_PATH=/usr/${RATIOMON_TARGET}/lib)
+    set(RATIOMON_STATIC_EMULATOR ${RATIOMON_QEMU_PROGRAM} ${RATIOMON_QEMU_CPU})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${RATIOMON_STATIC_EMULATOR}
+      /usr/${RATIOMON_TARGET}/lib/${RATIOMON_TARGET_LOADER_${RATIOMON_TARGET}}
+      --library-path /usr/${RATIOMON_TARGET}/lib)
   endif()
 endif()
 
