@@ -10,6 +10,14 @@
 # functions keep the ones set here.
 cmake_policy(VERSION 3.25)
 
+# A prefix given as a relative path (cmake --install build --prefix some/folder) is taken from
+# the folder the install runs in, which is the script's current folder; the install names some
+# files by the one and some by the other, so every path here is made absolute first.
+function(ratiomon_install_path path out)
+  cmake_path(ABSOLUTE_PATH path NORMALIZE OUTPUT_VARIABLE absolute)
+  set(${out} "${absolute}" PARENT_SCOPE)
+endfunction()
+
 # The folders of RATIOMON_INSTALL_FOLDERS that do not exist yet, and those above them up to
 # one that does: the install makes them. A folder that the record of an earlier install into
 # the same place names, and that is still there, counts as made as well, so that installing
@@ -24,7 +32,8 @@ function(ratiomon_find_folders_to_make)
     if(IS_ABSOLUTE "${folder}")
       set(path "$ENV{DESTDIR}${folder}")
     else()
-      set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${folder}")
+      ratiomon_install_path("${CMAKE_INSTALL_PREFIX}" prefix)
+      set(path "$ENV{DESTDIR}${prefix}/${folder}")
     endif()
     while(NOT IS_DIRECTORY "${path}" OR path IN_LIST recorded)
       list(APPEND made "${path}")
@@ -49,11 +58,12 @@ function(ratiomon_record_made_folders)
     if(IS_ABSOLUTE "${folder}")
       list(APPEND known "${folder}")
     else()
-      list(APPEND known "${CMAKE_INSTALL_PREFIX}/${folder}")
+      ratiomon_install_path("${CMAKE_INSTALL_PREFIX}" prefix)
+      list(APPEND known "${prefix}/${folder}")
     endif()
   endforeach()
   foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    set(path "${file}")
+    ratiomon_install_path("${file}" path)
     if(NOT "$ENV{DESTDIR}" STREQUAL "" AND path MATCHES "^$ENV{DESTDIR}")
       string(LENGTH "$ENV{DESTDIR}" length)
       string(SUBSTRING "${path}" ${length} -1 path)
