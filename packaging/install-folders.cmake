@@ -10,13 +10,12 @@
 # functions keep the ones set here.
 cmake_policy(VERSION 3.25)
 
-# A prefix given as a relative path (cmake --install build --prefix some/folder) is taken from
-# the folder the install runs in, which is the script's current folder; the install names some
-# files by the one and some by the other, so every path here is made absolute first.
-function(ratiomon_install_path path out)
-  cmake_path(ABSOLUTE_PATH path NORMALIZE OUTPUT_VARIABLE absolute)
-  set(${out} "${absolute}" PARENT_SCOPE)
-endfunction()
+# A prefix given as a relative path (`cmake --install build --prefix stage`) names a folder below
+# the one the install runs in, and the manifest then names some files by relative paths too;
+# the install's current source folder is that folder, so ABSOLUTE resolves both as the install
+# did. Everything below compares absolute paths, and the record names them so, for an
+# uninstall run from any folder.
+get_filename_component(RATIOMON_ABSOLUTE_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 
 # The folders of RATIOMON_INSTALL_FOLDERS that do not exist yet, and those above them up to
 # one that does: the install makes them. A folder that the record of an earlier install into
@@ -32,8 +31,7 @@ function(ratiomon_find_folders_to_make)
     if(IS_ABSOLUTE "${folder}")
       set(path "$ENV{DESTDIR}${folder}")
     else()
-      ratiomon_install_path("${CMAKE_INSTALL_PREFIX}" prefix)
-      set(path "$ENV{DESTDIR}${prefix}/${folder}")
+      set(path "$ENV{DESTDIR}${RATIOMON_ABSOLUTE_PREFIX}/${folder}")
     endif()
     while(NOT IS_DIRECTORY "${path}" OR path IN_LIST recorded)
       list(APPEND made "${path}")
@@ -58,12 +56,11 @@ function(ratiomon_record_made_folders)
     if(IS_ABSOLUTE "${folder}")
       list(APPEND known "${folder}")
     else()
-      ratiomon_install_path("${CMAKE_INSTALL_PREFIX}" prefix)
-      list(APPEND known "${prefix}/${folder}")
+      list(APPEND known "${RATIOMON_ABSOLUTE_PREFIX}/${folder}")
     endif()
   endforeach()
   foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    ratiomon_install_path("${file}" path)
+    get_filename_component(path "${file}" ABSOLUTE)
     if(NOT "$ENV{DESTDIR}" STREQUAL "" AND path MATCHES "^$ENV{DESTDIR}")
       string(LENGTH "$ENV{DESTDIR}" length)
       string(SUBSTRING "${path}" ${length} -1 path)
