@@ -80,8 +80,10 @@ else()
     add_test(NAME whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_BUILD}/ratiomon_tests
               ${CMAKE_BINARY_DIR}/under-emulator ${suite} posix "${left_out}")
-    # Without the native build the test is skipped, not passed.
-    set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+    # Without the native build the test is skipped, not passed. The native test program waits
+    # for programs under the emulator: its waits stretch by this build's factor.
+    set_tests_properties(whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77
+      ENVIRONMENT RATIOMON_TEST_SLOWDOWN=${RATIOMON_TEST_SLOWDOWN})
     # A whole suite in one test, every program start under the emulator.
     ratiomon_test_timeout(90 whole_runs_${suite})
   endforeach()

@@ -80,7 +80,8 @@ target_compile_definitions(ratiomon_test_support PUBLIC
   RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
   RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>"
   RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>"
-  RATIOMON_UNDO_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-undo>")
+  RATIOMON_UNDO_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-undo>"
+  RATIOMON_TEST_SLOWDOWN=${RATIOMON_TEST_SLOWDOWN})
 
 # The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
 # cannot start a 32-bit program. Every test that starts a program under wine needs it, the
@@ -295,8 +296,10 @@ else()
     ratiomon_windows_test(windows_whole_runs_${suite}
       COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-whole-runs ${RATIOMON_LINUX_TESTS}
               ${CMAKE_BINARY_DIR}/under-wine ${suite} windows "${left_out}")
-    # Without the Linux build the test is skipped, not passed.
-    set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77)
+    # Without the Linux build the test is skipped, not passed. The Linux test program waits for
+    # programs under wine: its waits stretch by this build's factor.
+    set_tests_properties(windows_whole_runs_${suite} PROPERTIES SKIP_RETURN_CODE 77
+      ENVIRONMENT RATIOMON_TEST_SLOWDOWN=${RATIOMON_TEST_SLOWDOWN})
     # A whole suite in one test, every program start under wine.
     ratiomon_test_timeout(90 windows_whole_runs_${suite})
   endforeach()

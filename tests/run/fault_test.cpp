@@ -25,6 +25,7 @@
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/time_allowed.h"
 
 namespace ratiomon {
 namespace {
@@ -488,7 +489,7 @@ TEST(FaultTest, AKillNeverLeavesAChangedRecordUnnamedInTheLog) {
     // last record, it is then inside the walk whatever the machine's speed.
     if (iteration % 4 == 0) {
       ASSERT_TRUE(program.send(std::string(1 + random() % (records - 2), 'x')));
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      const auto giveUp = testing::deadlineAfter(60);
       while (
           TempDir::read(dir.file("USERS.DAT")).compare(0, RecordLength, before, 0, RecordLength) ==
               0 &&

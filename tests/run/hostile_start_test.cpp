@@ -36,6 +36,7 @@
 #include "support/program_run.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
+#include "support/time_allowed.h"
 
 namespace ratiomon {
 namespace {
@@ -132,7 +133,7 @@ class Scene {
 
   // Waits until the log holds `log` whole: the run has closed it and is in its last steps.
   void waitForLog(const std::string& log) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = testing::deadlineAfter(30);
     while (regular("RATIOMON.LOG").value_or("") != log &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -699,7 +700,7 @@ TEST(HostileStartTest, AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten) 
     PipedProgram program(testing::builtRatiomon(), {}, dir.path());
     paused.reset();
     program.closeInput();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = testing::deadlineAfter(10);
     while ((blockedSignals(program.pid()) & stops) != stops &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));

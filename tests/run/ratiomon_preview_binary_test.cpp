@@ -606,10 +606,11 @@ TEST(RatiomonPreviewBinaryTest, CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
     ::dup2(terminal.terminal(), 2);
     testing::execProgram(testing::previewBinary(), {});
   }
-  std::string shown = terminal.output();
+  // A few hundred bytes, which the terminal holds while nobody reads them.
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::string shown = terminal.written();
 
   std::istringstream lines(shown);
   std::string line;

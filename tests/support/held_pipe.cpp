@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/time_allowed.h"
+
 namespace ratiomon::testing {
 
 namespace {
@@ -58,7 +60,7 @@ void HeldPipe::closeWriteEnd() {
 }
 
 bool HeldPipe::waitUntilFull(int secondsAllowed) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {
     int waiting = 0;
     if (::ioctl(read_, FIONREAD, &waiting) == 0 && waiting >= kCapacity) {

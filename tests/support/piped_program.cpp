@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/time_allowed.h"
+
 namespace ratiomon::testing {
 
 namespace {
@@ -217,7 +219,7 @@ void PipedProgram::waitUntilTaken() {
 bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
   const std::string process = "/proc/" + std::to_string(child_);
   const std::string syscall = process + "/syscall";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
     // The number of the system call the process is in, then its arguments in hexadecimal;
     // "running" while it is outside any.
@@ -251,7 +253,7 @@ bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) 
   const std::string process = "/proc/" + std::to_string(child_);
   std::error_code ignored;
   const std::filesystem::path test = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
     if (!isProgram(process, program_, test)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -268,7 +270,7 @@ bool PipedProgram::waitUntilOpened(const std::string& path, int secondsAllowed) 
 }
 
 ProgramRun::Result PipedProgram::wait(int secondsAllowed) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (running()) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child_, SIGKILL);

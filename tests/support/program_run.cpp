@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/time_allowed.h"
 #include "support/unprivileged.h"
 
 namespace ratiomon::testing {
@@ -122,7 +123,7 @@ ProgramRun::Result ProgramRun::run() const {
     fcntl(outputPipe[0], F_SETFL, O_NONBLOCK);
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (drained) {

@@ -9,7 +9,8 @@ namespace ratiomon::testing {
 
 // Runs a program to its end in a folder, with standard input from a file (default /dev/null)
 // and standard output and error captured, and kills it if it outlives a generous limit so a
-// hanging program fails its test instead of the whole suite.
+// hanging program fails its test instead of the whole suite. Every limit of the support code is
+// in seconds at native speed, stretched on a slower host (deadlineAfter).
 struct ProgramRun {
   std::string program;
   std::vector<std::string> arguments;

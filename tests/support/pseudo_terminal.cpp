@@ -9,9 +9,12 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/posix/terminal_events.h"
+
+#include "support/time_allowed.h"
 
 namespace ratiomon::testing {
 
@@ -45,11 +48,11 @@ void PseudoTerminal::type(std::string_view bytes) {
 
 bool PseudoTerminal::waitForInput() {
   pollfd input{slave_, POLLIN, 0};
-  return ::poll(&input, 1, 5000) == 1 && (input.revents & POLLIN) != 0;
+  return ::poll(&input, 1, 5000 * slowdown()) == 1 && (input.revents & POLLIN) != 0;
 }
 
 bool PseudoTerminal::waitForInputSignal() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = deadlineAfter(5);
   while (!TerminalEvents::inputPending()) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
@@ -75,11 +78,12 @@ void PseudoTerminal::makeNonCanonical() {
   ::tcsetattr(slave_, TCSANOW, &modes);
 }
 
-std::string PseudoTerminal::output(int waitMs) {
+std::string PseudoTerminal::outputUntil(std::string_view ending) {
   std::string text;
   pollfd output{master_, POLLIN, 0};
-  while (::poll(&output, 1, waitMs) == 1 && (output.revents & POLLIN) != 0) {
-    char bytes[256];
+  while (!text.ends_with(ending) && ::poll(&output, 1, 10000 * slowdown()) == 1 &&
+         (output.revents & POLLIN) != 0) {
+    char bytes[4096];
     const ssize_t count = ::read(master_, bytes, sizeof bytes);
     if (count <= 0) {
       break;
@@ -89,18 +93,41 @@ std::string PseudoTerminal::output(int waitMs) {
   return text;
 }
 
-std::string PseudoTerminal::outputUntil(std::string_view ending) {
+std::string PseudoTerminal::written() {
+  return writtenSoFar(master_, slave_);
+}
+
+std::string writtenSoFar(int master, int slave) {
+  static constexpr std::string_view kMark = "\x01written so far\x01";
+  // A terminal full of the writers' bytes takes the mark only as they are read: it goes in a
+  // byte whenever there is room, which a blocking write of one byte never waits for.
+  std::size_t markSent = 0;
   std::string text;
-  pollfd output{master_, POLLIN, 0};
-  while (!text.ends_with(ending) && ::poll(&output, 1, 10000) == 1 &&
-         (output.revents & POLLIN) != 0) {
-    char bytes[4096];
-    const ssize_t count = ::read(master_, bytes, sizeof bytes);
-    if (count <= 0) {
-      break;
+  const auto giveUp = deadlineAfter(30);
+  while (!text.ends_with(kMark)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        giveUp - std::chrono::steady_clock::now());
+    pollfd ends[2] = {{master, POLLIN, 0},
+                      {slave, static_cast<short>(markSent < kMark.size() ? POLLOUT : 0), 0}};
+    if (left.count() <= 0 || ::poll(ends, 2, static_cast<int>(left.count())) <= 0) {
+      throw std::runtime_error("the mark written to the terminal did not come through: " +
+                               std::to_string(text.size()) + " bytes came before it");
     }
-    text.append(bytes, static_cast<std::size_t>(count));
+    if ((ends[1].revents & POLLOUT) != 0 && ::write(slave, &kMark[markSent], 1) == 1) {
+      ++markSent;
+    }
+    if ((ends[0].revents & POLLIN) != 0) {
+      char bytes[4096];
+      const ssize_t count = ::read(master, bytes, sizeof bytes);
+      if (count > 0) {
+        text.append(bytes, static_cast<std::size_t>(count));
+      }
+    } else if ((ends[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+               (ends[1].revents & (POLLERR | POLLNVAL)) != 0) {
+      throw std::runtime_error("the terminal closed before the mark written to it came through");
+    }
   }
+  text.resize(text.size() - kMark.size());
   return text;
 }
 

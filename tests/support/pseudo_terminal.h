@@ -38,16 +38,23 @@ class PseudoTerminal {
   // the terminal is hung up.
   void hangUp();
 
-  // Everything the program wrote to the terminal that arrives within `waitMs` of silence.
-  std::string output(int waitMs = 200);
   // What the program wrote, read until it ends in `ending` or, after a generous limit, as far
   // as it came; for a test that knows what must arrive and need not wait out a silence.
   std::string outputUntil(std::string_view ending);
+  // Everything written to the terminal so far, for a test whose writers are done (writtenSoFar).
+  std::string written();
 
  private:
   int master_ = -1;
   int slave_ = -1;
 };
+
+// Everything written to the terminal `slave` so far and not yet read from its other side
+// `master`. The terminal keeps the order of its bytes, so a mark written after them comes out
+// after them: reading up to it waits for exactly what was written, however late a loaded
+// machine passes it on, and never for a silence. The terminal's output modes must leave the
+// mark's bytes as they are (they hold no newline), and nothing may write to it meanwhile.
+std::string writtenSoFar(int master, int slave);
 
 // True when the two sets of modes are the same in every field a program can set.
 bool sameModes(const termios& a, const termios& b);

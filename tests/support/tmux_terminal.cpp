@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/time_allowed.h"
+
 namespace ratiomon::testing {
 
 namespace {
@@ -92,7 +94,7 @@ void TmuxTerminal::sendKeys(const std::vector<std::string>& keys) {
 }
 
 int TmuxTerminal::waitForExit(int secondsAllowed) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {
     for (const std::string& line : lines()) {
       // Keys typed after the end are echoed by the terminal in front of it ("^[EXIT=0").
@@ -109,7 +111,7 @@ int TmuxTerminal::waitForExit(int secondsAllowed) {
 int TmuxTerminal::waitForExitAnswering(const std::string& prompt, int* promptRow,
                                        int secondsAllowed) {
   *promptRow = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::vector<std::string> rows = lines();
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -128,7 +130,7 @@ int TmuxTerminal::waitForExitAnswering(const std::string& prompt, int* promptRow
 }
 
 bool TmuxTerminal::waitForText(const std::string& text, int secondsAllowed) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
+  const auto deadline = deadlineAfter(secondsAllowed);
   while (std::chrono::steady_clock::now() < deadline) {
     if (tmux("capture-pane -p -t run").find(text) != std::string::npos) {
       return true;

@@ -12,6 +12,7 @@
 
 #include "platform/contracts/stop_flag.h"
 #include "support/pseudo_terminal.h"
+#include "support/time_allowed.h"
 
 namespace ratiomon {
 namespace {
@@ -86,7 +87,7 @@ TEST(PosixConsoleTest, WaitForKeyDiscardsTypeAheadAndRestoresTheModes) {
       done = true;
     });
     // The wait for the key has begun once the terminal asks for at least one byte.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto giveUp = testing::deadlineAfter(10);
     while (!done && pty.modes().c_cc[VMIN] != 1 && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

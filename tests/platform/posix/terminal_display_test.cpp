@@ -1,7 +1,6 @@
 #include "platform/posix/terminal_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -16,6 +15,7 @@
 #include "platform/codecs/cp437.h"
 #include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_events.h"
+#include "support/pseudo_terminal.h"
 #include "support/vt_screen.h"
 
 namespace ratiomon {
@@ -72,21 +72,9 @@ class Pty {
     }
   }
 
-  // Everything written since the last call. The pty delivers asynchronously, so this reads
-  // until nothing more has come for a moment.
-  std::string take() {
-    std::string bytes;
-    pollfd ready{master_, POLLIN, 0};
-    while (poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) != 0) {
-      char chunk[4096];
-      const ssize_t got = read(master_, chunk, sizeof chunk);
-      if (got <= 0) {
-        break;
-      }
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
+  // Everything written since the last call: the pty passes bytes on a moment after they are
+  // written, so this reads up to a mark written after them.
+  std::string take() { return testing::writtenSoFar(master_, slave_); }
 
  private:
   int master_ = -1;

@@ -19,6 +19,7 @@
 #include "support/board_builder.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_harness.h"
+#include "support/time_allowed.h"
 #include "support/vt_screen.h"
 #include "support/write_faults.h"
 
@@ -61,7 +62,7 @@ Outcome runOnTerminal(long k, WriteFaults::Kind kind) {
   std::string shown;
   std::thread drain([&] {
     char buffer[4096];
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto giveUp = testing::deadlineAfter(60);
     while (!shown.ends_with(mark) && std::chrono::steady_clock::now() < giveUp) {
       pollfd ready{terminal.master(), POLLIN, 0};
       if (poll(&ready, 1, 100) == 1) {

@@ -205,7 +205,7 @@ TEST(TerminalSessionTest, EndingResetsTheDisplayModesOfATerminal) {
   TermVariable term("xterm");
   PseudoTerminal pty;
   { TerminalSession session(pty.terminal(), pty.terminal(), stop); }
-  EXPECT_EQ(pty.output(), kReset);
+  EXPECT_EQ(pty.written(), kReset);
 }
 
 TEST(TerminalSessionTest, InstallsHandlersWhileAliveAndPutsBackTheOldOnes) {
@@ -318,7 +318,7 @@ TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
   std::string received;
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    received = pty.output(500);
+    received = pty.outputUntil(kReset);
   });
   { TerminalSession session(pty.terminal(), pty.terminal(), stop); }
   reader.join();
@@ -348,7 +348,7 @@ TEST(TerminalSessionTest, FatalSignalRestoresTheTerminalFirst) {
         << "signal " << signal;
     EXPECT_TRUE(sameModes(pty.modes(), before)) << "signal " << signal;
     EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore) << "signal " << signal;
-    EXPECT_EQ(pty.output(), kReset) << "signal " << signal;
+    EXPECT_EQ(pty.written(), kReset) << "signal " << signal;
   }
 }
 
@@ -367,7 +367,7 @@ TEST(TerminalSessionTest, ExitWithoutUnwindingRestoresTheTerminal) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(sameModes(pty.modes(), before));
   EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore);
-  EXPECT_EQ(pty.output(), kReset);
+  EXPECT_EQ(pty.written(), kReset);
 }
 
 TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
@@ -400,7 +400,7 @@ TEST(TerminalSessionTest, SuspendHandsTheTerminalBackAndResumeTakesItAgain) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(sameModes(pty.modes(), before));
   EXPECT_EQ(inputSignalsOf(pty.terminal()), signalsBefore) << "given back while stopped";
-  EXPECT_EQ(pty.output(), kReset);
+  EXPECT_EQ(pty.written(), kReset);
   ::kill(child, SIGCONT);
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
