@@ -344,7 +344,7 @@ TEST(SysopMistakesTest, EachMistakeIsCaughtAndNamed) {
     if (m.errorsHold.empty()) {
       EXPECT_EQ(result.errors, "");
     } else {
-      EXPECT_EQ(result.errors.back(), '\n');
+      EXPECT_TRUE(result.errors.ends_with('\n')) << result.errors;
     }
     if (m.folder == Folder::unchanged) {
       EXPECT_EQ(snapshot(dir.path()), before) << "nothing created or changed";
