@@ -142,19 +142,24 @@ std::string problemWith(const std::string& before, const std::string& complete, 
   // of 255, torn from -1 and 10) is neither.
   for (std::size_t at = 0; at < users.size(); ++at) {
     const bool whole = (at / R + 1) * R <= users.size();
-    if (!(whole && BoardCheck::owned(at % R)) && users[at] != before[at]) {
+    if (users[at] != before[at] && !(whole && BoardCheck::owned(at % R))) {
       return "byte " + std::to_string(at % R) + " of record " + std::to_string(at / R + 1) +
              " differs";
     }
   }
   for (std::size_t n = 1; n * R <= users.size(); ++n) {
+    // A record as it was holds its old fields.
+    if (users.compare((n - 1) * R, R, before, (n - 1) * R, R) == 0) {
+      continue;
+    }
     const auto fields = [n](const std::string& file) {
       UserRecord record;
       std::copy_n(file.begin() + static_cast<std::ptrdiff_t>((n - 1) * R), R,
                   record.bytes().begin());
       return OwnedFields::of(record.bytes());
     };
-    if (fields(users) != fields(before) && fields(users) != fields(complete)) {
+    const OwnedFields now = fields(users);
+    if (now != fields(before) && now != fields(complete)) {
       return "record " + std::to_string(n) + " holds fields that are neither its old nor its new";
     }
   }

@@ -136,9 +136,12 @@ std::vector<CutRecorder::Folder> CutRecorder::states(
           }
           for (const std::size_t page : pageSizes) {
             for (std::size_t at = 0; at < base->bytes->size(); at += page) {
-              std::string mixed = withPage(*base->bytes, *other->bytes, at, page);
-              if (mixed != *base->bytes) {
-                own.push_back(std::move(mixed));
+              // Only a page the two hold differently makes a state of its own.
+              const std::size_t end =
+                  std::min({at + page, base->bytes->size(), other->bytes->size()});
+              if (at < end &&
+                  base->bytes->compare(at, end - at, *other->bytes, at, end - at) != 0) {
+                own.push_back(withPage(*base->bytes, *other->bytes, at, page));
               }
             }
           }
