@@ -46,6 +46,7 @@ set(RATIOMON_POSIX_ONLY_TESTS
 set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
+  tests/support/loop_volume.cpp
   tests/support/piped_program.cpp
   tests/support/program_run.cpp
   tests/support/pseudo_terminal.cpp

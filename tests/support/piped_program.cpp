@@ -167,7 +167,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
       }
     }
     arrangeChild(start, pipeEnds[0], out, err);
-    execProgram(program, arguments);
+    execProgram(program, arguments, start.unprivileged);
   }
   close(out);
   close(err);

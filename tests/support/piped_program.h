@@ -26,8 +26,9 @@ class PipedProgram {
     std::vector<int> blockedSignals;  // in the signal mask it inherits
     std::vector<int> ignoredSignals;
     std::optional<mode_t> umask;
-    bool withoutTerm = false;  // TERM taken out of its environment
-    int output = -1;           // a descriptor for standard output instead of the captured file
+    bool withoutTerm = false;   // TERM taken out of its environment
+    bool unprivileged = false;  // run as the board's user of unprivileged.h
+    int output = -1;            // a descriptor for standard output instead of the captured file
     // The slave side of a pseudo-terminal, as standard output (and, with inputFromTerminal,
     // standard input) and as the controlling terminal of a new session. The program leads that
     // session itself unless `background`: then the leader is a process in between, which keeps

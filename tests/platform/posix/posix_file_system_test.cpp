@@ -23,6 +23,7 @@
 #include "support/board_builder.h"
 #include "support/file_system_contract.h"
 #include "support/io_faults.h"
+#include "support/loop_volume.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -591,61 +592,30 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   }
 }
 
-// A small ext4 file system on a loop device, mounted to turn read-only at its first error;
-// unmounted and detached again when it goes. Needs root; `reason` says why it could not be made.
+// A small ext4 file system on a loop device, mounted to turn read-only at its first error.
+// Needs root; `reason` says why it could not be made.
 class ExtOnLoop {
  public:
-  explicit ExtOnLoop(const TempDir& dir) : image_(dir.file("ext4.img")), mount_(dir.file("ext4")) {
-    if (::geteuid() != 0) {
-      reason_ = "needs root to mount a loop device";
+  explicit ExtOnLoop(const TempDir& dir)
+      : volume_(dir, "ext4", "mkfs.ext4 -q -F", "errors=remount-ro") {
+    if (!volume_.reason().empty()) {
       return;
     }
-    std::filesystem::create_directory(mount_);
-    const std::string device = dir.file("device");
-    if (!shell("truncate -s 8M '" + image_ + "' && mkfs.ext4 -q -F '" + image_ +
-               "' && losetup -f --show '" + image_ + "' > '" + device + "'")) {
-      reason_ = "cannot make an ext4 file system on a loop device here";
-      return;
-    }
-    device_ = TempDir::read(device);
-    device_ = device_.substr(0, device_.find('\n'));
-    if (!shell("mount -o errors=remount-ro '" + device_ + "' '" + mount_ + "'")) {
-      reason_ = "cannot mount a loop device here";
-      return;
-    }
-    mounted_ = true;
-    trigger_ = "/sys/fs/ext4/" + device_.substr(device_.rfind('/') + 1) + "/trigger_fs_error";
-    if (!TempDir::exists(trigger_)) {
-      reason_ = "this kernel cannot be told to fail an ext4 file system";
-    }
+    const std::string& device = volume_.device();
+    trigger_ = "/sys/fs/ext4/" + device.substr(device.rfind('/') + 1) + "/trigger_fs_error";
   }
-  ~ExtOnLoop() {
-    if (mounted_) {
-      shell("umount '" + mount_ + "'");
-    }
-    if (!device_.empty()) {
-      shell("losetup -d '" + device_ + "'");
-    }
-  }
-  ExtOnLoop(const ExtOnLoop&) = delete;
-  ExtOnLoop& operator=(const ExtOnLoop&) = delete;
 
-  const std::string& reason() const { return reason_; }
-  const std::string& path() const { return mount_; }
+  const std::string& reason() const {
+    static const std::string cannotFail = "this kernel cannot be told to fail an ext4 file system";
+    return volume_.reason().empty() && !TempDir::exists(trigger_) ? cannotFail : volume_.reason();
+  }
+  const std::string& path() const { return volume_.path(); }
   // The file system meets an error: from now on it is read-only, and syncs answer EROFS.
   void fail() const { TempDir::write(trigger_, "1"); }
 
  private:
-  static bool shell(const std::string& command) {
-    return std::system((command + " 2>/dev/null").c_str()) == 0;
-  }
-
-  std::string image_;
-  std::string mount_;
-  std::string device_;
+  testing::LoopVolume volume_;
   std::string trigger_;
-  std::string reason_;
-  bool mounted_ = false;
 };
 
 // The real fdatasync answering EROFS: the user file's file system turns read-only after the
