@@ -53,7 +53,12 @@ else()
     HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
-    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    DistinctNamesTest.OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath)
+  if(RATIOMON_NO_FAT_VOLUME)
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "${RATIOMON_NO_FAT_VOLUME}"
+      DistinctNamesTest.OnAFatVolumeANameInAnotherCaseIsOneFile)
+  endif()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "Windows' read-only attribute; the Windows build's whole runs run it"
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)
