@@ -57,8 +57,9 @@ class PipedProgram {
   void waitUntilTaken();
 
   // Waits until the program is inside a read of its standard input, where it waits for a byte
-  // the test has not sent: a signal sent now finds it there. False when it ended first or did
-  // not get there within the time allowed. For a program started without `background`.
+  // the test has not sent: a signal sent now finds it there, and what it did with the bytes
+  // before is done. False when it ended first or did not get there within the time allowed.
+  // For a program started without `background`.
   bool waitUntilReadingInput(int secondsAllowed = 30);
 
   // Ends the input: from now on the program reads end of file.
