@@ -11,10 +11,31 @@ namespace ratiomon {
 
 CheckerRun::CheckerRun(RunPlatform& platform)
     : platform_(platform),
-      files_(platform.files),
+      ownFiles_(std::in_place, platform.files),
+      files_(*ownFiles_),
       users_(files_),
       log_(files_, platform.clock),
       keys_(platform.keyboard) {}
+
+CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles& files)
+    : platform_(platform),
+      files_(files),
+      users_(files_),
+      log_(files_, platform.clock),
+      keys_(platform.keyboard) {}
+
+std::optional<UntrustedPlace> CheckerRun::untrustedConfig(const FileSystem& files,
+                                                          const FileIdentity& config) {
+  if (!files.runsAsRoot() ||
+      (config.otherOwner.empty() &&
+       (!config.othersMayWrite || config.kind == FileIdentity::Kind::device))) {
+    return std::nullopt;
+  }
+  return UntrustedPlace{kConfigFileName, config.otherOwner.empty() ? "root" : config.otherOwner,
+                        config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
+                                                  : UntrustedPlace::Why::ownedByOther,
+                        false};
+}
 
 int CheckerRun::run() {
   try {
@@ -47,18 +68,10 @@ bool CheckerRun::start() {
   armed_ = Trap::run;
 
   // What RATIOMON.CFG says decides which file root writes, so nobody but root may have
-  // written it (what others write to a device such as /dev/zero does not reach a reader).
+  // written it.
   step_ = RunStep::checkConfig;
   if (files_.runsAsRoot()) {
-    const FileIdentity config = config_->identity();
-    if (!config.otherOwner.empty() ||
-        (config.othersMayWrite && config.kind != FileIdentity::Kind::device)) {
-      refuseUntrusted(UntrustedPlace{kConfigFileName,
-                                     config.otherOwner.empty() ? "root" : config.otherOwner,
-                                     config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
-                                                               : UntrustedPlace::Why::ownedByOther,
-                                     false});
-    }
+    refuseUntrusted(untrustedConfig(files_, config_->identity()));
   }
 
   step_ = RunStep::loadSettings;

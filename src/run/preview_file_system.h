@@ -23,8 +23,8 @@ namespace ratiomon {
 //   the same bytes a run writes into its log. Every other log takes what a run would add to it
 //   and writes nothing.
 // - createOutput of the run log does what openLog's empty() does; any other file to be created
-//   is refused with Failure(permissionDenied): a preview writes no file. openAppend of
-//   RunLog::kKeptFileName asks whether a run could create or add to it, and takes what a run
+//   (createNew too) is refused with Failure(permissionDenied): a preview writes no file. openAppend
+//   of RunLog::kKeptFileName asks whether a run could create or add to it, and takes what a run
 //   would add without writing it; any other is refused as createOutput refuses it.
 // - openShared first asks the base whether a run could open the user file for reading and
 //   writing, or create it (checkOpenShared), then opens it read-only (the base's openReadOnly),
@@ -40,6 +40,7 @@ class PreviewFileSystem final : public ForwardingFileSystem {
       : ForwardingFileSystem(base), logOutput_(std::move(logOutput)) {}
 
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;

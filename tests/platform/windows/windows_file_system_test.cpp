@@ -295,6 +295,33 @@ TEST(WindowsFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
   contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
 }
 
+TEST(WindowsFileSystemTest, ANewFileNeverGoesOverAFile) {
+  contract.aNewFileNeverGoesOverAFile();
+}
+
+TEST(WindowsFileSystemTest, ALineIsAddedBehindTheLast) {
+  contract.aLineIsAddedBehindTheLast();
+}
+
+// The nightly's logs folder: made once and then found, never taken where a file stands, and held
+// while the program runs, so that nobody can rename it and put a junction in its place.
+TEST(WindowsFileSystemTest, AFolderMadeIsHeldAgainstARename) {
+  TempDir dir;
+  TempDir::write(dir.file("FILE"), "a file");
+  const std::string folder = dir.file("logs");
+  const std::string moved = dir.file("moved");
+  {
+    WindowsFileSystem files{stop};
+    files.makeFolder(folder);
+    files.makeFolder(folder);
+    EXPECT_EQ(failureOf([&] { files.makeFolder(dir.file("FILE")); }).kind(),
+              FailureKind::pathFileAccess);
+    EXPECT_FALSE(::MoveFileA(folder.c_str(), moved.c_str())) << "renamed while held";
+  }
+  EXPECT_TRUE(::MoveFileA(folder.c_str(), moved.c_str())) << "let go of with the file system";
+  EXPECT_EQ(TempDir::read(dir.file("FILE")), "a file");
+}
+
 TEST(WindowsFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
   contract.readOnlyOpenNeverCreatesAndNeverWrites();
 }
