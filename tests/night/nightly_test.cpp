@@ -27,6 +27,7 @@
 #include "support/mounted_image.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
+#include "support/stopped_night.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -620,17 +621,8 @@ TEST(NightlyTest, AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal) {
         EXPECT_NE(nights[0].find(": status 3 (a warning): "), std::string::npos) << nights[0];
         ++lateStops;
       }
-      const std::string name = nights[0].substr(0, nights[0].find(':'));
-      EXPECT_TRUE(TempDir::exists(dir.file("logs/" + name + ".OUT")));
-      const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-      if (log.find("A KILLED NIGHT") == std::string::npos) {
-        EXPECT_NE(log.find("TOTAL # OF UNLEECHES"), std::string::npos) << log;
-        EXPECT_EQ(TempDir::read(dir.file("logs/" + name + ".LOG")), log);
-      }
-      if (TempDir::exists(dir.file("logs/BEFORE.DAT"))) {
-        EXPECT_EQ(TempDir::read(dir.file("logs/BEFORE.DAT")), kDemoUsers);
-      }
-      EXPECT_FALSE(TempDir::exists(dir.file("logs/BEFORE.NEW")));
+      testing::expectStoppedNightFiled(dir.path(), nights[0].substr(0, nights[0].find(':')),
+                                       kDemoUsers);
       EXPECT_FALSE(standIns.used());
     }
   }

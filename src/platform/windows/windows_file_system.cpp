@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
 #include "platform/common/stream_log_file.h"
+#include "platform/windows/console_session.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 
@@ -310,23 +312,34 @@ class HandleFile final : public RawFile {
              Writes writes = Writes::atPointer)
       : handle_(std::move(shared)), stop_(stop), writes_(writes) {}
 
+  // A stop ends the reading of a configuration that comes through a pipe or from a device,
+  // whether it streams or waits, as it does on POSIX systems: before the next read, and during
+  // one that waits, which the console's control handler cancels. Such a read is marked for it
+  // before the stop is looked at, as the keyboard's is; a disk file's read is never marked.
   std::size_t read(std::span<unsigned char> buffer) override {
-    // A stop ends the reading of a configuration that streams from a pipe or a device before
-    // its next read, as it does on POSIX systems.
-    if (stop_.raised()) {
-      fail(ERROR_OPERATION_ABORTED, handle_->device());
-    }
     DWORD got = 0;
-    if (!::ReadFile(handle_->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
-                    nullptr)) {
-      const DWORD error = ::GetLastError();
-      // A pipe whose writer has gone has come to its end.
-      if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-        fail(error, handle_->device());
+    BOOL read = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    {
+      std::optional<RedirectedRead::Mark> mark;
+      if (handle_->device()) {
+        mark.emplace(ConsoleSession::redirectedRead());
       }
-      got = 0;
+      if (stop_.raised()) {
+        fail(ERROR_OPERATION_ABORTED, handle_->device());
+      }
+      read = ::ReadFile(handle_->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr);
+      // Taken before the mark is cleared, which is a call of its own.
+      if (!read) {
+        error = ::GetLastError();
+      }
     }
-    return got;
+    // A pipe whose writer has gone has come to its end.
+    if (!read && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      fail(error, handle_->device());
+    }
+    return read ? got : 0;
   }
 
   Sent send(std::string_view bytes) override {
