@@ -4,14 +4,18 @@
 set(RATIOMON_LINUX_BUILD "" CACHE PATH
   "The native build of this source tree whose whole-run tests run against this build")
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
-# A release build's whole runs are those of its static programs, the ones its tarball ships.
+list(JOIN RATIOMON_STATIC_EMULATOR " " RATIOMON_STATIC_EMULATOR_LINE)
+# A release build's whole runs are those of its static programs, the ones its tarball ships,
+# which the emulator starts without the target's loader.
 foreach(program ratiomon ratiomon-preview ratiomon-nightly make_board screen_picture)
   set(built ${program})
+  set(emulator_line "${RATIOMON_EMULATOR_LINE}")
   if(RATIOMON_RELEASE AND program MATCHES "^ratiomon")
     set(built ${program}-static)
+    set(emulator_line "${RATIOMON_STATIC_EMULATOR_LINE}")
   endif()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-emulator/${program}
-    CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${RATIOMON_EMULATOR_LINE} $<TARGET_FILE:${built}> \"$@\"\n"
+    CONTENT "#!/bin/sh\n# ${program} of this build, for the native build's whole-run tests.\nexec ${emulator_line} $<TARGET_FILE:${built}> \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
 endforeach()

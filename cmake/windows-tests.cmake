@@ -43,7 +43,10 @@ set(RATIOMON_POSIX_ONLY_TESTS
   tests/run/preview_run_test.cpp
   tests/run/root_run_test.cpp
   tests/run/sysop_mistakes_test.cpp)
+# Windows takes names that differ only in case as one name, and looks for no such name.
+set(RATIOMON_CASE_NAME_TESTS tests/run/diagnosis/advice_facts_test.cpp)
 set(RATIOMON_POSIX_ONLY_SUPPORT
+  tests/support/held_pipe.cpp
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
   tests/support/mounted_image.cpp
@@ -61,6 +64,8 @@ set(RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_POSIX_ONLY_TESTS})
 list(REMOVE_ITEM RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS ${RATIOMON_WHOLE_RUN_TESTS})
 ratiomon_leave_out_tests("needs POSIX: fork, pseudo-terminals, tmux, signals or descriptors"
   ${RATIOMON_POSIX_ONLY_NOT_WHOLE_RUNS})
+ratiomon_leave_out_tests("looks for names that differ only in case, which Windows takes as one"
+  ${RATIOMON_CASE_NAME_TESTS})
 # The shipped documents are the same files for every build; the Linux build compares them with
 # the project's version.
 ratiomon_leave_out_tests("reads the source tree's documents, which the Linux build checks"
@@ -148,7 +153,7 @@ foreach(folder files night platform platform/windows report rules run runtime su
     file(GLOB found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} tests/${subfolder}/*_test.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS})
+  list(REMOVE_ITEM sources ${RATIOMON_POSIX_ONLY_TESTS} ${RATIOMON_CASE_NAME_TESTS})
   if(NOT sources)
     continue()
   endif()

@@ -3,8 +3,9 @@
 # `cmake -DBUILD_DIR=... -DCPACK=... -DLINTIAN=... -DVERSION=... -P check-deb.cmake`.
 set(out ${BUILD_DIR}/deb-check)
 file(REMOVE_RECURSE ${out})
-# What `cmake --install` listed, which cpack's own install must not write: it would list the
-# files of cpack's staging folder. (The install test may write it meanwhile, with its own.)
+# What `cmake --install` listed, files and the folders it made, which cpack's own install must
+# not write: they would list cpack's staging folder. (The install test may write them
+# meanwhile, with its own.)
 set(manifest ${BUILD_DIR}/installed_files.txt)
 execute_process(COMMAND ${CPACK} -G DEB -B ${out} --config ${BUILD_DIR}/CPackConfig.cmake
   TIMEOUT 300 RESULT_VARIABLE built OUTPUT_VARIABLE cpackOutput ERROR_VARIABLE cpackOutput)
@@ -20,12 +21,14 @@ get_filename_component(name ${packages} NAME)
 if(NOT name MATCHES "^ratiomon_${VERSION}_")
   message(FATAL_ERROR "the package ${name} is not of the project's version ${VERSION}")
 endif()
-if(EXISTS ${manifest})
-  file(READ ${manifest} after)
-  if(after MATCHES "_CPack_Packages")
-    message(FATAL_ERROR "cpack rewrote installed_files.txt:\n${after}")
+foreach(record ${manifest} ${BUILD_DIR}/installed_folders.txt)
+  if(EXISTS ${record})
+    file(READ ${record} after)
+    if(after MATCHES "_CPack_Packages")
+      message(FATAL_ERROR "cpack rewrote ${record}:\n${after}")
+    endif()
   endif()
-endif()
+endforeach()
 # The three programs, the nightly's systemd template pair in the unit folder, and the sysop's
 # README, the cron line and the demo board in the package's documents.
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listedDeb)

@@ -114,7 +114,9 @@ std::string CommandLine::helpText() const {
   text += " --version  the name and version\n\nExit status:\n";
   if (takes_.statuses.empty()) {
     text += "  0    the walk went to the end of the user file, or Escape stopped it\n";
-    text += "  3    the same, with a warning on standard error\n";
+    text +=
+        "  3    the same, with a warning on standard error: a setting, a file or the\n"
+        "       window it took as it was, but that most likely is not what was meant\n";
     text += "  1    the run failed: a trap's message, or the failure report\n";
   } else {
     text += takes_.statuses;

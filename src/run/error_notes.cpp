@@ -14,6 +14,12 @@ void ErrorNotes::cause(std::string_view text) {
   line(text);
 }
 
+void ErrorNotes::note(std::string_view text) {
+  text_ += prefix_;
+  text_ += "note: ";
+  line(text);
+}
+
 void ErrorNotes::line(std::string_view text) {
   text_ += text;
   text_ += '\n';

@@ -21,6 +21,10 @@ class ErrorNotes {
   // The cause of a failure the run's status already tells: a line, and no change of status.
   void cause(std::string_view text);
 
+  // Something a preview points out that changes nothing a run does: a line beginning with
+  // "note: ", and no change of status.
+  void note(std::string_view text);
+
   // A line as it stands, without the prefix, that changes no status (a trap's message, which a
   // preview repeats where the screen would have shown it).
   void line(std::string_view text);

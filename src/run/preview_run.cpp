@@ -69,7 +69,11 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
     notes.line(run.trapMessage());
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::preview, host));
   }
-  for (const std::string& warning : CauseText::warnings(diagnosis, host)) {
+  for (const std::string& note : CauseText::notes(diagnosis, host)) {
+    notes.note(note);
+  }
+  for (const std::string& warning :
+       CauseText::warnings(diagnosis, CauseText::Teller::preview, host)) {
     notes.warn("warning: " + warning);
   }
   if (run.logKept() != RunLog::Kept::no) {
@@ -91,7 +95,8 @@ int previewOnSystem(int argc, const char* const argv[]) {
   const CommandLine commandLine("ratiomon-preview",
                                 "Started in the folder that holds RATIOMON.CFG, it prints the\n"
                                 "RATIOMON.LOG that ratiomon would write now, and changes nothing.\n"
-                                "Its exit status is the one that run would have.",
+                                "Its exit status is the one that run would have (keys on its\n"
+                                "standard input aside).",
                                 SystemPlatform::conventions());
   switch (commandLine.read(argc, argv)) {
     case CommandLine::Request::run:
@@ -104,9 +109,15 @@ int previewOnSystem(int argc, const char* const argv[]) {
       errors(commandLine.usageLine());
       return kPreviewUsage;
   }
+  // A stop ends the preview at once, as it always did, but first says that what it printed is
+  // cut short: standard output then holds a log that stops anywhere, and no summary or word on
+  // standard error would tell so. Once all is written, a stop cuts nothing.
+  noteStopsOnError(
+      CauseText::wrapped("ratiomon-preview: " + CauseText::stoppedPreview() + "\n", columns));
   const int status = runPreview(
       system.files(), system.clock(), [&system] { return system.standardOutput(); }, errors,
       SystemPlatform::conventions(), gatherAdviceFacts);
+  noteStopsOnError({});
   // Double-clicked, the preview's window would close on its log before it could be read.
   // A stop that ends that wait (Ctrl-C, a closed window) ends the preview as it ends a run
   // that has written its summary: only the status tells of it.

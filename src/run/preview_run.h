@@ -26,8 +26,10 @@ using ErrorOutput = std::function<void(std::string_view)>;
 
 // One preview over `files`: the log goes to the output `logOutput` makes. To `errors` go, each
 // line ending with "\n": the failure report, should one follow a trap; the message of a trap
-// that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each
-// warning ("ratiomon-preview: warning: " and the text, through ErrorNotes::warn), with advice
+// that fired and then its cause ("ratiomon-preview: " and CauseText::failure); then each note
+// ("ratiomon-preview: note: ", CauseText::notes), which changes no status; then each warning
+// ("ratiomon-preview: warning: " and the text, through ErrorNotes::warn), the run's own list
+// (CauseText::warnings), so that the status is the one a run would have, with advice
 // as `host` has it and with what `learn` adds to the run's diagnosis from the system. No
 // screen, no keys, no stop request. Returns kPreviewDone, kPreviewTrapFired or kPreviewWarned.
 using LearnFromSystem = std::function<void(RunDiagnosis&)>;
@@ -40,7 +42,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
 // and kPreviewUsage; otherwise a preview with the real files, the system date, standard output
 // and standard error, its lines wrapped to the width of a console or terminal it is shown in,
 // and then a console window that would close with it kept open as the run's is
-// (SystemPlatform::keepFinalOutput).
+// (SystemPlatform::keepFinalOutput). A stop before all is written ends it at once, after a line
+// on standard error that its output is cut short (CauseText::stoppedPreview, noteStopsOnError);
+// one in the closing wait ends it as it ends a run.
 int previewOnSystem(int argc, const char* const argv[]);
 
 }  // namespace ratiomon

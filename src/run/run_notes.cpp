@@ -19,8 +19,10 @@ ErrorNotes runNotes(const CheckerRun& run, const HostConventions& host, bool cau
   if (run.trapFired() && (causeAlways || run.refusedForSafety())) {
     notes.cause(CauseText::failure(diagnosis, CauseText::Teller::run, host));
   }
-  // A run over no users looks like a good night on the screen.
-  for (const std::string& warning : CauseText::runWarnings(diagnosis, host)) {
+  // What the run took as it was but most likely was not meant (a setting that defeats the
+  // rules, a run over no users) looks like a good night on the screen. The preview warns of the
+  // same, so that its status is the run's.
+  for (const std::string& warning : CauseText::warnings(diagnosis, CauseText::Teller::run, host)) {
     notes.warn("warning: " + warning);
   }
   if (const auto unwritten = run.unwrittenRecord()) {

@@ -18,9 +18,11 @@ inline constexpr int kRunUsage = ExitStatus::kUsage;
 //
 // Afterwards, on standard error: when a trap fired and standard error is not a terminal (a
 // scheduled run's mail), or the run refused to go on (CheckerRun::refusedForSafety), one line
-// naming the cause; and the warnings, on any standard error: a record logged but not written
-// back, an unfinished log kept, a log that could not be locked, a status screen that did not
-// fit the terminal. The screen, the log and the files are as the run left them.
+// naming the cause; and the warnings, on any standard error: those a preview gives too
+// (CauseText::warnings: settings that defeat the rules, a user file missing, empty or not a
+// whole number of records), a record logged but not written back, an unfinished log kept, a
+// log that could not be locked, a status screen that did not fit the terminal. The screen, the
+// log and the files are as the run left them.
 // Then, in a console window of its own that would close with the process (started from
 // Explorer), the final screen is kept until a key is pressed or a minute has passed: the one
 // start where a key is awaited without a failure, since the screen would otherwise vanish.

@@ -71,11 +71,22 @@ TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
     bool posixOnly;
   };
   const Departure departures[] = {
-      {"xit status", false}, {"--help", false},           {"byte order mark", false},
-      {"UTF-16", false},     {"issing user file", false}, {"cut short", false},
-      {"no lock", false},    {"RATIOUNF.LOG", false},     {"redirected", false},
-      {"Explorer", false},   {"by root", true},           {"two names", false},
-      {"planted", false},    {"reparse point", false},
+      {"xit status", false},
+      {"--help", false},
+      {"byte order mark", false},
+      {"UTF-16", false},
+      {"issing user file", false},
+      {"cut short", false},
+      {"no lock", false},
+      {"RATIOUNF.LOG", false},
+      {"redirected", false},
+      {"Explorer", false},
+      {"by root", true},
+      {"two names", false},
+      {"planted", false},
+      {"reparse point", false},
+      {"thousands separator", false},
+      {"whole number of records", false},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
@@ -99,6 +110,11 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   };
   const char* const entries[] = {
       "created empty",              // a missing user file (3)
+      "no digit",                   // a number line read as 0 (3)
+      "thousands separator",        // a number line cut at its separator (3)
+      "defeats the rules",          // levels in the wrong order (3)
+      "no record can hold",         // a level a record's field cannot take (3)
+      "whole number of records",    // a user file with a tail (3)
       "cut short",                  // a record cut short under the walk (3)
       "smaller than the screen",    // the terminal or console (3)
       "RATIOUNF.LOG",               // a killed run's log kept (3)

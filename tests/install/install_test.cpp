@@ -3,11 +3,17 @@
 // nightly's systemd template pair in lib/systemd/system/, its service starting the installed
 // program.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/program_version.h"
 #include "support/program_run.h"
@@ -25,13 +31,35 @@ bool executable(const std::string& path) {
          (status.st_mode & S_IXUSR) != 0;
 }
 
+// Every install writes the build folder's lists of what it installed: one install at a time,
+// among the tests that look at them.
+class InstallLock {
+ public:
+  InstallLock()
+      : fd_(::open((std::string(RATIOMON_BUILD_DIR) + "/install-test.lock").c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~InstallLock() { ::close(fd_); }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+ProgramRun::Result install(const std::string& prefix, const std::string& folder) {
+  return ProgramRun{
+      RATIOMON_CMAKE_COMMAND, {"--install", RATIOMON_BUILD_DIR, "--prefix", prefix}, folder}
+      .run();
+}
+
 TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
+  const InstallLock lock;
   TempDir prefix;
-  const auto install = ProgramRun{RATIOMON_CMAKE_COMMAND,
-                                  {"--install", RATIOMON_BUILD_DIR, "--prefix", prefix.path()},
-                                  prefix.path()}
-                           .run();
-  ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
+  const auto installed = install(prefix.path(), prefix.path());
+  ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
 
   for (const char* program : {"bin/ratiomon", "bin/ratiomon-preview", "bin/ratiomon-nightly"}) {
     SCOPED_TRACE(program);
@@ -107,6 +135,80 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
 #endif
   EXPECT_EQ(preview.exitStatus, 0);
   EXPECT_EQ(preview.output, std::string("ratiomon-preview ") + kProgramVersion + "\n");
+}
+
+// The uninstall as the README gives it, its build/ this build's folder.
+std::string documentedUninstall() {
+  const std::string readme = TempDir::read(testing::sourcePath("README.md"));
+  const std::string lead = "\n    xargs ";
+  const std::size_t at = readme.find(lead);
+  EXPECT_NE(at, std::string::npos) << "README.md gives no uninstall";
+  if (at == std::string::npos) {
+    return "false";
+  }
+  std::string command = readme.substr(at + 5, readme.find('\n', at + 1) - at - 5);
+  const std::string build = "build/";
+  for (std::size_t from = command.find(build); from != std::string::npos;
+       from = command.find(build, from)) {
+    command.replace(from, build.size(), std::string(RATIOMON_BUILD_DIR) + "/");
+    from += std::string(RATIOMON_BUILD_DIR).size() + 1;
+  }
+  return command;
+}
+
+// Every folder and file below `root`, by its path from there.
+std::set<std::string> tree(const std::string& root) {
+  std::set<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    paths.insert(std::filesystem::relative(entry.path(), root).string());
+  }
+  return paths;
+}
+
+// The documented uninstall after `cmake --install` removes every file the install put in place
+// and every folder it made, and leaves what stood before: the folders of a prefix in use (as
+// /usr/local has share/man and bin) and the files others put in them. Run over a prefix that
+// did not exist, one whose folders all stood, one whose folders stood in part, and a prefix
+// installed into twice.
+TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
+  const InstallLock lock;
+  const std::string uninstall = documentedUninstall();
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;  // below the prefix, there before the install
+    std::vector<std::string> files;    // of others, there before the install
+    int installs = 1;
+  };
+  const Case cases[] = {
+      {"a prefix that does not exist", {}, {}},
+      {"a prefix whose folders all stand",
+       {"bin", "share/man/man1", "share/doc/ratiomon/examples", "share/doc/ratiomon/demo",
+        "lib/systemd/system"},
+       {"bin/other", "share/man/man1/other.1"}},
+      {"a prefix in use, as /usr/local is", {"bin", "share/man", "lib"}, {"share/man/other"}},
+      {"a prefix installed into twice", {}, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    const std::string prefix = root.file("usr/local");
+    for (const std::string& folder : c.folders) {
+      std::filesystem::create_directories(prefix + "/" + folder);
+    }
+    for (const std::string& file : c.files) {
+      TempDir::write(prefix + "/" + file, "another program's\n");
+    }
+    const std::set<std::string> before = tree(root.path());
+    for (int n = 0; n < c.installs; ++n) {
+      const auto installed = install(prefix, root.path());
+      ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
+    }
+    ASSERT_TRUE(executable(prefix + "/bin/ratiomon"));
+    const auto removed = ProgramRun{"/bin/sh", {"-c", uninstall}, root.path()}.run();
+    EXPECT_EQ(removed.exitStatus, 0) << uninstall << "\n" << removed.errors;
+    EXPECT_EQ(removed.errors, "");
+    EXPECT_EQ(tree(root.path()), before);
+  }
 }
 
 }  // namespace

@@ -362,6 +362,33 @@ TEST(FaultInjectionTest, AShortRecordWriteTearsAtMostThatRecord) {
   EXPECT_GT(torn, 0) << "some prefix must have stopped inside the owned fields";
 }
 
+// A log whose syncs keep failing, as on a file system that loses writes: the trap fires at the
+// first, and the finishing path, gone through again, does not try the log's sync a second time.
+// It goes on to make the records written back durable and to close both files, and no failure
+// report stands in for the failure.
+TEST(FaultInjectionTest, ALogWhoseSyncsKeepFailingIsTriedOnceAndTheUserFileIsSyncedStill) {
+  const auto& calls = cleanRun().calls;
+  const auto sync = std::find_if(
+      calls.begin(), calls.end(),
+      [](const FaultyFileSystem::Call& call) { return call.operation == Operation::syncOutput; });
+  ASSERT_NE(sync, calls.end());
+  Fault fault{static_cast<long>(sync - calls.begin()) + 1, FailureKind::deviceIo, true};
+  fault.only = Operation::syncOutput;
+  const Result result = runWith(fault);
+  EXPECT_TRUE(checkRun(fault, result));
+  EXPECT_EQ(result.failures.size(), 1u) << "the log's sync is tried once";
+  EXPECT_EQ(result.console, "") << "the failure is shown, not a failure report";
+  std::vector<std::string> after;
+  for (auto call = result.calls.begin() + (sync - calls.begin()) + 1; call != result.calls.end();
+       ++call) {
+    after.push_back(std::string(FaultyFileSystem::name(call->operation)) + " " + call->path);
+  }
+  const std::vector<std::string> expected = {"sync " + kUsers, "closeShared " + kUsers,
+                                             "writeOutput RATIOMON.LOG",
+                                             "closeOutput RATIOMON.LOG"};
+  EXPECT_EQ(after, expected);
+}
+
 // Each kind of failure at the calls that matter most: the configuration's open, its first
 // read, the user file's open, length, first read and first write, the log's open and its
 // close, and the user file's close.

@@ -21,6 +21,7 @@
 #include "support/board_builder.h"
 #include "support/board_check.h"
 #include "support/large_board.h"
+#include "support/occurrences.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -65,8 +66,9 @@ std::string completeRun(const std::string& users) {
   TempDir dir;
   setUpBoard(dir, users);
   const auto result = runIn(dir);
-  // A run over an empty user file walks no users, which it warns of.
-  EXPECT_EQ(result.exitStatus, users.empty() ? 3 : 0);
+  // A run over an empty user file walks no users, and one over a tail never judges it: it warns
+  // of either.
+  EXPECT_EQ(result.exitStatus, users.empty() || users.size() % RecordLength != 0 ? 3 : 0);
   return TempDir::read(dir.file("USERS.DAT"));
 }
 
@@ -118,14 +120,6 @@ bool hasDiskFullReport(const std::string& output) {
 template <std::size_t N>
 std::string bytesOf(const char (&literal)[N]) {
   return std::string(literal, N - 1);
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++found;
-  }
-  return found;
 }
 
 // Another program appends records while the walk is under way: the walk goes on to the new
@@ -192,7 +186,7 @@ TEST(FaultTest, AFileCutShortDuringTheWalkEndsItAtTheNewEnd) {
   const std::string after = TempDir::read(dir.file("USERS.DAT"));
   EXPECT_EQ(after, completeRun(board.substr(0, kept)));
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-  EXPECT_EQ(count(log, "     LEECH OLDSEC: 30  NEWSEC: 10 "), 6u) << log;
+  EXPECT_EQ(testing::occurrences(log, "     LEECH OLDSEC: 30  NEWSEC: 10 "), 6u) << log;
   EXPECT_EQ(log.find("USER 7 "), std::string::npos) << log;
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 10 \r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 6 ( 60 %)\r\n"), std::string::npos) << log;
@@ -571,7 +565,7 @@ TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
   ASSERT_TRUE(first.send("xxx"));
   first.waitUntilTaken();
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-  ASSERT_GE(count(log, " OLDSEC:"), 3u) << log;
+  ASSERT_GE(testing::occurrences(log, " OLDSEC:"), 3u) << log;
 
   std::string holder = "RATIOMON.LOG is in use: another ";
   if (!testing::programIsWindows()) {
@@ -624,8 +618,8 @@ TEST(FaultTest, KilledRunsLogsAreKeptByTheNextRuns) {
     run.wait();
     // Killed while it waits for the next key, or on its way there.
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-    ASSERT_GE(count(log, " OLDSEC:"), static_cast<std::size_t>(night)) << log;
-    ASSERT_LE(count(log, " OLDSEC:"), static_cast<std::size_t>(night) + 1) << log;
+    ASSERT_GE(testing::occurrences(log, " OLDSEC:"), static_cast<std::size_t>(night)) << log;
+    ASSERT_LE(testing::occurrences(log, " OLDSEC:"), static_cast<std::size_t>(night) + 1) << log;
     ASSERT_EQ(log.find("TOTAL # OF"), std::string::npos) << log;
     killedLogs.push_back(log);
     if (night == 2) {

@@ -79,10 +79,16 @@ TEST(LargeUserFileTest, TheFirstAndTheLastReachableRecordAreWalkedAndChanged) {
 
     const auto result = ProgramRun{testing::ratiomonBinary(), {}, dir.path(), "/dev/null"}.run();
     EXPECT_EQ(result.exitStatus, 1) << "the walk ended by its trap";
+    // Neither length is a whole number of records, which is warned of as well.
+    const std::int64_t tail = c.length % static_cast<std::int64_t>(RecordLength);
     EXPECT_EQ(result.errors,
               "ratiomon: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is larger than 2 "
               "GiB: a run reaches records up to number 1835457 only, and stops at record "
-              "1835458\n");
+              "1835458\nratiomon: warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) "
+              "is " +
+                  std::to_string(c.length) +
+                  " bytes, not a whole number of 1170-byte records: its last " +
+                  std::to_string(tail) + " bytes are counted but never judged\n");
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
     EXPECT_NE(log.find("FIRST LEECH"), std::string::npos) << log;
     EXPECT_NE(log.find("LAST LEECH"), std::string::npos) << log;

@@ -153,7 +153,19 @@ TEST(RatiomonBinaryTest, RecordsAndATailAreCountedButOnlyWholeRecordsWalked) {
     const std::string board = BoardBuilder::exampleBoard() + std::string(c.tail, '\xEE');
     TempDir::write(dir.file("USERS.DAT"), board);
     const auto result = runIn(dir);
-    EXPECT_EQ(result.exitStatus, 0);
+    // A tail is counted but never judged, which the run warns of, as the preview does.
+    if (c.tail == 0) {
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.errors, "");
+    } else {
+      EXPECT_EQ(result.exitStatus, 3);
+      EXPECT_EQ(result.errors,
+                testing::programText(
+                    "ratiomon: warning: the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) is " +
+                    std::to_string(board.size()) +
+                    " bytes, not a whole number of 1170-byte records: its last " +
+                    std::to_string(c.tail) + " bytes are counted but never judged\n"));
+    }
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
     EXPECT_NE(log.find("TOTAL # OF USERS --------->" + std::string(c.users) + "\r\n"),
               std::string::npos)

@@ -75,13 +75,8 @@ void expectPreviewMatchesRun(const Folder& files, int status, const std::string&
 
   const auto result = preview(previewed);
   const auto run = realRun(ran);
-  // A run fails where the preview said it would; the preview also warns of what a run takes
-  // without a word, so a warned preview may stand for a run that ends with 0 as well as 3.
-  if (status == 3) {
-    EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 3) << run.exitStatus;
-  } else {
-    EXPECT_EQ(run.exitStatus, status);
-  }
+  // A run fails where the preview said it would, and warns where it warned.
+  EXPECT_EQ(run.exitStatus, status);
   EXPECT_EQ(result.exitStatus, status);
   EXPECT_EQ(result.errors, testing::programText(errors));
   ASSERT_TRUE(TempDir::exists(ran.file("RATIOMON.LOG")));
@@ -468,7 +463,7 @@ TEST(RatiomonPreviewBinaryTest, WhatARunWouldRejectFailsThePreviewAndWhatItCreat
          "\xEF\xBB\xBF" + BoardBuilder::config("USERS.DAT", "NOTE", "10", "10", "20", "50")},
         {"USERS.DAT", ""}},
        kName +
-           "warning: RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that "
+           "note: RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that "
            "Notepad writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older "
            "ratiomon may read it as part of the user file's path; save the file with "
            "the encoding \"ANSI\" or \"UTF-8\"\n" +
@@ -538,10 +533,11 @@ TEST(RatiomonPreviewBinaryTest, TheCommandTheUtf16CauseGivesMendsTheFile) {
 }
 
 // Notepad never writes the OEM code page that Windows reads a path in, so there a byte above 127
-// in the path is warned about, with the name as the OEM reading has it (the byte itself, which a
+// in the path is noted, with the name as the OEM reading has it (the byte itself, which a
 // console shows as its OEM glyph: "é" for 0x82); on Linux the bytes are the name, and nothing
-// looks wrong. Either way the log is the run's, over the file the byte names.
-TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsWarnedAboutWhereNamesAreOem) {
+// looks wrong. Either way the log is the run's, over the file the byte names, and the status a
+// run has there: a note is no warning.
+TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsNotedWhereNamesAreOem) {
   const std::string hostName = testing::programIsWindows() ? "CAF\xC3\xA9.DAT" : "CAF\x82.DAT";
   TempDir dir;
   fill(dir, {{"RATIOMON.CFG", BoardBuilder::config("CAF\x82.DAT", "NOTE", "10", "10", "20", "50")},
@@ -549,19 +545,19 @@ TEST(RatiomonPreviewBinaryTest, APathWithAByteAbove127IsWarnedAboutWhereNamesAre
   const auto result = preview(dir);
   EXPECT_NE(result.output.find("TOTAL # OF USERS ---------> 5 "), std::string::npos)
       << result.output;
+  EXPECT_EQ(result.exitStatus, 0);
   if (testing::programIsWindows()) {
-    EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(
         result.errors,
         testing::programText(
-            kName + "warning: line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\", "
+            kName + "note: line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\", "
                     "holds bytes above 127, which Windows reads in the OEM code page, as DOS and "
                     "the board write them: the file it names is \"CAF\x82.DAT\"; Notepad does not "
                     "write that code page, so keep the path in plain ASCII\n"));
   } else {
-    EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.errors, "");
   }
+  EXPECT_EQ(realRun(dir).exitStatus, 0);
 }
 
 // Wine gives a file without write permission the read-only attribute, which Windows refuses

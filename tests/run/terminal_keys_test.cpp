@@ -15,6 +15,7 @@
 
 #include "files/record_layout.h"
 #include "support/board_builder.h"
+#include "support/held_pipe.h"
 #include "support/large_board.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -168,6 +169,39 @@ TEST_F(TerminalKeysTest, TerminationStopsTheWalkWithTheSummaryAndTheModesBack) {
   // A stop asked for is no reason to keep the screen: Ctrl-C ends the wait too. The shell
   // sees the stop: a process ended by SIGTERM, or Windows's status for Ctrl-C.
   expectStoppedInTheWalk(dir, terminal, false, testing::stoppedStatus(SIGTERM));
+}
+
+// A stop in the middle of the preview's log, its output waiting for the reader of a full pipe:
+// Ctrl-C on Windows, SIGINT on Linux. The preview ends at once, as the stop ends a program,
+// after a line on standard error that what it printed is cut short.
+TEST_F(TerminalKeysTest, AStoppedPreviewSaysItsLogIsCutShort) {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"), "USERS.DAT\r\nNOTE\r\n10\r\n10\r\n20\r\n50\r\n");
+  TempDir::write(dir.file("USERS.DAT"), testing::BoardBuilder::leeches(2000));
+  testing::HeldPipe output(dir.file("OUT.FIFO"));
+  TmuxTerminal terminal(
+      "sh -c 'echo $$ > pid; exec " + testing::previewBinary() + "' > OUT.FIFO 2> ERR.TXT",
+      dir.path());
+  ASSERT_TRUE(output.waitUntilFull());
+  if (testing::programIsWindows()) {
+    terminal.sendKeys({"C-c"});
+  } else {
+    const pid_t pid = std::atoi(TempDir::read(dir.file("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+  }
+  EXPECT_EQ(terminal.waitForExit(), testing::stoppedStatus(SIGINT));
+  EXPECT_EQ(TempDir::read(dir.file("ERR.TXT")),
+            testing::programText(
+                "ratiomon-preview: stopped before it was done: the log on standard output is cut "
+                "short, or missing, so it is not the RATIOMON.LOG a run would write, and warnings "
+                "may be missing too\n"));
+  const std::string cut = output.drain();
+  const std::string whole =
+      testing::ProgramRun{testing::previewBinary(), {}, dir.path()}.run().output;
+  EXPECT_GE(cut.size(), static_cast<std::size_t>(testing::HeldPipe::kCapacity));
+  EXPECT_GT(whole.size(), cut.size());
+  EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << "the log cut short";
 }
 
 }  // namespace

@@ -162,11 +162,13 @@ TEST_F(TerminalRunTest, TheConfigurationMessageStandsOnAClearedScreen) {
   EXPECT_EQ(row1.substr(0, 53), "COULD NOT FIND 'RATIOMON.CFG' IN CURRENT DIRECTORY...");
 }
 
+// A leech level no record can hold, below the other two so that no order of the levels is
+// warned of below the screen: the first leech, after the exempt sysop was shown, stops the run.
 TEST_F(TerminalRunTest, AFailureAfterARecordTurnsTheWholeScreenRed) {
   TempDir dir;
   testing::BoardBuilder::copyDemo(dir.path());
   TempDir::write(dir.file("RATIOMON.CFG"),
-                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n40000\r\n20\r\n50\r\n");
+                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n-40000\r\n20\r\n50\r\n");
   TempDir model;
   TempDir::write(model.file("USERS.DAT"), TempDir::read(dir.file("USERS.DAT")));
   TempDir::write(model.file("RATIOMON.CFG"), TempDir::read(dir.file("RATIOMON.CFG")));

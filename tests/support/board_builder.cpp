@@ -54,6 +54,14 @@ std::string BoardBuilder::exampleBoard() {
   return board;
 }
 
+std::string BoardBuilder::leeches(unsigned count) {
+  std::string board;
+  for (unsigned n = 1; n <= count; ++n) {
+    board += bytes(record({"LEECH " + std::to_string(n), 30, 15, 0}, n));
+  }
+  return board;
+}
+
 void BoardBuilder::copyDemo(const std::string& folder) {
   for (const char* name : {"USERS.DAT", "RATIOMON.CFG"}) {
     TempDir::write(folder + "/" + name, TempDir::read(sourcePath("demo/") + name));

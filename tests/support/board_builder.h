@@ -34,6 +34,10 @@ class BoardBuilder {
   // unleech, a leech already demoted, and one with too few downloads.
   static std::string exampleBoard();
 
+  // A user file of `count` leeches ("LEECH 1", "LEECH 2", ...), each one an entry line in the
+  // log of a run under the usual settings (10, 10, 20, 50): a long log from a board of its size.
+  static std::string leeches(unsigned count);
+
   // Copies the shipped demo board (USERS.DAT and RATIOMON.CFG) into a folder.
   static void copyDemo(const std::string& folder);
 

@@ -100,8 +100,9 @@ FaultyFileSystem::Verdict FaultyFileSystem::enter(Operation operation, const std
                                                   std::int64_t offset) {
   calls_.push_back({operation, path, offset});
   const long number = static_cast<long>(calls_.size());
-  const bool due =
-      fault_.at > 0 && (number == fault_.at || (fault_.persistent && number > fault_.at));
+  const bool later =
+      fault_.persistent && number > fault_.at && (!fault_.only || operation == *fault_.only);
+  const bool due = fault_.at > 0 && (number == fault_.at || later);
   if (!due) {
     return Verdict::pass;
   }

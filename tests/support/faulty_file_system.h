@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     // When set, the call at `at` does this instead of failing and then goes on as usual: a
     // test raises the run's stop request here, as a signal arriving at that moment would.
     std::function<void()> instead = nullptr;
+    // When set with `persistent`, only the later calls of this operation fail, as a file whose
+    // syncs keep failing while everything else it is asked does works.
+    std::optional<Operation> only = std::nullopt;
   };
 
   FaultyFileSystem(FileSystem& inner, Fault fault) : ForwardingFileSystem(inner), fault_(fault) {}

@@ -67,7 +67,8 @@ ProgramRun::Result ProgramRun::run() const {
   }
   const bool drained = outputThroughPipe || onTerminal || fileSizeLimit > 0;
   // Created before the fork, so that they exist whatever becomes of the child.
-  const int out = drained ? outputPipe[1] : createCapture(outPath);
+  const int out =
+      drained ? outputPipe[1] : createCapture(outputFile.empty() ? outPath : outputFile);
   const int err = createCapture(errPath);
   const pid_t child = fork();
   if (child < 0) {
@@ -148,7 +149,7 @@ ProgramRun::Result ProgramRun::run() const {
     drain();
     close(outputPipe[0]);
     result.output = piped;
-  } else {
+  } else if (outputFile.empty()) {
     result.output = TempDir::read(outPath);
   }
   result.errors = TempDir::read(errPath);

@@ -32,6 +32,8 @@ struct ProgramRun {
   // With a terminal: standard error on it too, its lines in the captured output, as a sysop at
   // the terminal sees them.
   bool errorsOnTerminal = false;
+  // When set, standard output goes to this file (such as /dev/full) and is not captured.
+  std::string outputFile{};
   // Changes to the environment the program gets: "NAME=VALUE" sets a variable, a bare "NAME"
   // takes it out.
   std::vector<std::string> environment{};

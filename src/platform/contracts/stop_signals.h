@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/contracts/stop_flag.h"
 
@@ -26,5 +27,16 @@ void endByStop(const StopFlag& stop);
 // stopped it in words ("signal 15"; "Ctrl-C or a closed window").
 int stoppedExitStatus(const StopFlag& stop);
 std::string stopCause(const StopFlag& stop);
+
+// For a program without an operator session, whose output a stop cuts short (the preview):
+// from this call on, a stop (SIGTERM, SIGINT or SIGHUP; on Windows Ctrl-C, Ctrl-Break, the
+// console window closed, logoff or shutdown) first writes `note` to standard error, "\n" ending
+// a line as on the system (on Windows CR LF, and on a console in its glyphs, as
+// SystemPlatform::writeError writes), and then ends the process at once, as the stop's default
+// action does (on Windows with STATUS_CONTROL_C_EXIT). A stop held back since holdStopSignals
+// is let through; one the starter set to be ignored stays ignored. Called again with an empty
+// note, once the output is whole, it puts back what was before: a stop then ends the process
+// without a word.
+void noteStopsOnError(std::string_view note);
 
 }  // namespace ratiomon

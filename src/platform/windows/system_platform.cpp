@@ -61,35 +61,6 @@ std::unique_ptr<OutputFile> SystemPlatform::standardOutput() {
   return outputOnHandle(output, parts_->stop);
 }
 
-namespace {
-
-// Text on a standard handle: "\n" as CR LF, and on a console in the OEM code page it is
-// written in, whatever code page the console was switched to (chcp). Whether all of it went.
-bool writeText(HANDLE handle, std::string_view text) {
-  const std::string bytes = withCrLf(text);
-  DWORD mode = 0;
-  if (!missingHandle(handle) && ::GetConsoleMode(handle, &mode) != 0 && !bytes.empty()) {
-    const int length = static_cast<int>(bytes.size());
-    const int wide = ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
-    std::wstring text16(static_cast<std::size_t>(wide), L'\0');
-    if (wide > 0 &&
-        ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, text16.data(), wide) == wide) {
-      DWORD written = 0;
-      for (std::size_t at = 0; at < text16.size(); at += written) {
-        if (::WriteConsoleW(handle, text16.data() + at, static_cast<DWORD>(text16.size() - at),
-                            &written, nullptr) == 0 ||
-            written == 0) {
-          return false;
-        }
-      }
-      return true;
-    }
-  }
-  return writeAll(handle, bytes).complete();
-}
-
-}  // namespace
-
 void SystemPlatform::writeError(std::string_view text) {
   static_cast<void>(writeText(::GetStdHandle(STD_ERROR_HANDLE), text));
 }

@@ -30,6 +30,29 @@ bool missingHandle(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
+bool writeText(HANDLE handle, std::string_view text) {
+  const std::string bytes = withCrLf(text);
+  DWORD mode = 0;
+  if (!missingHandle(handle) && ::GetConsoleMode(handle, &mode) != 0 && !bytes.empty()) {
+    const int length = static_cast<int>(bytes.size());
+    const int wide = ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, nullptr, 0);
+    std::wstring text16(static_cast<std::size_t>(wide), L'\0');
+    if (wide > 0 &&
+        ::MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), length, text16.data(), wide) == wide) {
+      DWORD written = 0;
+      for (std::size_t at = 0; at < text16.size(); at += written) {
+        if (::WriteConsoleW(handle, text16.data() + at, static_cast<DWORD>(text16.size() - at),
+                            &written, nullptr) == 0 ||
+            written == 0) {
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+  return writeAll(handle, bytes).complete();
+}
+
 namespace {
 
 // Each piece at the file's end when `atEnd`, otherwise at the file pointer.

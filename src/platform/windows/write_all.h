@@ -22,7 +22,7 @@ struct WindowsWriteOutcome {
 // handle) is never written: it ends at once with ERROR_INVALID_HANDLE. Never throws. Every
 // byte stream of the Windows layer uses it: the files created for output, the plain display,
 // the failure report (WindowsConsole), standard output and error. Only text converted to
-// UTF-16 for a console (ConsoleOutputFile, SystemPlatform::writeError), the console display's
+// UTF-16 for a console (ConsoleOutputFile, writeText), the console display's
 // cells and the user file's positioned writes of a record go to the system by calls of their
 // own.
 WindowsWriteOutcome writeAll(HANDLE handle, std::string_view bytes);
@@ -37,5 +37,10 @@ std::string withCrLf(std::string_view text);
 
 // True for a handle that GetStdHandle gives when the process has no such standard handle.
 bool missingHandle(HANDLE handle);
+
+// Text of the program's own on a standard handle (standard error's lines, an answer to --help):
+// "\n" as CR LF, and on a console in the OEM code page it is written in, whatever code page the
+// console was switched to (chcp), through WriteConsoleW. Whether all of it went.
+bool writeText(HANDLE handle, std::string_view text);
 
 }  // namespace ratiomon

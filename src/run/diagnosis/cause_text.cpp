@@ -114,33 +114,30 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
   return why(fault) + " while " + stepName(fault.step);
 }
 
-std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis,
+std::vector<std::string> CauseText::warnings(const RunDiagnosis& diagnosis, Teller teller,
                                              const HostConventions& host) {
   using namespace causes;
   std::vector<std::string> warnings;
-  if (host.oemNames && diagnosis.config.taken >= 1) {
-    oemNameWarning(diagnosis.config.lines[0], warnings);
-  }
-  markWarnings(diagnosis, warnings);
   numberLineWarnings(diagnosis, warnings);
   if (diagnosis.settingsLoaded()) {
     orderWarnings(diagnosis.settings, warnings);
     levelWarnings(diagnosis, warnings);
     if (diagnosis.userFileLength) {
-      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::preview, warnings);
+      userFileWarnings(diagnosis, host, *diagnosis.userFileLength, teller, warnings);
     }
   }
   return warnings;
 }
 
-std::vector<std::string> CauseText::runWarnings(const RunDiagnosis& diagnosis,
-                                                const HostConventions& host) {
+std::vector<std::string> CauseText::notes(const RunDiagnosis& diagnosis,
+                                          const HostConventions& host) {
   using namespace causes;
-  std::vector<std::string> warnings;
-  if (diagnosis.userFileLength && (diagnosis.userFileCreated || *diagnosis.userFileLength == 0)) {
-    userFileWarnings(diagnosis, host, *diagnosis.userFileLength, Teller::run, warnings);
+  std::vector<std::string> notes;
+  if (host.oemNames && diagnosis.config.taken >= 1) {
+    oemNameNote(diagnosis.config.lines[0], notes);
   }
-  return warnings;
+  markNote(diagnosis, notes);
+  return notes;
 }
 
 std::string CauseText::smallWindow(int columns, int rows, const HostConventions& host) {

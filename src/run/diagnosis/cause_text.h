@@ -12,12 +12,12 @@ namespace ratiomon {
 
 // The words a sysop reads on standard error, where the screen's two fixed messages say too
 // little: the cause of the failure that fired a run's trap, named by the file or the line it
-// came from, with the system's reason and what to do about it; a preview's warnings about
-// settings and files that a run takes as they are but that look like mistakes; and the note
-// that the status screen did not fit its window. Each is one line, without the line end and
-// without the program's name. Pure: the one place that knows how these are phrased. Each
-// takes the conventions of the system the run was on, so that a sysop reads that system's
-// words: its null device, its window, its rule for the names of files.
+// came from, with the system's reason and what to do about it; the warnings about settings
+// and files that a run takes as they are but that look like mistakes, the same for a run and a
+// preview; a preview's notes; and the note that the status screen did not fit its window. Each is
+// one line, without the line end and without the program's name. Pure: the one place that knows how
+// these are phrased. Each takes the conventions of the system the run was on, so that a sysop reads
+// that system's words: its null device, its window, its rule for the names of files.
 //
 // Text from the files (configuration lines, the user file's path) is shown in double quotes
 // with every byte outside printable ASCII written as \xNN, so none of it can act on a terminal.
@@ -34,20 +34,19 @@ class CauseText {
   static std::string failure(const RunDiagnosis& diagnosis, Teller teller,
                              const HostConventions& host);
 
-  // What looks wrong in what the run read: a UTF-8 byte order mark a run skips, number lines
-  // that hold no digit or a thousands separator, levels in an order that defeats the rules, a level
-  // no record can hold, an empty user file, a missing one that a run would create, or one that is
-  // not a whole number of records; where names are read in the OEM code page, a path with bytes
-  // above 127, which Notepad never writes in it. Each says what the run would do because of it.
-  // Only what was read is judged.
-  static std::vector<std::string> warnings(const RunDiagnosis& diagnosis,
+  // What a run takes as it is but a sysop most likely did not mean, the one list of both
+  // programs, so that a preview warns exactly where a run does, each as `teller` sees it (a run
+  // did, a preview's run would): number lines that hold no digit or a thousands separator,
+  // levels in an order that defeats the rules, a level no record can hold, a user file that was
+  // missing (and is created empty), is empty, or is not a whole number of records. Only what was
+  // read is judged.
+  static std::vector<std::string> warnings(const RunDiagnosis& diagnosis, Teller teller,
                                            const HostConventions& host);
 
-  // What a finished run did that a sysop most likely did not mean, in the run's own words: it
-  // created a missing user file, or found it empty, so it walked no users. Each with the hints
-  // of the preview's warnings.
-  static std::vector<std::string> runWarnings(const RunDiagnosis& diagnosis,
-                                              const HostConventions& host);
+  // What a preview points out that changes no run and so no status: a UTF-8 byte order mark,
+  // which a run skips; where names are read in the OEM code page, a path with bytes above 127,
+  // which Notepad never writes in it, with the name of the file it opens.
+  static std::vector<std::string> notes(const RunDiagnosis& diagnosis, const HostConventions& host);
 
   // The record was logged and counted, but the user file no longer reached to its end when it
   // was to be written back, so it was not.
@@ -61,6 +60,9 @@ class CauseText {
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();
+
+  // A stop ended a preview before it was done, so what it printed is cut short.
+  static std::string stoppedPreview();
 
   // The status screen was shown in a window of this many columns and rows, smaller than it.
   static std::string smallWindow(int columns, int rows, const HostConventions& host);

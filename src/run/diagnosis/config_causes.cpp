@@ -1,7 +1,8 @@
 #include "run/diagnosis/config_causes.h"
 
 #include <cstddef>
-#include <utility>
+#include <string_view>
+#include <tuple>
 
 #include "files/config_line_reader.h"
 #include "files/parse_number.h"
@@ -169,14 +170,14 @@ void numberLineWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>&
 
 // A run skips the mark, so nothing goes wrong; but the file is read alike by every version
 // of ratiomon, and by the board's own tools, only without it.
-void markWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings) {
+void markNote(const RunDiagnosis& diagnosis, std::vector<std::string>& notes) {
   if (diagnosis.config.mark != SettingsTrace::Mark::utf8) {
     return;
   }
-  warnings.push_back(std::string(kConfig) + " starts with " + markWords(SettingsTrace::Mark::utf8) +
-                     ": a run skips it, but an older ratiomon may read it as part of the "
-                     "user file's path; save the file with the encoding \"ANSI\" or "
-                     "\"UTF-8\"");
+  notes.push_back(std::string(kConfig) + " starts with " + markWords(SettingsTrace::Mark::utf8) +
+                  ": a run skips it, but an older ratiomon may read it as part of the "
+                  "user file's path; save the file with the encoding \"ANSI\" or "
+                  "\"UTF-8\"");
 }
 
 void orderWarnings(const LeechSettings& settings, std::vector<std::string>& warnings) {
@@ -202,13 +203,16 @@ void levelWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warn
       diagnosis.fault->kind == FailureKind::overflow) {
     return;
   }
-  const std::pair<int, float> levels[] = {{kLeechLevelLine, diagnosis.settings.leechLevel},
-                                          {kRestoreLevelLine, diagnosis.settings.restoreLevel}};
-  for (const auto& [line, level] : levels) {
+  // Both rules store the leech level (the unleech rule as the expire security); only the
+  // unleech rule stores the restore level.
+  const std::tuple<int, float, std::string_view> levels[] = {
+      {kLeechLevelLine, diagnosis.settings.leechLevel, "the first record a rule changes"},
+      {kRestoreLevelLine, diagnosis.settings.restoreLevel, "the first user a rule restores"}};
+  for (const auto& [line, level, first] : levels) {
     if (!fitsInt16(level)) {
       warnings.push_back(configLine(line) + ", " + number(level) +
-                         ", does not fit a record's 16-bit security fields (-32768 to 32767): "
-                         "the first record a rule changes will stop the run");
+                         ", does not fit a record's 16-bit security fields (-32768 to 32767): " +
+                         std::string(first) + " will stop the run");
     }
   }
 }

@@ -26,8 +26,8 @@ std::string levelCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fault&
 // Number lines that hold no digit or a thousands separator.
 void numberLineWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings);
 
-// A UTF-8 byte order mark at the start of the file, which a run skips.
-void markWarnings(const RunDiagnosis& diagnosis, std::vector<std::string>& warnings);
+// A UTF-8 byte order mark at the start of the file, which a run skips: a note.
+void markNote(const RunDiagnosis& diagnosis, std::vector<std::string>& notes);
 
 // Levels in an order that defeats the rules.
 void orderWarnings(const LeechSettings& settings, std::vector<std::string>& warnings);

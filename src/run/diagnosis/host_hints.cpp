@@ -135,14 +135,16 @@ std::string markWords(SettingsTrace::Mark mark) {
 // Windows reads the path's bytes in the OEM code page, as the board and DOS editors write them;
 // Notepad writes another code page, so a name with a byte above 127 typed there names another
 // file. The name shown second keeps those bytes, which a console shows as the OEM glyphs: the
-// file that a run opens.
-void oemNameWarning(std::string_view path, std::vector<std::string>& warnings) {
+// file that a run opens. A note, not a warning: where DOS tools wrote the path, that is the
+// board's own file; where Notepad wrote it, the file a run opens is missing, which the run and
+// the preview warn of.
+void oemNameNote(std::string_view path, std::vector<std::string>& notes) {
   const bool high = std::any_of(path.begin(), path.end(),
                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (!high) {
     return;
   }
-  warnings.push_back(
+  notes.push_back(
       configLine(1) + ", " + shown(path) +
       ", holds bytes above 127, which Windows reads in the OEM code page, as DOS and the board "
       "write them: the file it names is " +

@@ -26,8 +26,8 @@ std::string crLf(const HostConventions& host);
 // when nothing about the path looks wrong.
 std::string pathHints(const RunDiagnosis& diagnosis, const HostConventions& host);
 
-// Where names are read in the OEM code page: the warning for a path with bytes above 127,
-// which Notepad never writes in that code page. Adds nothing for a path in plain ASCII.
-void oemNameWarning(std::string_view path, std::vector<std::string>& warnings);
+// Where names are read in the OEM code page: the note for a path with bytes above 127, which
+// Notepad never writes in that code page. Adds nothing for a path in plain ASCII.
+void oemNameNote(std::string_view path, std::vector<std::string>& notes);
 
 }  // namespace ratiomon::causes

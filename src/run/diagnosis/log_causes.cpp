@@ -73,6 +73,12 @@ std::string CauseText::keptLog(Teller teller, bool foundKept, bool leftInPlace) 
              : held + "; it was added to the end of " + kept + " before this run replaced it";
 }
 
+std::string CauseText::stoppedPreview() {
+  return "stopped before it was done: the log on standard output is cut short, or missing, so "
+         "it is not the " +
+         std::string(causes::kLog) + " a run would write, and warnings may be missing too";
+}
+
 std::string CauseText::unlockedLog() {
   return std::string(causes::kLog) +
          " could not be locked, since its file system has no locks; a second run started in "

@@ -567,6 +567,8 @@ TEST(CauseTextTest, TextFromTheFilesCannotActOnATerminal) {
                 "with a point or an exponent; leave the suffix out");
 }
 
+// The one list of warnings, as a preview words it, and the notes that change no status. Where
+// the words speak of the configuration alone, a run's list is the same list word for word.
 TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
   auto loaded = [](const std::vector<std::string>& numbers, float minDownloads, float leech,
                    float restore, float exempt) {
@@ -591,10 +593,9 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     diagnosis.userFileLength = 0;
     return diagnosis;
   };
-  const std::string warnedLevel =
-      ", does not fit a record's 16-bit security fields (-32768 to 32767): the first record a "
-      "rule changes will stop the run";
-  const std::string oemWarning =
+  const std::string doesNotFit =
+      ", does not fit a record's 16-bit security fields (-32768 to 32767): ";
+  const std::string oemNote =
       ", holds bytes above 127, which Windows reads in the OEM code page, as DOS and the board "
       "write them: the file it names is ";
   const std::string keepAscii =
@@ -605,7 +606,13 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
     RunDiagnosis diagnosis;
     std::vector<std::string> unix;
     std::optional<std::vector<std::string>> windows = std::nullopt;
+    std::vector<std::string> notes = {};
+    std::optional<std::vector<std::string>> windowsNotes = std::nullopt;
+    // A run tells of what it did (a user file it created, root's files it left) in words of
+    // its own, which the next test has.
+    bool runSaysTheSame = true;
   };
+  using Texts = std::vector<std::string>;
   const Case cases[] = {
       {"nothing wrong", withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 11700), {}},
       {"forms that read as they look",
@@ -659,8 +666,10 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
        loaded({"10", "40000", "-32769", "50000"}, 10, 40000, -32769, 50000),
        {"the restore level (-32769) is at or below the leech level (40000), so a leech who "
         "uploads is never restored",
-        "line 4 of RATIOMON.CFG (the leech level), 40000" + warnedLevel,
-        "line 5 of RATIOMON.CFG (the restore level), -32769" + warnedLevel}},
+        "line 4 of RATIOMON.CFG (the leech level), 40000" + doesNotFit +
+            "the first record a rule changes will stop the run",
+        "line 5 of RATIOMON.CFG (the restore level), -32769" + doesNotFit +
+            "the first user a rule restores will stop the run"}},
       {"a level a record has already failed on, which the cause names",
        [&] {
          RunDiagnosis diagnosis = loaded({"10", "10", "40000", "50000"}, 10, 10, 40000, 50000);
@@ -675,33 +684,41 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "other Unix systems take as part of a file name: write it as this system names the "
         "file, such as /srv/bbs/USERS.DAT"},
        {{"the user file \"C:\\USERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run finds no "
-         "users"}}},
+         "users"}},
+       {},
+       std::nullopt,
+       false},
       {"an empty user file under a name with a byte order mark, which a run created",
        withLength(withLine1("\xEF\xBB\xBFUSERS.DAT"), 0),
        {"the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a run "
         "finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark that "
         "Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with the "
         "encoding \"ANSI\""},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"\\xEF\\xBB\\xBFUSERS.DAT\"" +
-             oemWarning + "\"\xEF\xBB\xBFUSERS.DAT\"" + keepAscii +
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"\\xEF\\xBB\\xBFUSERS.DAT\"" +
+             oemNote + "\"\xEF\xBB\xBFUSERS.DAT\"" + keepAscii +
              " (these bytes form UTF-8, which Notepad writes by default since Windows 10 "
-             "version 1903)",
-         "the user file \"\\xEF\\xBB\\xBFUSERS.DAT\" (line 1 of RATIOMON.CFG) is empty, so a "
-         "run finds no users; it starts with the bytes EF BB BF, the UTF-8 byte order mark "
-         "that Notepad writes for the encoding \"UTF-8 with BOM\": save RATIOMON.CFG again with "
-         "the encoding \"ANSI\""}}},
+             "version 1903)"},
+       false},
+      // A run opens the file the bytes name, the board's own where DOS tools wrote the path:
+      // only a note.
       {"a name in the OEM code page, which only Windows reads as such",
        withLine1("CAF\x82.DAT"),
        {},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\"" + oemWarning +
-         "\"CAF\x82.DAT\"" + keepAscii}}},
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\x82.DAT\"" + oemNote +
+             "\"CAF\x82.DAT\"" + keepAscii}},
       {"a name Notepad saved in UTF-8",
        withLine1("CAF\xC3\xA9.DAT"),
        {},
-       {{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\xC3\\xA9.DAT\"" + oemWarning +
-         "\"CAF\xC3\xA9.DAT\"" + keepAscii +
-         " (these bytes form UTF-8, which Notepad writes by default since Windows 10 version "
-         "1903)"}}},
+       std::nullopt,
+       {},
+       Texts{"line 1 of RATIOMON.CFG (the user file's path), \"CAF\\xC3\\xA9.DAT\"" + oemNote +
+             "\"CAF\xC3\xA9.DAT\"" + keepAscii +
+             " (these bytes form UTF-8, which Notepad writes by default since Windows 10 version "
+             "1903)"}},
       {"a user file with a tail",
        withLength(loaded({"10", "10", "20", "50"}, 10, 10, 20, 50), 3 * 1170 + 500),
        {kUserFile +
@@ -719,6 +736,7 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "below the exempt level who never uploaded is a leech",
         "line 4 of RATIOMON.CFG (the leech level), \"ten\", holds no number: it reads as 0, so "
         "a leech is put down to security 0"}},
+      // A run skips the mark and reads the file as written: only a note.
       {"a UTF-8 byte order mark, which a run skipped",
        [&] {
          RunDiagnosis diagnosis =
@@ -726,13 +744,19 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
          diagnosis.config.mark = SettingsTrace::Mark::utf8;
          return diagnosis;
        }(),
+       {},
+       std::nullopt,
        {"RATIOMON.CFG starts with the bytes EF BB BF, the UTF-8 byte order mark that Notepad "
         "writes for the encoding \"UTF-8 with BOM\": a run skips it, but an older ratiomon "
         "may read it as part of the user file's path; save the file with the encoding "
         "\"ANSI\" or \"UTF-8\""}},
       {"a missing user file, which a run would create",
        created(withLine1("USERS.DAT")),
-       {kUserFile + " does not exist; a run would create it empty and find no users"}},
+       {kUserFile + " does not exist; a run would create it empty and find no users"},
+       std::nullopt,
+       {},
+       std::nullopt,
+       false},
       {"a missing user file under a DOS path",
        created(withLine1("D:\\BBS\\USERS.DAT")),
        {"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
@@ -740,7 +764,10 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
         "letter or backslashes, which Linux and other Unix systems take as part of a file name: "
         "write it as this system names the file, such as /srv/bbs/USERS.DAT"},
        {{"the user file \"D:\\BBS\\USERS.DAT\" (line 1 of RATIOMON.CFG) does not exist; a run "
-         "would create it empty and find no users"}}},
+         "would create it empty and find no users"}},
+       {},
+       std::nullopt,
+       false},
       {"an empty user file beside one in lower case",
        [&] {
          RunDiagnosis diagnosis = withLength(withLine1("USERS.DAT"), 0);
@@ -749,19 +776,30 @@ TEST(CauseTextTest, WhatParsesButLooksWrongIsWarnedAboutWithItsEffect) {
        }(),
        {kUserFile + " is empty, so a run finds no users; its folder holds \"users.dat\", a name "
                     "that differs only in case, which this system takes as another file: write "
-                    "the name in line 1 as it stands in the folder"}},
+                    "the name in line 1 as it stands in the folder"},
+       std::nullopt,
+       {},
+       std::nullopt,
+       false},
   };
   for (const HostConventions& host : {kUnix, kWindows}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
-      EXPECT_EQ(CauseText::warnings(c.diagnosis, host),
-                host.dosPaths && c.windows ? *c.windows : c.unix);
+      const Texts& warnings = host.dosPaths && c.windows ? *c.windows : c.unix;
+      EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::preview, host), warnings);
+      EXPECT_EQ(CauseText::notes(c.diagnosis, host),
+                host.dosPaths && c.windowsNotes ? *c.windowsNotes : c.notes);
+      if (c.runSaysTheSame) {
+        EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::run, host), warnings)
+            << "a run warns of the same, in the same words";
+      }
     }
   }
 }
 
-// What a finished run tells of a night that looked good on its screen: it walked no users. Each
-// case is checked on the systems where it can arise; Windows takes no quotes in a name.
+// What a finished run tells of a night that looked good on its screen, in its own words where
+// they differ from a preview's: it walked no users; and a tail, in the preview's words. Each case
+// is checked on the systems where it can arise; Windows takes no quotes in a name.
 TEST(CauseTextTest, ARunThatWalkedNoUsersSaysSoInItsOwnWords) {
   auto counted = [](const std::string& path, std::int64_t length, bool created) {
     RunDiagnosis diagnosis;
@@ -783,8 +821,14 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersSaysSoInItsOwnWords) {
   };
   const Case cases[] = {
       {"a good night", counted("USERS.DAT", 11700, false), Texts{}, Texts{}},
-      // The preview tells of a tail; a run that walked users has nothing to add.
-      {"a user file with a tail", counted("USERS.DAT", 11700 + 500, false), Texts{}, Texts{}},
+      // As the preview tells of it.
+      {"a user file with a tail", counted("USERS.DAT", 11700 + 500, false),
+       Texts{kUserFile +
+             " is 12200 bytes, not a whole number of 1170-byte records: its last 500 bytes are "
+             "counted but never judged"},
+       Texts{kUserFile +
+             " is 12200 bytes, not a whole number of 1170-byte records: its last 500 bytes are "
+             "counted but never judged"}},
       {"a run that failed before it counted the users",
        [&] {
          RunDiagnosis diagnosis = counted("USERS.DAT", 0, true);
@@ -837,7 +881,7 @@ TEST(CauseTextTest, ARunThatWalkedNoUsersSaysSoInItsOwnWords) {
         continue;
       }
       SCOPED_TRACE(std::string(c.what) + (host.dosPaths ? ", on Windows" : ", on Unix"));
-      EXPECT_EQ(CauseText::runWarnings(c.diagnosis, host), *texts);
+      EXPECT_EQ(CauseText::warnings(c.diagnosis, Teller::run, host), *texts);
     }
   }
 }
