@@ -10,6 +10,13 @@
 # functions keep the ones set here.
 cmake_policy(VERSION 3.25)
 
+# A prefix given as a relative path (`cmake --install build --prefix stage`) names a folder below
+# the one the install runs in, and the manifest then names some files by relative paths too;
+# the install's current source folder is that folder, so ABSOLUTE resolves both as the install
+# did. Everything below compares absolute paths, and the record names them so, for an
+# uninstall run from any folder.
+get_filename_component(RATIOMON_ABSOLUTE_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+
 # The folders of RATIOMON_INSTALL_FOLDERS that do not exist yet, and those above them up to
 # one that does: the install makes them. A folder that the record of an earlier install into
 # the same place names, and that is still there, counts as made as well, so that installing
@@ -24,7 +31,7 @@ function(ratiomon_find_folders_to_make)
     if(IS_ABSOLUTE "${folder}")
       set(path "$ENV{DESTDIR}${folder}")
     else()
-      set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${folder}")
+      set(path "$ENV{DESTDIR}${RATIOMON_ABSOLUTE_PREFIX}/${folder}")
     endif()
     while(NOT IS_DIRECTORY "${path}" OR path IN_LIST recorded)
       list(APPEND made "${path}")
@@ -49,11 +56,11 @@ function(ratiomon_record_made_folders)
     if(IS_ABSOLUTE "${folder}")
       list(APPEND known "${folder}")
     else()
-      list(APPEND known "${CMAKE_INSTALL_PREFIX}/${folder}")
+      list(APPEND known "${RATIOMON_ABSOLUTE_PREFIX}/${folder}")
     endif()
   endforeach()
   foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    set(path "${file}")
+    get_filename_component(path "${file}" ABSOLUTE)
     if(NOT "$ENV{DESTDIR}" STREQUAL "" AND path MATCHES "^$ENV{DESTDIR}")
       string(LENGTH "$ENV{DESTDIR}" length)
       string(SUBSTRING "${path}" ${length} -1 path)

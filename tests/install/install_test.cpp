@@ -168,8 +168,9 @@ std::set<std::string> tree(const std::string& root) {
 // The documented uninstall after `cmake --install` removes every file the install put in place
 // and every folder it made, and leaves what stood before: the folders of a prefix in use (as
 // /usr/local has share/man and bin) and the files others put in them. Run over a prefix that
-// did not exist, one whose folders all stood, one whose folders stood in part, and a prefix
-// installed into twice.
+// did not exist, one whose folders all stood, one whose folders stood in part, a prefix
+// installed into twice, and one given relative to the folder the install runs in (the
+// uninstall then run from another folder).
 TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
   const InstallLock lock;
   const std::string uninstall = documentedUninstall();
@@ -178,6 +179,7 @@ TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
     std::vector<std::string> folders;  // below the prefix, there before the install
     std::vector<std::string> files;    // of others, there before the install
     int installs = 1;
+    bool relative = false;  // the prefix given as "usr/local", from the folder above it
   };
   const Case cases[] = {
       {"a prefix that does not exist", {}, {}},
@@ -187,6 +189,7 @@ TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
        {"bin/other", "share/man/man1/other.1"}},
       {"a prefix in use, as /usr/local is", {"bin", "share/man", "lib"}, {"share/man/other"}},
       {"a prefix installed into twice", {}, {}, 2},
+      {"a prefix given as a relative path", {"bin"}, {"bin/other"}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,11 +203,19 @@ TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
     }
     const std::set<std::string> before = tree(root.path());
     for (int n = 0; n < c.installs; ++n) {
-      const auto installed = install(prefix, root.path());
+      const auto installed = install(c.relative ? "usr/local" : prefix, root.path());
       ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
     }
     ASSERT_TRUE(executable(prefix + "/bin/ratiomon"));
-    const auto removed = ProgramRun{"/bin/sh", {"-c", uninstall}, root.path()}.run();
+    // systemd takes only an absolute ExecStart=, whatever prefix the install was given.
+    const std::string service =
+        TempDir::read(prefix + "/lib/systemd/system/ratiomon-nightly@.service");
+    EXPECT_NE(service.find("\nExecStart=" + prefix + "/bin/ratiomon-nightly %f\n"),
+              std::string::npos)
+        << service;
+    TempDir elsewhere;
+    const auto removed =
+        ProgramRun{"/bin/sh", {"-c", uninstall}, c.relative ? elsewhere.path() : root.path()}.run();
     EXPECT_EQ(removed.exitStatus, 0) << uninstall << "\n" << removed.errors;
     EXPECT_EQ(removed.errors, "");
     EXPECT_EQ(tree(root.path()), before);

@@ -196,13 +196,16 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
 }
 
 // fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized value
-// it came as. A program built with 64-bit offsets calls fcntl64.
+// it came as. A program built with 64-bit offsets calls fcntl64, one with 64-bit times too
+// __fcntl_time64.
 int fcntlWithFaults(const char* name, int fd, int command, va_list arguments) {
   using Fcntl = int (*)(int, int, ...);
   const auto real = next<Fcntl>(name);
   void* argument = va_arg(arguments, void*);
   const long error = setting("RATIOMON_FAULTS_LOCK_ERRNO", 0);
-  if (error != 0 && command == F_SETLK) {
+  // A program built with 64-bit offsets asks for F_SETLK64, which is F_SETLK only on 64-bit
+  // hosts; this file is built without them.
+  if (error != 0 && (command == F_SETLK || command == F_SETLK64)) {
     errno = static_cast<int>(error);
     return -1;
   }
@@ -221,6 +224,15 @@ int fcntl64(int fd, int command, ...) {
   va_list arguments;
   va_start(arguments, command);
   const int result = fcntlWithFaults("fcntl64", fd, command, arguments);
+  va_end(arguments);
+  return result;
+}
+
+// A 32-bit program built with 64-bit times as well (_TIME_BITS=64) calls this one.
+int __fcntl_time64(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const int result = fcntlWithFaults("__fcntl_time64", fd, command, arguments);
   va_end(arguments);
   return result;
 }

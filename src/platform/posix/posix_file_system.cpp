@@ -844,7 +844,9 @@ class Walk {
     if (fd >= 0) {
       ::close(fd_);
       fd_ = fd;
-      path_ = "/";
+      // Assigned from a std::string: g++ 12 at -O2 warns of an overlapping copy (-Wrestrict)
+      // in the assignment from "/" once inlined here, which copies nothing that overlaps.
+      path_ = std::string(1, '/');
     }
   }
 
