@@ -7,7 +7,8 @@ list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
 list(JOIN RATIOMON_STATIC_EMULATOR " " RATIOMON_STATIC_EMULATOR_LINE)
 # A release build's whole runs are those of its static programs, the ones its tarball ships,
 # which the emulator starts without the target's loader.
-foreach(program ratiomon ratiomon-preview ratiomon-nightly make_board screen_picture)
+foreach(program ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo make_board
+        screen_picture)
   set(built ${program})
   set(emulator_line "${RATIOMON_EMULATOR_LINE}")
   if(RATIOMON_RELEASE AND program MATCHES "^ratiomon")
@@ -26,7 +27,7 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
   TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest ExitStatusTest
-  NightlyTest DistinctNamesTest)
+  NightlyTest DistinctNamesTest UndoBinaryTest)
 # Runs by root, and names planted by another user, which only root can arrange.
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_CROSS_USER_ID
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -57,7 +58,8 @@ else()
     HostileStartTest.AStopBeforeTheHandlersAreInEndsTheRunWithNothingWritten
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
-    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "Windows' read-only attribute; the Windows build's whole runs run it"
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)

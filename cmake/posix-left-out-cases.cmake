@@ -14,6 +14,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
     "preloads faults into the built program, or starts it: not from under qemu-user"
     PosixFileSystemTest.ShortReadsAndWritesStillMoveWholeRecords
+    PosixFileSystemTest.TheFolderIsSyncedAfterEachFileARunCreates
     PosixFileSystemTest.ARecordWriteThatTakesNothingIsADiskFull
     PosixFileSystemTest.ASyncThatFailsAfterTheWritesFailsTheRun
     PosixFileSystemTest.ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll

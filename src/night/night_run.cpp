@@ -542,23 +542,19 @@ int nightlyOnSystem(int argc, const char* const argv[]) {
       "logs/ under the date of the log's header, and adds a line to logs/NIGHTS.TXT for\n"
       "every night, a refused or a failed one too. Another run in the folder refuses it.",
       host,
-      {"BOARD-FOLDER", "--keep-copy", "also keep a whole copy of the user file in logs/BEFORE.DAT",
-       "  0    the walk went to the end of the user file, and the night is filed\n"
-       "  3    the same, with a warning in the night's output\n"
-       "  1    the run failed, another run held the folder, or the night could not\n"
-       "       be filed; the night's output follows on standard error\n"});
+      {.operand = "BOARD-FOLDER",
+       .option = "--keep-copy",
+       .optionWhat = "also keep a whole copy of the user file in logs/BEFORE.DAT",
+       .statuses = "  0    the walk went to the end of the user file, and the night is filed\n"
+                   "  3    the same, with a warning in the night's output\n"
+                   "  1    the run failed, another run held the folder, or the night could not\n"
+                   "       be filed; the night's output follows on standard error\n"});
   CommandLine::Given given;
-  switch (commandLine.read(argc, argv, &given)) {
-    case CommandLine::Request::run:
-      break;
-    case CommandLine::Request::help:
-      return system.writeOutput(commandLine.helpText()) ? ExitStatus::kGood : ExitStatus::kFailed;
-    case CommandLine::Request::version:
-      return system.writeOutput(commandLine.versionText()) ? ExitStatus::kGood
-                                                           : ExitStatus::kFailed;
-    case CommandLine::Request::refused:
-      system.writeError(commandLine.usageLine());
-      return ExitStatus::kUsage;
+  if (const std::optional<int> answered = commandLine.answer(
+          commandLine.read(argc, argv, &given),
+          [&system](std::string_view text) { return system.writeOutput(text); },
+          [&system](std::string_view text) { system.writeError(text); })) {
+    return *answered;
   }
   int status = ExitStatus::kFailed;
   bool stopped = false;

@@ -64,6 +64,11 @@ std::unique_ptr<LogFile> DistinctFiles::openLog(const std::string& path) {
   return admitted(inner_.openLog(path), path, false, true);
 }
 
+std::unique_ptr<OutputFile> DistinctFiles::createOutput(const std::string& path) {
+  static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
+  return inner_.createOutput(path);
+}
+
 std::unique_ptr<OutputFile> DistinctFiles::openAppend(const std::string& path) {
   static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
   return inner_.openAppend(path);
@@ -87,6 +92,10 @@ std::unique_ptr<SharedFile> DistinctFiles::openShared(const std::string& path) {
 
 std::unique_ptr<SharedFile> DistinctFiles::openReadOnly(const std::string& path) {
   return admitted(inner_.openReadOnly(path), path, true, true);
+}
+
+std::unique_ptr<SharedFile> DistinctFiles::openFixedReadOnly(const std::string& path) {
+  return admitted(inner_.openFixedReadOnly(path), path, false, false);
 }
 
 }  // namespace ratiomon

@@ -44,6 +44,10 @@ class DistinctFiles final : public ForwardingFileSystem {
   void removed(const std::string& name);
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
+  // Its output tells no identity either, and what stands at the name is emptied: it is taken
+  // before it is opened, so that a journal or a log that is another name of the user file is
+  // refused before it is emptied.
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   // Its output tells no identity, so the file is taken by what stands at the name right before
   // it is opened; a new one, by what stands there right after it is created.
@@ -52,6 +56,7 @@ class DistinctFiles final : public ForwardingFileSystem {
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
 
  private:
   struct Opened {

@@ -25,6 +25,7 @@
 #include "support/built_programs.h"
 #include "support/io_faults.h"
 #include "support/mounted_image.h"
+#include "support/paused_program.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/stopped_night.h"
@@ -480,67 +481,21 @@ TEST(NightlyTest, TheCommandLineTakesTheFolderAndTheOptionOnly) {
 namespace ratiomon {
 namespace {
 
-// A night of the built Linux program held right before its k-th fdatasync (tests/preload), with
-// the lock in its hands, until the test lets it go on. Every wait is for an event: the pause's
-// note, or the end of the program.
+// A night of the built Linux program held right before its k-th fdatasync, with the lock in
+// its hands, until the test lets it go on; PATH its stand-ins.
 class PausedNight {
  public:
-  PausedNight(const TempDir& board, int k, const StandIns& standIns) {
-    const std::string note = gate_.file("note");
-    const std::string go = gate_.file("go");
-    if (::mkfifo(note.c_str(), 0600) != 0 || ::mkfifo(go.c_str(), 0600) != 0) {
-      ADD_FAILURE() << "mkfifo";
-      return;
-    }
-    // Both ends of both held here, so that neither the program's opens nor these wait.
-    note_ = ::open(note.c_str(), O_RDWR | O_CLOEXEC);
-    go_ = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
-    testing::IoFaults::Plan plan;
-    plan.pauseCall = "fdatasync";
-    plan.pauseAt = k;
-    plan.pauseNote = note;
-    plan.pauseGo = go;
-    const std::optional<testing::IoFaults> faults(plan);
-    const char* path = std::getenv("PATH");
-    const std::string saved = path == nullptr ? "" : path;
-    ::setenv("PATH", standIns.path().substr(5).c_str(), 1);
-    program_.emplace(testing::nightlyBinary(),
-                     std::vector<std::string>{board.path(), "--keep-copy"}, home_.path());
-    ::setenv("PATH", saved.c_str(), 1);
-  }
-  ~PausedNight() {
-    for (const int fd : {note_, go_}) {
-      if (fd >= 0) {
-        ::close(fd);
-      }
-    }
-  }
-  PausedNight(const PausedNight&) = delete;
-  PausedNight& operator=(const PausedNight&) = delete;
-
-  // True once it pauses; false when it ended without coming to that call.
-  bool paused() {
-    for (;;) {
-      pollfd note{note_, POLLIN, 0};
-      if (::poll(&note, 1, 1) == 1) {
-        char byte;
-        return ::read(note_, &byte, 1) == 1;
-      }
-      if (!program_->running()) {
-        return false;
-      }
-    }
-  }
-  void kill(int signal) { program_->kill(signal); }
-  void go() { static_cast<void>(::write(go_, "g", 1)); }
-  ProgramRun::Result wait() { return program_->wait(); }
+  PausedNight(const TempDir& board, int k, const StandIns& standIns)
+      : program_(testing::nightlyBinary(), {board.path(), "--keep-copy"}, home_.path(), k,
+                 standIns.path().substr(5)) {}
+  bool paused() { return program_.paused(); }
+  void kill(int signal) { program_.kill(signal); }
+  void go() { program_.go(); }
+  ProgramRun::Result wait() { return program_.wait(); }
 
  private:
-  TempDir gate_;
   TempDir home_;
-  int note_ = -1;
-  int go_ = -1;
-  std::optional<PipedProgram> program_;
+  testing::PausedProgram program_;
 };
 
 // The board of the paused nights: a killed run's log to keep, so that a night goes through

@@ -67,6 +67,18 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
          hardLink(dir.file("RATIOMON.LOG"), dir.file("RATIOUNF.LOG"));
        },
        1, "\"RATIOMON.LOG\" and \"RATIOUNF.LOG\" are one file"},
+      // The journal is emptied when a run begins it: as the user file, it would be lost.
+      {"RATIOMON.JNL a hard link to USERS.DAT",
+       [](const TempDir& dir) { hardLink(dir.file("USERS.DAT"), dir.file("RATIOMON.JNL")); }, 1,
+       "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) and \"RATIOMON.JNL\" are one file"},
+      {"line 1 naming RATIOMON.JNL, the board's file under that name",
+       [&](const TempDir& dir) {
+         config(dir, "RATIOMON.JNL");
+         std::filesystem::copy_file(dir.file("USERS.DAT"), dir.file("RATIOMON.JNL"));
+       },
+       1,
+       "the user file \"RATIOMON.JNL\" (line 1 of RATIOMON.CFG) and \"RATIOMON.JNL\" are one "
+       "file"},
       {"line 1 naming RATIOMON.LOG", [&](const TempDir& dir) { config(dir, "RATIOMON.LOG"); }, 1,
        "the user file \"RATIOMON.LOG\" (line 1 of RATIOMON.CFG) and \"RATIOMON.LOG\" are one "
        "file"},
@@ -88,6 +100,8 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
       c.arrange(dir);
       const std::string users = TempDir::read(dir.file("USERS.DAT"));
       const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+      const bool journal = TempDir::exists(dir.file("RATIOMON.JNL"));
+      const std::string journalBytes = journal ? TempDir::read(dir.file("RATIOMON.JNL")) : "";
       // As the board's user, who made the links; wine keeps its prefix in the tests' own user's
       // home, so the Windows programs run as that user.
       if (!windows) {
@@ -108,6 +122,9 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
           << result.errors;
       EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), users);
       EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), log);
+      if (journal) {
+        EXPECT_EQ(TempDir::read(dir.file("RATIOMON.JNL")), journalBytes);
+      }
     }
   }
 }

@@ -68,7 +68,8 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
   };
   const std::string created = "did not exist, so this run created it empty and found no users";
   const std::string utf16Cause = "ratiomon: RATIOMON.CFG is UTF-16 text, which a run cannot read";
-  const std::vector<std::string> demoFiles = {"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT"};
+  const std::vector<std::string> demoFiles = {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG",
+                                              "USERS.DAT"};
   const Mistake mistakes[] = {
       {"a DOS path on Unix",
        Hosts::unixOnly,
@@ -79,7 +80,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
             created,
         "it is written as a DOS path"},
        kNoUsers,
-       {"C:\\BBS\\USERS.DAT", "RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT"}},
+       {"C:\\BBS\\USERS.DAT", "RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USERS.DAT"}},
       {"a name that differs in case",
        Hosts::unixOnly,
        demoWith(config("users.dat")),
@@ -88,7 +89,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
        {"ratiomon: warning: the user file \"users.dat\" (line 1 of RATIOMON.CFG) " + created,
         "its folder holds \"USERS.DAT\", a name that differs only in case"},
        kNoUsers,
-       {"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT", "users.dat"}},
+       {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USERS.DAT", "users.dat"}},
       {"a mistyped name",
        Hosts::both,
        demoWith(config("USER.DAT")),
@@ -96,7 +97,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
        3,
        {"ratiomon: warning: the user file \"USER.DAT\" (line 1 of RATIOMON.CFG) " + created + "\n"},
        kNoUsers,
-       {"RATIOMON.CFG", "RATIOMON.LOG", "USER.DAT", "USERS.DAT"}},
+       {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USER.DAT", "USERS.DAT"}},
       {"an empty user file",
        Hosts::both,
        [](const TempDir& dir) {

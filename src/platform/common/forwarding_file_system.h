@@ -39,6 +39,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return inner_.openReadOnly(path);
   }
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override {
+    return inner_.openFixedReadOnly(path);
+  }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
   bool exists(const std::string& path) const override { return inner_.exists(path); }

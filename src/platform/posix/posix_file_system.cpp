@@ -325,12 +325,43 @@ void checkLinkTarget(int fd) {
   }
 }
 
+// Makes the names in a folder durable: a file an open created there is there after a power
+// cut, with whatever was synced into it, where without this the file itself may be gone. A
+// folder that has no sync (some network shares, EINVAL) is let be, as a file is.
+void syncFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    fail(errno, false);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    closeDescriptor(fd);
+    throw Failure(failureFromErrno(error, false),
+                  std::string(std::strerror(error)) + ": a new file's name cannot be made durable");
+  }
+  closeDescriptor(fd);
+}
+
 // Opens a fixed name (see FileSystem), made blocking; a link that may be followed is opened
 // without creating what it leads to. Returns -1 with errno set when the open itself is
-// refused; a link that may not be followed raises its failure.
+// refused; a link that may not be followed raises its failure. A file the open creates has its
+// name made durable before it is handed out (syncFolder).
 int tryOpenName(const FixedName& name, int flags, const StopFlag& stop) {
+  struct stat before {};
+  const bool creating =
+      (flags & O_CREAT) != 0 &&
+      ::fstatat(name.folder.get(), name.leaf.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT;
   const int fd = tryOpenAt(name.folder.get(), name.leaf, flags | O_NOFOLLOW, stop);
   if (fd >= 0) {
+    if (creating) {
+      try {
+        syncFolder(name.folder.get());
+      } catch (const Failure&) {
+        closeDescriptor(fd);
+        throw;
+      }
+    }
     return blocking(fd);
   }
   if (errno != ELOOP) {
@@ -393,11 +424,12 @@ bool statFixed(const FixedName& name, struct stat& status) {
 // The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
 // folder) is refused when it is opened, like a file that cannot be opened at all, rather than
 // at the first record, after the log has been replaced.
-int openByPosition(int start, const std::string& path, int flags, const StopFlag& stop) {
+int openByPosition(int start, const std::string& path, int flags, const StopFlag& stop,
+                   bool fixed = false) {
   if (path.empty()) {
     failOpen(ENOENT);
   }
-  const int fd = tryOpenName(nameIn(start, path, false), flags, stop);
+  const int fd = tryOpenName(nameIn(start, path, fixed), flags, stop);
   if (fd < 0) {
     failOpen(errno);
   }
@@ -855,20 +887,6 @@ class Walk {
   std::string path_ = "/";
 };
 
-// A new name is made durable by a sync of the folder that holds it, so that a power cut after
-// the file was written and closed finds it under that name. The folder is opened to be synced
-// anew: the descriptor it was reached by is only for looking names up in.
-void syncFolder(int folder) {
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    fail(errno, false);
-  }
-  const Descriptor closed(fd);
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    fail(errno, false);
-  }
-}
-
 // The raw file of openAppend: each send is one append that stands whole or not at all. One that
 // the file system cuts short (a full disk) is cut off again, unless the file grew behind it
 // meanwhile: what another process added (a second night's line) is never cut.
@@ -981,6 +999,10 @@ std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path)
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<PosixSharedFile>(openByPosition(start_, path, O_RDONLY, stop_));
+}
+
+std::unique_ptr<SharedFile> PosixFileSystem::openFixedReadOnly(const std::string& path) {
+  return std::make_unique<PosixSharedFile>(openByPosition(start_, path, O_RDONLY, stop_, true));
 }
 
 // The link rule first, as the open applies it; then the access, and for a FIFO whether a
@@ -1146,18 +1168,16 @@ void PosixFileSystem::makeFolder(const std::string& path) {
   failOpen(error == EEXIST ? ENOTDIR : error);
 }
 
+// O_EXCL: a name that is there, a link included, is never opened.
 std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) {
-  const FixedName name = fixedName(start_, path);
-  const int fd = tryOpenAt(name.folder.get(), name.leaf, O_WRONLY | O_CREAT | O_EXCL, stop_);
+  const int fd = tryOpenFixed(start_, path, O_WRONLY | O_CREAT | O_EXCL, stop_);
   if (fd < 0 && errno == EEXIST) {
     return nullptr;
   }
   if (fd < 0) {
     failOpen(errno);
   }
-  auto file = std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop_));
-  syncFolder(name.folder.get());
-  return file;
+  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(fd, stop_));
 }
 
 // The rename is made durable by a sync of the folder that holds the new name, so that a power

@@ -38,6 +38,7 @@ class PosixFileSystem final : public FileSystem, public FolderChanges {
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
   bool exists(const std::string& path) const override;

@@ -265,8 +265,11 @@ HANDLE openOrFail(const std::string& path, DWORD access, DWORD disposition) {
 // as CON, a device such as NUL or COM1, a pipe) cannot be, and is refused when it is opened,
 // like a file that cannot be opened at all, rather than at the first record, after the log
 // has been replaced.
-HANDLE openByPosition(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE handle = openOrFail(path, access, disposition);
+// The user file's path, or with `fixed` one of the program's own names.
+HANDLE openByPosition(const std::string& path, DWORD access, DWORD disposition,
+                      bool fixed = false) {
+  const HANDLE handle =
+      fixed ? openFixed(path, access, disposition) : openOrFail(path, access, disposition);
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     throw Failure(FailureKind::deviceIo,
@@ -719,6 +722,11 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openShared(const std::string& pat
 
 std::unique_ptr<SharedFile> WindowsFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<WindowsSharedFile>(openByPosition(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+std::unique_ptr<SharedFile> WindowsFileSystem::openFixedReadOnly(const std::string& path) {
+  return std::make_unique<WindowsSharedFile>(
+      openByPosition(path, GENERIC_READ, OPEN_EXISTING, true));
 }
 
 bool WindowsFileSystem::exists(const std::string& path) const {

@@ -45,6 +45,7 @@ class WindowsFileSystem final : public FileSystem, public FolderChanges {
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
   // Judged by the file's attributes, or its folder's when it is missing, without opening
   // anything: a folder or a read-only file is refused, and so is a missing folder. Access that
   // only the file's security settings deny is found by the run's own open.

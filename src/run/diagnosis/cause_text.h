@@ -7,6 +7,7 @@
 
 #include "platform/contracts/host_conventions.h"
 #include "run/diagnosis/run_diagnosis.h"
+#include "run/mend_report.h"
 
 namespace ratiomon {
 
@@ -57,6 +58,11 @@ class CauseText {
   // already (`foundKept`), so it was not added again. `leftInPlace`: the run could not replace
   // it afterwards, and it stands as it was.
   static std::string keptLog(Teller teller, bool foundKept, bool leftInPlace);
+
+  // What the mend of an unfinished journal found and did (a preview: would do): first a line
+  // that tells it whole, the one that warns; then a line for each record mended or left alone
+  // as a conflict. One line, for a journal that could not be read at all.
+  static std::vector<std::string> mend(const MendReport& report, Teller teller);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -559,6 +561,44 @@ BoardRun runOverExampleBoard(const testing::IoFaults::Plan* faults) {
   return run;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Each file a run creates (a missing user file, the log, the journal) has its name made durable
+// with a sync of the folder before anything is synced into it; a run that creates nothing syncs
+// no folder.
+TEST(PosixFileSystemTest, TheFolderIsSyncedAfterEachFileARunCreates) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  for (const int created : {3, 0}) {
+    SCOPED_TRACE(std::to_string(created) + " files to create");
+    TempDir traces;
+    testing::IoFaults::Plan traced;
+    traced.syncTrace = traces.file("syncs");
+    std::optional<testing::IoFaults> preloaded(traced);
+    const testing::ProgramRun program{testing::builtRatiomon(), {}, dir.path()};
+    ASSERT_EQ(program.run().exitStatus, 3) << "the warning of an empty user file";
+    preloaded.reset();
+    const std::vector<std::string> lines = linesOf(TempDir::read(traces.file("syncs")));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "fsync " + folder), created);
+    if (created > 0) {
+      EXPECT_EQ(lines.front(), "fsync " + folder) << "before any file's own sync";
+    }
+  }
+}
+
 // A file system that moves 100 bytes a call: every record is still read and written whole.
 TEST(PosixFileSystemTest, ShortReadsAndWritesStillMoveWholeRecords) {
   if (!testing::IoFaults::available()) {
@@ -633,16 +673,19 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   traced.syncTrace = traces.file("syncs");
   const BoardRun run = runOverExampleBoard(&traced);
   EXPECT_EQ(run.result.exitStatus, 0);
-  // The entry lines are durable before the records they name, the summary after both.
+  // The journal emptied, then its entries, and the log emptied, before the first record is
+  // written back; the entry lines before the records they name are durable, the journal's end
+  // mark after the records, the summary after all.
   std::vector<std::string> syncs;
   const std::string trace = TempDir::read(traces.file("syncs"));
-  for (std::size_t at = 0; at < trace.size();) {
-    const std::size_t end = trace.find('\n', at);
-    const std::string path = trace.substr(at, end - at);
-    syncs.push_back(path.substr(path.find_last_of('/') + 1));
-    at = end + 1;
+  for (const std::string& line : linesOf(trace)) {
+    if (!line.starts_with("fsync ")) {
+      syncs.push_back(line.substr(line.find_last_of('/') + 1));
+    }
   }
-  const std::vector<std::string> order = {"RATIOMON.LOG", "USERS.DAT", "RATIOMON.LOG"};
+  const std::vector<std::string> order = {"RATIOMON.JNL", "RATIOMON.JNL", "RATIOMON.LOG",
+                                          "RATIOMON.LOG", "USERS.DAT",    "RATIOMON.JNL",
+                                          "RATIOMON.LOG"};
   EXPECT_EQ(syncs, order) << trace;
 
   struct Case {
