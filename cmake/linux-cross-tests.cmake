@@ -7,7 +7,8 @@ list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " RATIOMON_EMULATOR_LINE)
 list(JOIN RATIOMON_STATIC_EMULATOR " " RATIOMON_STATIC_EMULATOR_LINE)
 # A release build's whole runs are those of its static programs, the ones its tarball ships,
 # which the emulator starts without the target's loader.
-foreach(program ratiomon ratiomon-preview ratiomon-nightly make_board screen_picture)
+foreach(program ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo make_board
+        screen_picture)
   set(built ${program})
   set(emulator_line "${RATIOMON_EMULATOR_LINE}")
   if(RATIOMON_RELEASE AND program MATCHES "^ratiomon")
@@ -26,12 +27,12 @@ set(RATIOMON_PICTURE_TOOL ${CMAKE_BINARY_DIR}/under-emulator/screen_picture)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
   TerminalKeysTest SysopMistakesTest HostileStartTest FirstNightTest ExitStatusTest
-  NightlyTest DistinctNamesTest)
+  NightlyTest DistinctNamesTest UndoBinaryTest)
 # Runs by root, and names planted by another user, which only root can arrange.
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_CROSS_USER_ID
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(RATIOMON_CROSS_USER_ID STREQUAL "0")
-  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest)
+  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest NightlyRootTest)
 endif()
 # User files past 2 and 4 GiB on the 32-bit hosts, whose file offsets are not 64-bit by
 # themselves: armhf and armel under the emulator, i686 on a real kernel.
@@ -58,6 +59,7 @@ else()
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
     NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain
     DistinctNamesTest.OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath)
   if(RATIOMON_NO_FAT_VOLUME)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "${RATIOMON_NO_FAT_VOLUME}"
@@ -71,7 +73,9 @@ else()
   if(NOT "RootRunTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
       "runs the programs as root, and gives files to other users, which needs root"
-      "RootRunTest.*" "PlantedNamesTest.*")
+      "RootRunTest.*" "PlantedNamesTest.*" "NightlyRootTest.*")
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "needs root to mount a loop device"
+      NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
   endif()
   if(NOT "LargeUserFileTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT

@@ -14,6 +14,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
     "preloads faults into the built program, or starts it: not from under qemu-user"
     PosixFileSystemTest.ShortReadsAndWritesStillMoveWholeRecords
+    PosixFileSystemTest.TheFolderIsSyncedAfterEachFileARunCreates
     PosixFileSystemTest.ARecordWriteThatTakesNothingIsADiskFull
     PosixFileSystemTest.ASyncThatFailsAfterTheWritesFailsTheRun
     PosixFileSystemTest.ALogTheFileSystemCannotLockIsWarnedOfAndWrittenAll
@@ -35,10 +36,11 @@ endif()
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT RATIOMON_USER_ID STREQUAL "0")
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "needs root to mount a loop device"
-    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
+    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun
+    NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
     "runs the programs as root, and gives files to other users, which needs root"
-    RootRunTest.* PlantedNamesTest.*)
+    RootRunTest.* PlantedNamesTest.* NightlyRootTest.*)
 endif()
 # A FAT volume, mounted from an image through a loop device for the case aliases of a board on
 # one: root, mkfs.vfat (dosfstools), loop devices and a kernel that mounts vfat, built in or as

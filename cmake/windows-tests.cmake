@@ -22,6 +22,7 @@ endif()
 # below, as the Linux build's cases.
 set(RATIOMON_WHOLE_RUN_TESTS
   tests/night/nightly_test.cpp
+  tests/undo/undo_binary_test.cpp
   tests/run/cross_run_test.cpp
   tests/run/distinct_names_test.cpp
   tests/run/exit_status_test.cpp
@@ -49,7 +50,8 @@ set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/held_pipe.cpp
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
-  tests/support/loop_volume.cpp
+  tests/support/mounted_image.cpp
+  tests/support/paused_program.cpp
   tests/support/piped_program.cpp
   tests/support/program_run.cpp
   tests/support/pseudo_terminal.cpp
@@ -78,7 +80,8 @@ target_compile_definitions(ratiomon_test_support PUBLIC
   RATIOMON_SOURCE_DIR="${RATIOMON_WINDOWS_ROOT}${CMAKE_SOURCE_DIR}"
   RATIOMON_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon>"
   RATIOMON_PREVIEW_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-preview>"
-  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>")
+  RATIOMON_NIGHTLY_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-nightly>"
+  RATIOMON_UNDO_BINARY="${RATIOMON_WINDOWS_ROOT}$<TARGET_FILE:ratiomon-undo>")
 
 # The wine prefix, made once, after the 32-bit wine is installed: a prefix made before it
 # cannot start a 32-bit program. Every test that starts a program under wine needs it, the
@@ -142,7 +145,7 @@ set_tests_properties(full_disk_unmount PROPERTIES FIXTURES_CLEANUP full_disk)
 # The diagnosis is tested with the rest of the run.
 set(RATIOMON_TEST_FOLDERS_platform platform/codecs platform/common)
 set(RATIOMON_TEST_FOLDERS_run run run/diagnosis)
-foreach(folder files night platform platform/windows report rules run runtime support)
+foreach(folder files night platform platform/windows report rules run runtime support undo)
   set(sources)
   if(DEFINED RATIOMON_TEST_FOLDERS_${folder})
     set(subfolders ${RATIOMON_TEST_FOLDERS_${folder}})
@@ -160,7 +163,7 @@ foreach(folder files night platform platform/windows report rules run runtime su
   string(REPLACE "/" "_" name ${folder})
   add_executable(ratiomon_${name}_tests ${sources})
   target_link_libraries(ratiomon_${name}_tests PRIVATE ratiomon_test_support)
-  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly)
+  add_dependencies(ratiomon_${name}_tests ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo)
   ratiomon_windows_gtest(windows_${name} ratiomon_${name}_tests)
 endforeach()
 set_tests_properties(windows_platform_windows PROPERTIES FIXTURES_REQUIRED "wine_prefix;full_disk"
@@ -204,11 +207,22 @@ set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "REC
 # over a good night and a failed one.
 set(RATIOMON_NIGHTLY_LEFT_OUT)
 ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*")
+  "the recipes of the Debian package, and this build is for Windows" "NightlyRecipes.*"
+  "MendRecipes.*")
 if(NOT CMAKE_CROSSCOMPILING)
   ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
-    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*")
+    "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*"
+    "StartBatchLine.*")
 else()
+  # The mend at boot as README.txt's line in the board's start batch file runs it.
+  ratiomon_windows_test(windows_start_batch_line
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/start-batch-line
+            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE_DIR:ratiomon-undo>
+            ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/start-batch-line
+            env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
+            WINEDEBUG=-all ${RATIOMON_WINE})
+  set_tests_properties(windows_start_batch_line PROPERTIES TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "the start batch line passed")
   ratiomon_windows_test(windows_nightly_task
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/task-scheduler-line
             ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE:ratiomon-nightly>
@@ -230,7 +244,7 @@ set(RATIOMON_LINUX_BUILD "" CACHE PATH
 set(RATIOMON_LINUX_TESTS ${RATIOMON_LINUX_BUILD}/ratiomon_tests)
 set(RATIOMON_WHOLE_RUN_SUITES
   CrossRunTest RatiomonBinaryTest RatiomonPreviewBinaryTest FaultTest TerminalRunTest
-  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest DistinctNamesTest)
+  TerminalKeysTest FirstNightTest ExitStatusTest NightlyTest DistinctNamesTest UndoBinaryTest)
 if(NOT CMAKE_CROSSCOMPILING OR NOT RATIOMON_LINUX_BUILD)
   ratiomon_leave_out_tests(
     "whole runs, which a cross build given the Linux build (RATIOMON_LINUX_BUILD) runs under wine"
@@ -251,7 +265,7 @@ else()
     CONTENT "#!/bin/sh\n# Holds the wine session of the tests' prefix open until standard input ends.\nexec env -u DISPLAY WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} cmd.exe /c \"set /p hold=\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                      WORLD_EXECUTE)
-  foreach(program ratiomon ratiomon-preview ratiomon-nightly)
+  foreach(program ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/under-wine/${program}
       CONTENT "#!/bin/sh\n# ${program}.exe under wine, for the Linux build's whole-run tests.\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX} WINEDEBUG=-all ${RATIOMON_WINE} $<TARGET_FILE:${program}> \"$@\"\n"
       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
@@ -268,7 +282,15 @@ else()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "the pause at each sync is preloaded into the Linux build's own programs only"
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
-    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal)
+    NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "nights by root and links planted by another user: Windows has no root, and wine takes a Linux symbolic link for the file it leads to"
+    "NightlyRootTest.*")
+  if(NOT RATIOMON_USER_ID STREQUAL "0")
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "needs root to mount a loop device"
+      NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
+  endif()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "a FAT volume mounted by Linux, for the Linux programs: under wine a name in another case is wine's own"
     "DistinctNamesTest.OnAFatVolume*")

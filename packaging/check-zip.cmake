@@ -25,7 +25,8 @@ set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
 set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.exe
-             ratiomon-nightly.txt ratiomon-preview.exe ratiomon-preview.txt ratiomon.exe
+             ratiomon-nightly.txt ratiomon-preview.exe ratiomon-preview.txt ratiomon-undo.exe
+             ratiomon-undo.txt ratiomon.exe
              ratiomon.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds ${entries}, not ${expected}")
@@ -42,7 +43,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-foreach(program ratiomon.exe ratiomon-preview.exe ratiomon-nightly.exe)
+foreach(program ratiomon.exe ratiomon-preview.exe ratiomon-nightly.exe ratiomon-undo.exe)
   # The PE header: "PE\0\0" at the offset stored at 0x3C, then the machine (0x014C, i386) and,
   # 20 bytes on, the optional header's magic (0x010B, PE32) and later the subsystem (3, console).
   file(READ ${top}/${program} header LIMIT 1024 HEX)
@@ -64,6 +65,7 @@ foreach(program ratiomon.exe ratiomon-preview.exe ratiomon-nightly.exe)
 endforeach()
 
 foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt ratiomon-nightly.txt
+             ratiomon-undo.txt
              demo/RATIOMON.CFG)
   file(READ ${top}/${text} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " pairs "${bytes}")

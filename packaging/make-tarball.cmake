@@ -23,12 +23,14 @@ file(COPY_FILE ${source}/packaging/README.release ${folder}/README)
 # program where the README has it copied, /usr/local/bin.
 file(COPY ${source}/packaging/examples/crontab ${source}/packaging/systemd/ratiomon-nightly@.timer
      DESTINATION ${folder}/examples)
-file(READ ${source}/packaging/systemd/ratiomon-nightly@.service.in unit)
-string(REPLACE "@BINDIR@" "/usr/local/bin" unit "${unit}")
-file(WRITE ${folder}/examples/ratiomon-nightly@.service "${unit}")
+foreach(service ratiomon-nightly@.service ratiomon-mend@.service)
+  file(READ ${source}/packaging/systemd/${service}.in unit)
+  string(REPLACE "@BINDIR@" "/usr/local/bin" unit "${unit}")
+  file(WRITE ${folder}/examples/${service} "${unit}")
+endforeach()
 file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
 file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 ${source}/doc/ratiomon-nightly.1
-     DESTINATION ${folder})
+     ${source}/doc/ratiomon-undo.1 DESTINATION ${folder})
 file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)
 
 # Files in a fixed order with a fixed time stamp, so that the same sources make the same

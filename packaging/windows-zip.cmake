@@ -7,7 +7,8 @@ find_program(RATIOMON_GROFF groff REQUIRED)
 set(RATIOMON_ZIP_TEXTS ${CMAKE_BINARY_DIR}/zip-texts)
 set(RATIOMON_ZIP_FILES)
 foreach(pair packaging/README.txt:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
-             doc/ratiomon-preview.1:ratiomon-preview.txt doc/ratiomon-nightly.1:ratiomon-nightly.txt)
+             doc/ratiomon-preview.1:ratiomon-preview.txt doc/ratiomon-nightly.1:ratiomon-nightly.txt
+             doc/ratiomon-undo.1:ratiomon-undo.txt)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -25,7 +26,7 @@ foreach(pair packaging/README.txt:README.txt LICENSE:LICENSE.txt doc/ratiomon.1:
 endforeach()
 add_custom_target(zip_texts ALL DEPENDS ${RATIOMON_ZIP_FILES})
 
-install(TARGETS ratiomon ratiomon-preview ratiomon-nightly RUNTIME DESTINATION .)
+install(TARGETS ratiomon ratiomon-preview ratiomon-nightly ratiomon-undo RUNTIME DESTINATION .)
 install(FILES ${RATIOMON_ZIP_FILES} DESTINATION .)
 # The demo board's configuration already has the CR LF line ends it must have.
 install(FILES demo/RATIOMON.CFG demo/USERS.DAT DESTINATION demo)

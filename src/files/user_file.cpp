@@ -25,6 +25,13 @@ void UserFile::close() {
   file_.reset();
 }
 
+void UserFile::sync() {
+  if (written_) {
+    file_->sync();
+    written_ = false;
+  }
+}
+
 void UserFile::abandon() {
   file_.reset();
   written_ = false;

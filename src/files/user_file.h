@@ -32,11 +32,17 @@ class UserFile {
   // nothing when the file is not open.
   void close();
 
+  // Makes the records written back so far durable, the file kept open.
+  void sync();
+
   // Closes the file as it stands, without making anything durable and without failing: for
   // the path where a failure has already been reported.
   void abandon();
 
   bool isOpen() const { return file_ != nullptr; }
+
+  // Which file the open reached, as the system tells it; nothing when the file is not open.
+  FileIdentity identity() { return file_ ? file_->identity() : FileIdentity{}; }
 
   std::int64_t length();
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "report/date_text.h"
 #include "report/log_ending.h"
 #include "report/number_text.h"
 
@@ -158,12 +158,8 @@ void RunLog::begin() {
   file_ = found_->empty();
   found_.reset();
   summaryGiven_ = false;
-  const CalendarDate date = clock_.today();
-  char dateText[16];
-  std::snprintf(dateText, sizeof dateText, "%02d-%02d-%04d", date.month % 100, date.day % 100,
-                date.year % 10000);
   std::string header = "RATIOMON.LOG - KEST LEECH CHECKER LOG FILE - RUN DATE: ";
-  header += dateText;
+  header += dateText(clock_.today());
   header += kLineEnd;
   header += kRule;
   header += kLineEnd;
@@ -205,9 +201,12 @@ void RunLog::writeSummary(const RunTotals& totals) {
 }
 
 void RunLog::sync() {
-  if (file_) {
-    file_->sync();
+  if (!file_ || syncFailed_) {
+    return;
   }
+  syncFailed_ = true;
+  file_->sync();
+  syncFailed_ = false;
 }
 
 void RunLog::close() {

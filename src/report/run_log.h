@@ -75,9 +75,11 @@ class RunLog {
   // already there instead of writing another.
   void writeSummary(const RunTotals& totals);
 
-  // Sends what is buffered and makes every line given so far durable, the log kept open: at
-  // the end of a walk, before the user file is made durable, so that a power cut after that
-  // cannot leave a change on the disk whose entry line is not.
+  // Sends what is buffered and makes every line given so far durable, the log kept open: before
+  // the first record is written back, so that the header is on the disk before any change is,
+  // and at the end of a walk, before the user file is made durable, so that a power cut after
+  // that cannot leave a change on the disk whose entry line is not. Once a sync has failed it
+  // is not tried again: the failure is the run's, and the finishing path goes on without it.
   void sync();
 
   // Flushes and closes the log. When that fails the log stays open, so the caller may try
@@ -97,6 +99,7 @@ class RunLog {
   std::unique_ptr<LogFile> found_;  // the log as opened, until it begins
   std::unique_ptr<OutputFile> file_;
   bool summaryGiven_ = false;
+  bool syncFailed_ = false;
 };
 
 }  // namespace ratiomon

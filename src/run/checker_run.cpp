@@ -9,12 +9,34 @@
 
 namespace ratiomon {
 
-CheckerRun::CheckerRun(RunPlatform& platform)
+CheckerRun::CheckerRun(RunPlatform& platform) : CheckerRun(platform, nullptr) {}
+
+CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles& files)
+    : CheckerRun(platform, &files) {}
+
+CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles* files)
     : platform_(platform),
-      files_(platform.files),
+      ownFiles_(files == nullptr ? std::make_unique<DistinctFiles>(platform.files) : nullptr),
+      files_(files == nullptr ? *ownFiles_ : *files),
       users_(files_),
       log_(files_, platform.clock),
+      journal_(files_, JournalFile::kRunFileName),
+      ahead_(users_, journal_, log_, settings_, step_),
+      mend_(files_, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
+
+std::optional<UntrustedPlace> CheckerRun::untrustedConfig(const FileSystem& files,
+                                                          const FileIdentity& config) {
+  if (!files.runsAsRoot() ||
+      (config.otherOwner.empty() &&
+       (!config.othersMayWrite || config.kind == FileIdentity::Kind::device))) {
+    return std::nullopt;
+  }
+  return UntrustedPlace{kConfigFileName, config.otherOwner.empty() ? "root" : config.otherOwner,
+                        config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
+                                                  : UntrustedPlace::Why::ownedByOther,
+                        false};
+}
 
 int CheckerRun::run() {
   try {
@@ -47,18 +69,10 @@ bool CheckerRun::start() {
   armed_ = Trap::run;
 
   // What RATIOMON.CFG says decides which file root writes, so nobody but root may have
-  // written it (what others write to a device such as /dev/zero does not reach a reader).
+  // written it.
   step_ = RunStep::checkConfig;
   if (files_.runsAsRoot()) {
-    const FileIdentity config = config_->identity();
-    if (!config.otherOwner.empty() ||
-        (config.othersMayWrite && config.kind != FileIdentity::Kind::device)) {
-      refuseUntrusted(UntrustedPlace{kConfigFileName,
-                                     config.otherOwner.empty() ? "root" : config.otherOwner,
-                                     config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
-                                                               : UntrustedPlace::Why::ownedByOther,
-                                     false});
-    }
+    refuseUntrusted(untrustedConfig(files_, config_->identity()));
   }
 
   step_ = RunStep::loadSettings;
@@ -84,6 +98,14 @@ bool CheckerRun::start() {
   logUnlocked_ = !log_.lock();
   step_ = RunStep::keepLog;
   logKept_ = log_.keep();
+  // A journal left unfinished is mended before anything of tonight's is written: its own and
+  // an undo's, which is otherwise finished by running the undo again. The run's is replaced
+  // right after, once kept.
+  for (const char* journal : {JournalFile::kRunFileName, JournalFile::kUndoFileName}) {
+    if (auto report = mend_.mend(journal, journal == std::string(JournalFile::kRunFileName))) {
+      mends_.push_back(std::move(*report));
+    }
+  }
   step_ = RunStep::openLog;
   log_.begin();
   step_ = RunStep::drawTemplate;
@@ -97,8 +119,23 @@ bool CheckerRun::start() {
   totals_.leechCount = 0;
   totals_.newLeechCount = 0;
   totals_.unleechCount = 0;
+  step_ = RunStep::openJournal;
+  journal_.begin(journalHeader());
   // Once the log is open a stop is taken as Escape is: the summary is written.
   return !platform_.stop.requested();
+}
+
+JournalHeader CheckerRun::journalHeader() {
+  JournalHeader header;
+  header.kind = JournalHeader::Kind::run;
+  header.written = platform_.clock.today();
+  header.settings = settings_;
+  header.userFileLength = users_.countedLength().value_or(0);
+  const FileIdentity identity = users_.identity();
+  header.fileVolume = identity.volume;
+  header.fileIndexHigh = identity.indexHigh;
+  header.fileIndexLow = identity.indexLow;
+  return header;
 }
 
 void CheckerRun::refuseUntrusted(std::optional<UntrustedPlace> place) {
@@ -120,8 +157,7 @@ void CheckerRun::walk() {
   for (;;) {
     step_ = RunStep::readRecord;
     const std::int32_t n = toInt32(recordNumber_);
-    users_.readRecord(n);
-    if (users_.endOfFile()) {
+    if (!ahead_.take(n)) {
       return;
     }
     UserRecord& record = users_.record();
@@ -133,12 +169,16 @@ void CheckerRun::walk() {
       step_ = RunStep::writeBack;
       record.storeInt16(RecordField::security, values_.security);
       record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
-      if (!users_.writeRecord(n)) {
+      writingBack_ = true;
+      if (users_.writeRecord(n)) {
+        ahead_.carriedOut();
+      } else {
         // The board cut its file short under this record since it was read. It is shown as
         // judged, its entry and counts stand as for any failed write-back, and the walk ends
         // as at the end of the file.
         unwrittenRecord_ = n;
       }
+      writingBack_ = false;
     }
 
     // A record whose frame nobody will see may be only noted; the screen catches up when it
@@ -175,6 +215,16 @@ void CheckerRun::finish() {
   }
   step_ = RunStep::closeUserFile;
   users_.close();
+  // The changes are durable now, and the journal may say so.
+  if (journal_.isOpen() && !journalEndTried_) {
+    journalEndTried_ = true;
+    if (writingBack_) {
+      journal_.abandon();
+    } else {
+      step_ = RunStep::endJournal;
+      journal_.finish(ahead_.carriedOutCount());
+    }
+  }
   step_ = RunStep::closeConfig;
   config_.reset();
   if (log_.isOpen()) {
@@ -237,6 +287,10 @@ RunDiagnosis CheckerRun::diagnosis() const {
   diagnosis.userFileLength = users_.countedLength();
   diagnosis.untrusted = untrusted_;
   diagnosis.clash = files_.clash();
+  if (fault_ && (fault_->step == RunStep::mendJournal || fault_->step == RunStep::keepJournal)) {
+    diagnosis.mendingJournal = mend_.journal();
+    diagnosis.journalUserFile = mend_.journalUserFile();
+  }
   return diagnosis;
 }
 
@@ -261,6 +315,7 @@ void CheckerRun::failureReport(const Failure& failure) {
   // Closed as they stand: nothing more is attempted on files that have already failed.
   users_.abandon();
   config_.reset();
+  journal_.abandon();
   log_.abandon();
 
   if (platform_.console.interactive()) {

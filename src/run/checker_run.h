@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "files/journal_file.h"
 #include "files/leech_settings.h"
 #include "files/record_values.h"
 #include "files/user_file.h"
@@ -13,17 +15,22 @@
 #include "rules/run_totals.h"
 #include "run/diagnosis/run_diagnosis.h"
 #include "run/distinct_files.h"
+#include "run/journal_mend.h"
 #include "run/key_poll.h"
+#include "run/mend_report.h"
 #include "run/run_platform.h"
+#include "run/walk_ahead.h"
 #include "runtime/failure.h"
 #include "runtime/run_step.h"
 
 namespace ratiomon {
 
 // One run, from process start to exit: reads the settings, opens the user file and the log
-// (locked against a second run in the folder, a killed run's log kept first), lays the status
-// screen, walks the records until a short read, Escape or a stop request, and
-// always leaves through the one finishing path that closes the files and writes the summary.
+// (locked against a second run in the folder, a killed run's log kept first) and begins the
+// journal, lays the status screen, walks the records until a short read, Escape or a stop
+// request, every change named in the journal, durably, before it is made (WalkAhead), and
+// always leaves through the one finishing path that closes the files, ends the journal once the
+// changes are durable, and writes the summary.
 // Every file is opened through one DistinctFiles, so that no file is taken under two names. A
 // run by root first makes sure that no other user could have planted a name it takes: the
 // start folder and the folders above it before RATIOMON.CFG is opened, RATIOMON.CFG itself
@@ -39,6 +46,17 @@ class CheckerRun {
   static constexpr const char* kConfigFileName = "RATIOMON.CFG";
 
   explicit CheckerRun(RunPlatform& platform);
+
+  // A run whose files are opened through `files` instead of a DistinctFiles of its own (and
+  // platform.files is not used): that of a program that opens files of its own beside the run's,
+  // as the nightly does, so that the run's files and the program's are held apart as one set.
+  CheckerRun(RunPlatform& platform, DistinctFiles& files);
+
+  // The place a run by root refuses when it has opened RATIOMON.CFG as `config`: the file itself,
+  // when another user owns it or users other than root may write it (what others write to a
+  // device such as /dev/zero does not reach a reader). Nothing for a run that is not root's.
+  static std::optional<UntrustedPlace> untrustedConfig(const FileSystem& files,
+                                                       const FileIdentity& config);
 
   // Does the whole run. Returns ExitStatus::kFailed when a trap fired (the failure report
   // included), otherwise ExitStatus::kGood: a walk to the end of the file, Escape, or a stop.
@@ -62,6 +80,10 @@ class CheckerRun {
   // failed after it was kept.
   bool logLeftAfterKeep() const;
 
+  // After run(): what the mends of unfinished journals found (the run's own RATIOMON.JNL and
+  // an undo's RATIOUND.JNL), each before the walk, in that order; empty when neither needed one.
+  const std::vector<MendReport>& mends() const { return mends_; }
+
   // After run(): whether the log is a regular file that could not be locked because its file
   // system has no locks, so that a second run in the folder was not kept out.
   bool logUnlocked() const { return logUnlocked_; }
@@ -81,7 +103,11 @@ class CheckerRun {
  private:
   enum class Trap { configOpen, run };
 
+  // Over `files`, or a DistinctFiles of its own over platform.files when it is null.
+  CheckerRun(RunPlatform& platform, DistinctFiles* files);
+
   bool start();
+  JournalHeader journalHeader();
   // Raises the refusal of a run by root at `place`, if there is one.
   void refuseUntrusted(std::optional<UntrustedPlace> place);
   // Whether a stop came while the log was not yet open; asked before the finishing path only.
@@ -93,10 +119,15 @@ class CheckerRun {
   void failureReport(const Failure& failure);
 
   RunPlatform& platform_;
-  DistinctFiles files_;
+  std::unique_ptr<DistinctFiles> ownFiles_;  // when none was handed in
+  DistinctFiles& files_;
   StatusScreen status_;
   UserFile users_;
   RunLog log_;
+  JournalFile journal_;
+  WalkAhead ahead_;
+  JournalMend mend_;
+  std::vector<MendReport> mends_;
   KeyPoll keys_;
   std::unique_ptr<InputFile> config_;
   LeechSettings settings_;
@@ -109,6 +140,10 @@ class CheckerRun {
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
   bool logSyncTried_ = false;
+  bool journalEndTried_ = false;
+  // A write-back under way when a failure came: the record may be torn, and the journal is
+  // left without its end mark, so that the next run mends it.
+  bool writingBack_ = false;
   RunLog::Kept logKept_ = RunLog::Kept::no;
   bool logUnlocked_ = false;
   std::optional<std::int32_t> unwrittenRecord_;

@@ -1,8 +1,13 @@
 #include "run/command_line.h"
 
+#include "runtime/exit_status.h"
 #include "runtime/program_version.h"
 
 namespace ratiomon {
+
+CommandLine::CommandLine(std::string_view program, std::string_view what,
+                         const HostConventions& host)
+    : CommandLine(program, what, host, Takes{}) {}
 
 CommandLine::CommandLine(std::string_view program, std::string_view what,
                          const HostConventions& host, const Takes& takes)
@@ -10,6 +15,9 @@ CommandLine::CommandLine(std::string_view program, std::string_view what,
 
 CommandLine::Request CommandLine::read(int argc, const char* const argv[], Given* given) const {
   if (argc <= 1) {
+    if (!takes_.operand.empty() && takes_.operandOptional) {
+      return readOperand(argc, argv, given);
+    }
     return takes_.operand.empty() ? Request::run : Request::refused;
   }
   for (int at = 1; at < argc; ++at) {
@@ -28,9 +36,9 @@ CommandLine::Request CommandLine::read(int argc, const char* const argv[], Given
   return takes_.operand.empty() ? Request::refused : readOperand(argc, argv, given);
 }
 
-// The operand once and the option at most once, in either order. Anything else that starts
-// with a dash is an option it does not know: a folder of such a name is given as .\-name or
-// ./-name.
+// The operand once (or not at all, where it may be left out) and each option at most once, in
+// any order. Anything else that starts with a dash is an option it does not know: a file or
+// folder of such a name is given as .\-name or ./-name.
 CommandLine::Request CommandLine::readOperand(int argc, const char* const argv[],
                                               Given* given) const {
   Given found;
@@ -39,6 +47,9 @@ CommandLine::Request CommandLine::readOperand(int argc, const char* const argv[]
     const std::string_view argument = argv[at];
     if (!takes_.option.empty() && argument == takes_.option && !found.option) {
       found.option = true;
+    } else if (!takes_.otherOption.empty() && argument == takes_.otherOption &&
+               !found.otherOption) {
+      found.otherOption = true;
     } else if (!argument.empty() && argument[0] != '-' && !operandFound) {
       found.operand = argument;
       operandFound = true;
@@ -46,13 +57,30 @@ CommandLine::Request CommandLine::readOperand(int argc, const char* const argv[]
       return Request::refused;
     }
   }
-  if (!operandFound) {
+  if (!operandFound && !takes_.operandOptional) {
     return Request::refused;
   }
   if (given != nullptr) {
     *given = found;
   }
   return Request::run;
+}
+
+std::optional<int> CommandLine::answer(
+    Request request, const std::function<bool(std::string_view)>& writeOutput,
+    const std::function<void(std::string_view)>& writeError) const {
+  switch (request) {
+    case Request::run:
+      return std::nullopt;
+    case Request::help:
+      return writeOutput(helpText()) ? ExitStatus::kGood : ExitStatus::kFailed;
+    case Request::version:
+      return writeOutput(versionText()) ? ExitStatus::kGood : ExitStatus::kFailed;
+    case Request::refused:
+      writeError(usageLine());
+      return ExitStatus::kUsage;
+  }
+  return ExitStatus::kUsage;
 }
 
 std::string CommandLine::usageLine() const {
@@ -62,17 +90,32 @@ std::string CommandLine::usageLine() const {
     line += " (no arguments; run it in the folder that holds RATIOMON.CFG; ";
   } else {
     line += " ";
-    if (!takes_.option.empty()) {
-      line += "[";
-      line += takes_.option;
-      line += "] ";
-    }
-    line += takes_.operand;
+    line += takesText();
     line += " (";
   }
   line += program_;
   line += " --help tells more)\n";
   return line;
+}
+
+// "[--keep-copy] BOARD-FOLDER", "[--mend] [--dry-run] [JOURNAL]".
+std::string CommandLine::takesText() const {
+  std::string text;
+  for (const std::string_view option : {takes_.option, takes_.otherOption}) {
+    if (!option.empty()) {
+      text += "[";
+      text += option;
+      text += "] ";
+    }
+  }
+  if (takes_.operandOptional) {
+    text += "[";
+    text += takes_.operand;
+    text += "]";
+  } else {
+    text += takes_.operand;
+  }
+  return text;
 }
 
 std::string CommandLine::versionText() const {
@@ -90,14 +133,9 @@ std::string CommandLine::helpText() const {
   }
   std::string text = "usage: ";
   text += program_;
-  if (!takes_.option.empty()) {
-    text += " [";
-    text += takes_.option;
-    text += "]";
-  }
   if (!takes_.operand.empty()) {
     text += " ";
-    text += takes_.operand;
+    text += takesText();
   }
   text += "\n\n";
   text += what_;
@@ -106,6 +144,12 @@ std::string CommandLine::helpText() const {
     text += takes_.option;
     text += "  ";
     text += takes_.optionWhat;
+    text += "\n";
+  }
+  if (!takes_.otherOption.empty()) {
+    text += takes_.otherOption;
+    text += "  ";
+    text += takes_.otherOptionWhat;
     text += "\n";
   }
   text += program_;

@@ -9,6 +9,16 @@ void ErrorNotes::warn(std::string_view text) {
   warned_ = true;
 }
 
+void ErrorNotes::warnLines(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0) {
+      warn("warning: " + lines[i]);
+    } else {
+      cause(lines[i]);
+    }
+  }
+}
+
 void ErrorNotes::cause(std::string_view text) {
   text_ += prefix_;
   line(text);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ratiomon {
 
@@ -20,6 +21,10 @@ class ErrorNotes {
 
   // The cause of a failure the run's status already tells: a line, and no change of status.
   void cause(std::string_view text);
+
+  // A warning of several lines (CauseText::mend): the first warns, as warn() does, after
+  // "warning: "; each further one is a line of its own that tells a part of it.
+  void warnLines(const std::vector<std::string>& lines);
 
   // Something a preview points out that changes nothing a run does: a line beginning with
   // "note: ", and no change of status.

@@ -1,6 +1,8 @@
 #include "run/preview_file_system.h"
 
+#include "files/journal_file.h"
 #include "platform/common/discarded_output.h"
+#include "report/put_back_log.h"
 #include "report/run_log.h"
 #include "runtime/failure.h"
 
@@ -45,7 +47,9 @@ class NotYetCreatedFile final : public SharedFile {
 };
 
 // The log a preview prints. Nothing is written back in a preview, so no line has a change to
-// go before, and every line is buffered alike.
+// go before, and every line is buffered alike; a sync, which a run makes before its first write
+// back and at the end of its walk, has nothing to make durable, and sends nothing before the
+// buffer is full or closed.
 class PrintedLog final : public OutputFile {
  public:
   explicit PrintedLog(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
@@ -54,7 +58,7 @@ class PrintedLog final : public OutputFile {
   void writeFieldLineNow(std::string_view line, std::size_t fieldLength) override {
     file_->writeFieldLine(line, fieldLength);
   }
-  void sync() override { file_->sync(); }
+  void sync() override {}
   void close() override { file_->close(); }
 
  private:
@@ -84,17 +88,26 @@ class PreviewLog final : public LogFile {
 }  // namespace
 
 std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& path) {
-  if (path != RunLog::kFileName) {
+  if (path == printed_) {
+    inner_.checkCreateOutput(path);
+    return std::make_unique<PrintedLog>(logOutput_());
+  }
+  if (path != RunLog::kFileName && path != PutBackLog::kUndoFileName &&
+      path != JournalFile::kRunFileName && path != JournalFile::kUndoFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
   inner_.checkCreateOutput(path);
-  return std::make_unique<PrintedLog>(logOutput_());
+  return std::make_unique<DiscardedOutput>();
+}
+
+std::unique_ptr<OutputFile> PreviewFileSystem::createNew(const std::string&) {
+  throw Failure(FailureKind::permissionDenied);
 }
 
 std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
   inner_.checkCreateOutput(path);
   std::unique_ptr<OutputFile> output;
-  if (path == RunLog::kFileName) {
+  if (path == printed_) {
     output = std::make_unique<PrintedLog>(logOutput_());
   } else {
     output = std::make_unique<DiscardedOutput>();
@@ -103,7 +116,8 @@ std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PreviewFileSystem::openAppend(const std::string& path) {
-  if (path != RunLog::kKeptFileName) {
+  if (path != RunLog::kKeptFileName && path != JournalFile::kKeptFileName &&
+      path != PutBackLog::kMendFileName) {
     throw Failure(FailureKind::permissionDenied);
   }
   inner_.checkCreateOutput(path);

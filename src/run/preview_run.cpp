@@ -80,6 +80,9 @@ int runPreview(FileSystem& files, Clock& clock, PreviewFileSystem::LogOutput log
     notes.warn("warning: " + CauseText::keptLog(CauseText::Teller::preview,
                                                 run.logKept() == RunLog::Kept::foundKept, false));
   }
+  for (const MendReport& mend : run.mends()) {
+    notes.warnLines(CauseText::mend(mend, CauseText::Teller::preview));
+  }
   if (!notes.empty()) {
     errors(notes.text());
   }

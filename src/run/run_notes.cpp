@@ -33,6 +33,9 @@ ErrorNotes runNotes(const CheckerRun& run, const HostConventions& host, bool cau
                                                 run.logKept() == RunLog::Kept::foundKept,
                                                 run.logLeftAfterKeep()));
   }
+  for (const MendReport& mend : run.mends()) {
+    notes.warnLines(CauseText::mend(mend, CauseText::Teller::run));
+  }
   if (run.logUnlocked()) {
     notes.warn("warning: " + CauseText::unlockedLog());
   }

@@ -29,6 +29,12 @@ enum class RunStep : std::uint16_t {
   checkStartFolder = 0x0130,  // a run by root: whether another user could plant names here
   checkConfig = 0x0140,       // a run by root: whether another user could have written RATIOMON.CFG
   checkUserPath = 0x0150,     // a run by root: the folders on the way to the user file, and it
+  openJournal = 0x0160,
+  writeJournal = 0x0170,
+  syncJournal = 0x0180,
+  endJournal = 0x0190,
+  mendJournal = 0x01A0,
+  keepJournal = 0x01B0,
 };
 
 }  // namespace ratiomon

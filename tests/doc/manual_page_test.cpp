@@ -59,6 +59,13 @@ const Page kPages[] = {
      {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"},
      false,
      false},
+    {"doc/ratiomon-undo.1",
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "CAVEATS",
+      "SEE ALSO"},
+     {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "EXAMPLES", "CAVEATS",
+      "SEE ALSO"},
+     false,
+     false},
 };
 
 ProgramRun::Result groff(const std::string& groffPath, std::vector<std::string> arguments) {

@@ -87,6 +87,8 @@ TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
       {"reparse point", false},
       {"thousands separator", false},
       {"whole number of records", false},
+      {"RATIOMON.JNL", false},   // the journal, its mend and its refusals
+      {"4,096 records", false},  // the reading ahead, and the board's race it widens
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
@@ -119,8 +121,10 @@ TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
       "smaller than the screen",    // the terminal or console (3)
       "RATIOUNF.LOG",               // a killed run's log kept (3)
       "without locks",              // a log on a file system without locks (3)
+      "RATIOMND.LOG",               // an unfinished journal mended first (3)
       "another run in the folder",  // a second run refused by the log's lock (1)
       "two names",                  // one file under two names (1)
+      "later journal format",       // an unfinished journal it may not mend (1)
       "argument",                   // an argument it does not take (2)
       "--help",                     // (0)
   };

@@ -30,6 +30,7 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
       {"doc/ratiomon.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-preview.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-nightly.1", "\"ratiomon " + version + "\" \"User Commands\""},
+      {"doc/ratiomon-undo.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"packaging/README.txt", "RATIOMON " + version + " for Windows"},
       {"packaging/debian/changelog", "ratiomon (" + version + ") unstable; urgency=medium"},
   };

@@ -61,7 +61,8 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   const auto installed = install(prefix.path(), prefix.path());
   ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
 
-  for (const char* program : {"bin/ratiomon", "bin/ratiomon-preview", "bin/ratiomon-nightly"}) {
+  for (const char* program :
+       {"bin/ratiomon", "bin/ratiomon-preview", "bin/ratiomon-nightly", "bin/ratiomon-undo"}) {
     SCOPED_TRACE(program);
     EXPECT_TRUE(executable(prefix.file(program)));
   }
@@ -74,6 +75,7 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
       {"share/man/man1/ratiomon.1.gz", "doc/ratiomon.1"},
       {"share/man/man1/ratiomon-preview.1.gz", "doc/ratiomon-preview.1"},
       {"share/man/man1/ratiomon-nightly.1.gz", "doc/ratiomon-nightly.1"},
+      {"share/man/man1/ratiomon-undo.1.gz", "doc/ratiomon-undo.1"},
       {"share/doc/ratiomon/changelog.gz", "packaging/debian/changelog"},
       {"share/doc/ratiomon/README.gz", "packaging/README.release"},
   };
@@ -96,6 +98,12 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   EXPECT_NE(service.find("\nExecStart=" + prefix.file("bin/ratiomon-nightly") + " %f\n"),
             std::string::npos)
       << service;
+  // The mend at boot: the undo of this prefix, in the board's folder.
+  const std::string mend = TempDir::read(prefix.file("lib/systemd/system/ratiomon-mend@.service"));
+  EXPECT_NE(mend.find("\nExecStart=" + prefix.file("bin/ratiomon-undo") + " --mend\n"),
+            std::string::npos)
+      << mend;
+  EXPECT_NE(mend.find("\nWorkingDirectory=%f\n"), std::string::npos) << mend;
   // The cron line and the demo board as shipped.
   const Document examples[] = {
       {"share/doc/ratiomon/examples/crontab", "packaging/examples/crontab"},

@@ -6,10 +6,12 @@
 //   RATIOMON_FAULTS_WRITE_NOTHING=1 pwrite takes nothing and says nothing: it returns 0 and
 //                                   leaves errno as it was, as a full disk may
 //   RATIOMON_FAULTS_SYNC_ERRNO=e    fdatasync does nothing and fails with errno e
-//   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each
+//   RATIOMON_FAULTS_SYNC_TRACE=f    every fdatasync appends the path of its file to f, a line each,
+//                                   and every fsync "fsync " and the path (a folder's, whose
+//                                   names it makes durable)
 //   RATIOMON_FAULTS_LOCK_ERRNO=e    fcntl's F_SETLK takes no lock and fails with errno e, as on a
 //                                   file system without locks (ENOLCK)
-//   RATIOMON_FAULTS_CUT=o:l         right after a pread at offset o, the file is cut to l bytes
+//   RATIOMON_FAULTS_CUT=o:l         right after a pwrite at offset o, the file is cut to l bytes
 //   RATIOMON_FAULTS_HOLD_SIGACTION=f
 //                                   the first sigaction call on SIGINT waits until the file f
 //                                   exists (at most a minute), so a test finds the program
@@ -62,7 +64,7 @@ std::size_t chunked(std::size_t count) {
                                                               : count;
 }
 
-void cutAfterRead(int fd, long long offset) {
+void cutAfterWrite(int fd, long long offset) {
   const char* plan = std::getenv("RATIOMON_FAULTS_CUT");
   if (plan == nullptr) {
     return;
@@ -78,11 +80,12 @@ void cutAfterRead(int fd, long long offset) {
   }
 }
 
-void trace(int fd) {
+void trace(int fd, const char* prefix) {
   const char* file = std::getenv("RATIOMON_FAULTS_SYNC_TRACE");
   if (file == nullptr) {
     return;
   }
+  const std::size_t prefixLength = std::strlen(prefix);
   char link[64];
   char target[4096];
   std::strcpy(link, "/proc/self/fd/");
@@ -96,14 +99,16 @@ void trace(int fd) {
     link[end++] = digits[--length];
   }
   link[end] = '\0';
-  const ssize_t got = ::readlink(link, target, sizeof target - 1);
+  std::memcpy(target, prefix, prefixLength);
+  const ssize_t got = ::readlink(link, target + prefixLength, sizeof target - prefixLength - 1);
   if (got <= 0) {
     return;
   }
-  target[got] = '\n';
+  const std::size_t traced = prefixLength + static_cast<std::size_t>(got);
+  target[traced] = '\n';
   const int out = ::open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (out >= 0) {
-    static_cast<void>(::write(out, target, static_cast<std::size_t>(got) + 1));
+    static_cast<void>(::write(out, target, traced + 1));
     ::close(out);
   }
 }
@@ -212,20 +217,12 @@ int tcsetattr(int fd, int when, const struct termios* modes) {
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-  const ssize_t got = real(fd, buffer, chunked(count), offset);
-  if (got >= 0) {
-    cutAfterRead(fd, static_cast<long long>(offset));
-  }
-  return got;
+  return real(fd, buffer, chunked(count), offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
   static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-  const ssize_t got = real(fd, buffer, chunked(count), offset);
-  if (got >= 0) {
-    cutAfterRead(fd, static_cast<long long>(offset));
-  }
-  return got;
+  return real(fd, buffer, chunked(count), offset);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
@@ -233,7 +230,11 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
     return 0;
   }
-  return real(fd, buffer, chunked(count), offset);
+  const ssize_t put = real(fd, buffer, chunked(count), offset);
+  if (put >= 0) {
+    cutAfterWrite(fd, static_cast<long long>(offset));
+  }
+  return put;
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
@@ -241,7 +242,11 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
   if (setting("RATIOMON_FAULTS_WRITE_NOTHING", 0) != 0 && count > 0) {
     return 0;
   }
-  return real(fd, buffer, chunked(count), offset);
+  const ssize_t put = real(fd, buffer, chunked(count), offset);
+  if (put >= 0) {
+    cutAfterWrite(fd, static_cast<long long>(offset));
+  }
+  return put;
 }
 
 // fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized value
@@ -289,12 +294,18 @@ int __fcntl_time64(int fd, int command, ...) {
 int fdatasync(int fd) {
   static const auto real = next<int (*)(int)>("fdatasync");
   pauseBefore("fdatasync", fdatasyncCalls);
-  trace(fd);
+  trace(fd, "");
   const long error = setting("RATIOMON_FAULTS_SYNC_ERRNO", 0);
   if (error != 0) {
     errno = static_cast<int>(error);
     return -1;
   }
+  return real(fd);
+}
+
+int fsync(int fd) {
+  static const auto real = next<int (*)(int)>("fsync");
+  trace(fd, "fsync ");
   return real(fd);
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "runtime/failure.h"
 
 #include "support/board_builder.h"
 #include "support/memory_file_system.h"
@@ -152,6 +155,58 @@ TEST(LeechRulesTest, NegativeUploadsDoNotUnleech) {
       judged.note,
       std::string(
           BoardBuilder::record({"NEGATIVE", 10, 0, -2, 77}).fieldBytes(RecordField::statusNote)));
+}
+
+// What the run works out ahead for its journal is what the rules and the write-back then make
+// of the record, for every outcome; a level no field can hold gives nothing ahead, and the
+// write-back raises the overflow.
+TEST(LeechRulesTest, TheFieldsWorkedOutAheadAreTheOnesWrittenBack) {
+  struct Case {
+    const char* what;
+    BoardBuilder::User user;
+    LeechSettings rules;
+  };
+  LeechSettings longNote = settings();
+  longNote.leechNote = std::string(50, 'N');
+  const Case cases[] = {
+      {"leech", {"NIGHT OWL", 30, 15, 0, 77}, settings()},
+      {"leech again", {"OLD MILLER", 10, 40, 0, 10}, settings()},
+      {"unleech", {"GREEN FROG", 10, 3, 2, 77}, settings()},
+      {"fractional level", {"A", 30, 15, 0}, settings(10, 10.5f)},
+      {"long note", {"A", 30, 15, 0}, longNote},
+      {"none", {"SYSOP", 255, 500, 90}, settings()},
+      {"leech level too high", {"A", 30, 15, 0}, settings(10, 40000, 20, 99999)},
+      {"restore level too high", {"A", 10, 15, 3}, settings(10, 10, 40000, 99999)},
+      {"restore level fits, leech level not", {"A", 10, 15, 3}, settings(10, -40000, 20, 99999)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryFileSystem files;
+    testing::RunHarness::FixedClock clock;
+    RunLog log(files, clock);
+    log.open();
+    UserRecord record = BoardBuilder::record(c.user);
+    RecordValues values = record.decode();
+    const LeechRules::Verdict verdict = LeechRules::judge(values, c.rules);
+    const std::optional<OwnedFields> ahead = LeechRules::changedFields(record, verdict, c.rules);
+    RunTotals totals;
+    if (!LeechRules::apply(record, values, c.rules, totals, log)) {
+      EXPECT_EQ(verdict, LeechRules::Verdict::none);
+      EXPECT_FALSE(ahead);
+      continue;
+    }
+    EXPECT_NE(verdict, LeechRules::Verdict::none);
+    try {
+      record.storeInt16(RecordField::security, values.security);
+      record.storeInt16(RecordField::expireSecurity, values.expireSecurity);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::overflow);
+      EXPECT_FALSE(ahead);
+      continue;
+    }
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(*ahead, OwnedFields::of(record.bytes()));
+  }
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ TEST(CheckerRunTest, WalksEveryWholeRecordAndNothingElse) {
     setUp(harness, board);
     EXPECT_EQ(harness.run(), 0);
     EXPECT_EQ(harness.keyboard.polls, 5) << "one pass per whole record";
-    EXPECT_EQ(harness.files.counts("USERS.DAT").reads, 6);
+    // Each record once, and the end twice: first by the records read ahead of record 2's change,
+    // then again at its turn, where the board may have added a record since.
+    EXPECT_EQ(harness.files.counts("USERS.DAT").reads, 7);
     EXPECT_EQ(harness.files.counts("USERS.DAT").writes, 3) << "only changed records are written";
     EXPECT_EQ(harness.files.get("USERS.DAT").substr(5 * RecordLength), std::string(tail, '\x01'));
     const std::string users =
@@ -373,8 +375,9 @@ TEST(CheckerRunTest, TwoNamesForOneFileAndUntrustedPlacesAreRefusedBeforeTheNext
   }
 }
 
-// The end of a walk makes the entry lines durable before the records they name, and the
-// summary after both: the log's sync, the user file's, the summary, the log's close.
+// The end of a walk makes the entry lines durable before the records they name, the journal's
+// end mark after the records, and the summary after all: the log's sync, the user file's, the
+// journal's end mark and close, the summary, the log's close.
 TEST(CheckerRunTest, TheLogIsMadeDurableBeforeTheUserFileAndAgainWithItsSummary) {
   RunHarness harness;
   setUp(harness, BoardBuilder::exampleBoard());
@@ -397,8 +400,9 @@ TEST(CheckerRunTest, TheLogIsMadeDurableBeforeTheUserFileAndAgainWithItsSummary)
   while (!finish.empty() && finish.front().starts_with("writeOutput")) {
     finish.erase(finish.begin());  // the walk's entry lines
   }
-  const std::vector<std::string> expected = {"syncOutput RATIOMON.LOG", "sync USERS.DAT",
-                                             "closeShared USERS.DAT", "writeOutput RATIOMON.LOG",
+  const std::vector<std::string> expected = {"syncOutput RATIOMON.LOG",  "sync USERS.DAT",
+                                             "closeShared USERS.DAT",    "writeOutput RATIOMON.JNL",
+                                             "closeOutput RATIOMON.JNL", "writeOutput RATIOMON.LOG",
                                              "closeOutput RATIOMON.LOG"};
   EXPECT_EQ(finish, expected);
 }
@@ -578,12 +582,12 @@ TEST(CheckerRunTest, ALogThatClosesAtTheSecondTryHoldsOneSummary) {
 namespace ratiomon {
 namespace {
 
-// The board cuts its user file short right after the run has read one chosen record, before
-// that record is written back.
-class CutAfterRead final : public ForwardingFileSystem {
+// The board cuts its user file short right after the run has written one chosen record back,
+// before the next change is written.
+class CutAfterWrite final : public ForwardingFileSystem {
  public:
-  CutAfterRead(testing::MemoryFileSystem& inner, std::int64_t readOffset, std::size_t cutTo)
-      : ForwardingFileSystem(inner), memory_(inner), readOffset_(readOffset), cutTo_(cutTo) {}
+  CutAfterWrite(testing::MemoryFileSystem& inner, std::int64_t writeOffset, std::size_t cutTo)
+      : ForwardingFileSystem(inner), memory_(inner), writeOffset_(writeOffset), cutTo_(cutTo) {}
   std::unique_ptr<SharedFile> openShared(const std::string& path) override {
     return std::make_unique<Cut>(*this, path, inner_.openShared(path));
   }
@@ -594,36 +598,35 @@ class CutAfterRead final : public ForwardingFileSystem {
  private:
   class Cut final : public SharedFile {
    public:
-    Cut(CutAfterRead& files, std::string path, std::unique_ptr<SharedFile> file)
+    Cut(CutAfterWrite& files, std::string path, std::unique_ptr<SharedFile> file)
         : files_(files), path_(std::move(path)), file_(std::move(file)) {}
     std::int64_t length() override { return file_->length(); }
     std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> buffer) override {
-      const std::size_t got = file_->readAt(offset, buffer);
-      if (offset == files_.readOffset_) {
-        files_.memory_.put(path_, files_.memory_.get(path_).substr(0, files_.cutTo_));
-      }
-      return got;
+      return file_->readAt(offset, buffer);
     }
     void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
       file_->writeAt(offset, bytes);
+      if (offset == files_.writeOffset_) {
+        files_.memory_.put(path_, files_.memory_.get(path_).substr(0, files_.cutTo_));
+      }
     }
     void sync() override { file_->sync(); }
     FileIdentity identity() override { return file_->identity(); }
     void close() override { file_->close(); }
 
    private:
-    CutAfterRead& files_;
+    CutAfterWrite& files_;
     std::string path_;
     std::unique_ptr<SharedFile> file_;
   };
   testing::MemoryFileSystem& memory_;
-  std::int64_t readOffset_;
+  std::int64_t writeOffset_;
   std::size_t cutTo_;
 };
 
-// A board where every record changes is cut short under record 7: the record is judged, logged,
-// counted and shown, but not written back, the walk ends there, and the file keeps the length
-// the board gave it.
+// A board where every record changes is cut short under record 7 once record 6 is written
+// back: record 7, read ahead of the cut, is judged, logged, counted and shown, but not written
+// back, the walk ends there, and the file keeps the length the board gave it.
 TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
   struct Case {
     const char* what;
@@ -643,7 +646,7 @@ TEST(CheckerRunTest, ARecordTheBoardCutOffIsLoggedButNotWrittenAndEndsTheWalk) {
     }
     RunHarness harness;
     setUp(harness, board);
-    CutAfterRead cutting(harness.files, 6 * static_cast<std::int64_t>(R), c.cutTo);
+    CutAfterWrite cutting(harness.files, 5 * static_cast<std::int64_t>(R), c.cutTo);
     RunPlatform platform{cutting,         harness.display, harness.keyboard,
                          harness.console, harness.clock,   harness.stop};
     CheckerRun run(platform);

@@ -177,7 +177,8 @@ TEST(CrossRunTest, ANameEndingInBlanksOrPeriodsNamesTheFileAsEachSystemDoes) {
     const Outcome here = runOn(testing::builtRatiomon(), files, "");
     EXPECT_EQ(here.users, demoUsers) << "Linux leaves USERS.DAT alone";
     EXPECT_EQ(here.names,
-              (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT", "keys", path}));
+              (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USERS.DAT",
+                                     "keys", path}));
 
     const Outcome seen = runOn(testing::ratiomonBinary(), files, "");
     if (!testing::programIsWindows()) {

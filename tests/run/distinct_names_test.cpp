@@ -6,7 +6,6 @@
 // registered only there, for the Linux programs.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,13 +13,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "support/board_builder.h"
 #include "support/built_programs.h"
 #include "support/io_faults.h"
-#include "support/loop_volume.h"
+#include "support/mounted_image.h"
+#include "support/paused_program.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -77,6 +76,18 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
          hardLink(dir.file("RATIOMON.LOG"), dir.file("RATIOUNF.LOG"));
        },
        1, "\"RATIOMON.LOG\" and \"RATIOUNF.LOG\" are one file"},
+      // The journal is emptied when a run begins it: as the user file, it would be lost.
+      {"RATIOMON.JNL a hard link to USERS.DAT",
+       [](const TempDir& dir) { hardLink(dir.file("USERS.DAT"), dir.file("RATIOMON.JNL")); }, 1,
+       "the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) and \"RATIOMON.JNL\" are one file"},
+      {"line 1 naming RATIOMON.JNL, the board's file under that name",
+       [&](const TempDir& dir) {
+         config(dir, "RATIOMON.JNL");
+         std::filesystem::copy_file(dir.file("USERS.DAT"), dir.file("RATIOMON.JNL"));
+       },
+       1,
+       "the user file \"RATIOMON.JNL\" (line 1 of RATIOMON.CFG) and \"RATIOMON.JNL\" are one "
+       "file"},
       {"line 1 naming RATIOMON.LOG", [&](const TempDir& dir) { config(dir, "RATIOMON.LOG"); }, 1,
        "the user file \"RATIOMON.LOG\" (line 1 of RATIOMON.CFG) and \"RATIOMON.LOG\" are one "
        "file"},
@@ -98,6 +109,8 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
       c.arrange(dir);
       const std::string users = TempDir::read(dir.file("USERS.DAT"));
       const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
+      const bool journal = TempDir::exists(dir.file("RATIOMON.JNL"));
+      const std::string journalBytes = journal ? TempDir::read(dir.file("RATIOMON.JNL")) : "";
       // As the board's user, who made the links; wine keeps its prefix in the tests' own user's
       // home, so the Windows programs run as that user.
       if (!windows) {
@@ -118,6 +131,9 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
           << result.errors;
       EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), users);
       EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), log);
+      if (journal) {
+        EXPECT_EQ(TempDir::read(dir.file("RATIOMON.JNL")), journalBytes);
+      }
     }
   }
 }
@@ -129,10 +145,11 @@ TEST(DistinctNamesTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
 class FatBoard {
  public:
   explicit FatBoard(bool root)
-      : volume_(dir_, "vfat", "mkfs.vfat",
+      : volume_(dir_.file("vfat.img"), dir_.file("vfat"), 8 * 1024,
                 root ? ""
                      : "uid=" + std::to_string(testing::kNobody) +
-                           ",gid=" + std::to_string(testing::kNobody)) {
+                           ",gid=" + std::to_string(testing::kNobody),
+                "mkfs.vfat") {
     // The board's user reaches the volume through the folder it is mounted in.
     ::chmod(dir_.path().c_str(), 0755);
   }
@@ -186,7 +203,7 @@ class FatBoard {
 
  private:
   TempDir dir_;
-  testing::LoopVolume volume_;
+  testing::MountedImage volume_;
 };
 
 const std::string kKeptBefore = "A LOG KEPT BEFORE\r\n";
@@ -247,9 +264,9 @@ TEST(DistinctNamesTest, OnAFatVolumeANameInAnotherCaseIsOneFile) {
 // RATIOMON.CFG is read and closed before the user file is opened. Should the kernel forget it
 // meanwhile, the user file named "ratiomon.cfg" comes back under another number, and with the
 // path the system gives it then, of the name it was met by again; the program still knows it
-// for RATIOMON.CFG, by the path its folder lists it under. The program is held
-// right before it opens the user file (tests/preload), and the kernel made to forget every file
-// nobody holds open, as it may when memory is wanted.
+// for RATIOMON.CFG, by the path its folder lists it under. The program is held right before it
+// opens the user file (tests/preload), and the kernel made to forget RATIOMON.CFG, as it may
+// when memory is wanted.
 TEST(DistinctNamesTest, OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath) {
   ASSERT_TRUE(testing::runningAsRoot()) << "registered only where the tests run as root";
   ASSERT_TRUE(testing::IoFaults::available())
@@ -265,44 +282,15 @@ TEST(DistinctNamesTest, OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath) {
       struct stat config {};
       ASSERT_EQ(::stat(board.file("RATIOMON.CFG").c_str(), &config), 0);
 
-      TempDir gate;
-      ::chmod(gate.path().c_str(), 0755);
-      const std::string note = gate.file("note");
-      const std::string go = gate.file("go");
-      ASSERT_EQ(::mkfifo(note.c_str(), 0666), 0);
-      ASSERT_EQ(::mkfifo(go.c_str(), 0666), 0);
-      ::chmod(note.c_str(), 0666);
-      ::chmod(go.c_str(), 0666);
-      // Both ends of both held here, so that neither the program's opens nor these wait.
-      const int noteEnd = ::open(note.c_str(), O_RDWR | O_CLOEXEC);
-      const int goEnd = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
-      ASSERT_GE(noteEnd, 0);
-      ASSERT_GE(goEnd, 0);
-      std::optional<PipedProgram> program;
-      {
-        testing::IoFaults::Plan plan;
-        plan.pauseOpen = "ratiomon.cfg";
-        plan.pauseNote = note;
-        plan.pauseGo = go;
-        const testing::IoFaults faults(plan);
-        PipedProgram::Start start;
-        start.unprivileged = !root;
-        program.emplace(preview ? testing::previewBinary() : testing::ratiomonBinary(),
-                        std::vector<std::string>{}, board.path(), start);
-      }
-      bool paused = false;
-      while (!paused && program->running()) {
-        pollfd ready{noteEnd, POLLIN, 0};
-        char byte;
-        paused = ::poll(&ready, 1, 1) == 1 && ::read(noteEnd, &byte, 1) == 1;
-      }
-      ASSERT_TRUE(paused) << "it never came to open the user file";
+      PipedProgram::Start start;
+      start.unprivileged = !root;
+      testing::PausedProgram program(preview ? testing::previewBinary() : testing::ratiomonBinary(),
+                                     {}, board.path(), "ratiomon.cfg", start);
+      ASSERT_TRUE(program.paused()) << "it never came to open the user file";
       EXPECT_NE(board.forget("ratiomon.cfg"), config.st_ino) << "the kernel forgot RATIOMON.CFG";
-      ASSERT_EQ(::write(goEnd, "g", 1), 1);
-      program->closeInput();
-      const ProgramRun::Result result = program->wait();
-      ::close(noteEnd);
-      ::close(goEnd);
+      program.go();
+      program.closeInput();
+      const ProgramRun::Result result = program.wait();
       EXPECT_EQ(result.exitStatus, 1) << result.errors;
       const std::string cause =
           "\"RATIOMON.CFG\" and the user file \"ratiomon.cfg\" (line 1 of RATIOMON.CFG) are one "

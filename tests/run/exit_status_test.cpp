@@ -280,7 +280,7 @@ TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
     {
       testing::IoFaults::Plan plan;
       if (row.preloaded) {
-        plan.cutAt = 6 * static_cast<long long>(RecordLength);
+        plan.cutAt = 5 * static_cast<long long>(RecordLength);
         plan.cutTo = 2 * static_cast<long long>(RecordLength);
       }
       std::optional<testing::IoFaults> faults;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ struct Result {
   int releases = 0;
   int shownAfterRelease = 0;
   std::string console;
+  // For each poll of the keyboard, how many calls had been made by then.
+  std::vector<std::size_t> callsAtPoll;
 };
 
 // With `stopInstead`, the fault's call raises the run's stop request instead of failing. With
@@ -83,6 +86,9 @@ Result runWith(const Fault& fault, bool stopInstead = false, int escapeAtPoll = 
   // Passes every call on, so the two count the same calls.
   FaultyFileSystem stopping(files, stop);
   Result result;
+  harness.keyboard.onPoll = [&result, &files] {
+    result.callsAtPoll.push_back(files.calls().size());
+  };
   result.status = harness.run(stopping);
   result.calls = files.calls();
   result.failures = files.failures();
@@ -180,11 +186,11 @@ bool checkRun(const Fault& fault, const Result& result) {
 
   // The log is replaced only by a run that got as far as creating it, and once created it
   // gets its summary all the same unless the report ended the run.
-  bool created = false;
-  for (const auto& call : result.calls) {
-    created = created || call.operation == Operation::createOutput;
-  }
-  created = created && !(first.operation == Operation::createOutput);
+  const auto isLogCreation = [](const FaultyFileSystem::Call& call) {
+    return call.operation == Operation::createOutput && call.path == "RATIOMON.LOG";
+  };
+  bool created = std::any_of(result.calls.begin(), result.calls.end(), isLogCreation);
+  created = created && !isLogCreation(first);
   if (!created) {
     EXPECT_EQ(result.log, kOlderLog);
   } else if (result.failures.size() == 1) {
@@ -259,11 +265,17 @@ TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
     return std::any_of(result.calls.begin(), result.calls.end(),
                        [operation](const auto& call) { return call.operation == operation; });
   };
-  int readsSoFar = 0;  // records read by the clean run up to this call, this one included
+  bool walking = false;  // whether the clean run had read a record by this call, this one included
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE("a stop at call " + std::to_string(i + 1) + ", " +
                  std::string(FaultyFileSystem::name(calls[i].operation)) + " of " + calls[i].path);
-    readsSoFar += calls[i].operation == Operation::readAt ? 1 : 0;
+    walking = walking || calls[i].operation == Operation::readAt;
+    // The record whose turn the clean run was in at this call: one after each poll made before
+    // it. Records read ahead of their turn are read in an earlier record's.
+    const auto& polls = cleanRun().callsAtPoll;
+    const int inProgress =
+        1 + static_cast<int>(std::count_if(polls.begin(), polls.end(),
+                                           [i](std::size_t made) { return made <= i; }));
     Fault stop;
     stop.at = static_cast<long>(i) + 1;
     const Result result = runWith(stop, true);
@@ -284,8 +296,9 @@ TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
     }
 
     EXPECT_EQ(result.releases, 1) << "the terminal is handed back";
-    if (readsSoFar == 0) {
-      // The log was being created or the users counted: the walk does not begin.
+    if (!walking) {
+      // The log was being created, the users counted or the journal begun: the walk does not
+      // begin.
       EXPECT_FALSE(made(result, Operation::readAt)) << "no record is read";
       EXPECT_EQ(result.shown, 1) << "the template alone is shown";
       EXPECT_EQ(result.users, board());
@@ -299,7 +312,7 @@ TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
 
     // Taken as Escape is after the record in progress; once the walk is past its last record,
     // the run ends as a clean one.
-    const Result escaped = runWith(Fault{}, false, readsSoFar);
+    const Result escaped = runWith(Fault{}, false, inProgress);
     EXPECT_EQ(result.users, escaped.users);
     EXPECT_EQ(result.log, escaped.log);
     EXPECT_TRUE(result.frame.cells == escaped.frame.cells);
@@ -309,7 +322,9 @@ TEST(FaultInjectionTest, AStopAtAnyCallEndsTheRunAsAsked) {
 
 // A failure once the log is open is shown even with a stop pending: the stop asked only for the
 // walk to end, so the trap message comes and the terminal is handed back. The stop comes while
-// record 2 is read; each call the stopped run makes after that fails in turn.
+// record 2 is read; each call the stopped run makes after that fails in turn. A read of a
+// record after record 2, made ahead of its turn, is the one exception: its failure is that
+// record's to raise at its turn, which the stopped walk never reaches.
 TEST(FaultInjectionTest, AFailureAfterAStopOnceTheLogIsOpenIsShown) {
   const auto& calls = cleanRun().calls;
   long stopAt = 0;
@@ -327,6 +342,13 @@ TEST(FaultInjectionTest, AFailureAfterAStopOnceTheLogIsOpenIsShown) {
                  std::string(FaultyFileSystem::name(call.operation)) + " of " + call.path);
     const Result result = runWith(Fault{k, FailureKind::pathFileAccess}, false, 0, stopAt);
     ASSERT_EQ(result.failures.size(), 1u);
+    if (call.operation == Operation::readAt && call.offset >= 2 * static_cast<int>(RecordLength)) {
+      EXPECT_EQ(result.status, ExitStatus::kGood);
+      EXPECT_EQ(result.users, stopped.users);
+      EXPECT_EQ(result.log, stopped.log);
+      EXPECT_NE(result.screenRow1, kRunFailedMessage);
+      continue;
+    }
     EXPECT_EQ(result.status, ExitStatus::kFailed);
     EXPECT_EQ(result.screenRow1, kRunFailedMessage);
     EXPECT_EQ(result.releases, 1) << "the terminal is handed back";
@@ -362,31 +384,60 @@ TEST(FaultInjectionTest, AShortRecordWriteTearsAtMostThatRecord) {
   EXPECT_GT(torn, 0) << "some prefix must have stopped inside the owned fields";
 }
 
-// A log whose syncs keep failing, as on a file system that loses writes: the trap fires at the
-// first, and the finishing path, gone through again, does not try the log's sync a second time.
-// It goes on to make the records written back durable and to close both files, and no failure
-// report stands in for the failure.
-TEST(FaultInjectionTest, ALogWhoseSyncsKeepFailingIsTriedOnceAndTheUserFileIsSyncedStill) {
+// The clean run's syncs of the log, by their place among its calls: the walk's before the first
+// record is written back, and the last, after the records were written back.
+std::vector<std::size_t> logSyncs() {
   const auto& calls = cleanRun().calls;
-  const auto sync = std::find_if(
-      calls.begin(), calls.end(),
-      [](const FaultyFileSystem::Call& call) { return call.operation == Operation::syncOutput; });
-  ASSERT_NE(sync, calls.end());
-  Fault fault{static_cast<long>(sync - calls.begin()) + 1, FailureKind::deviceIo, true};
+  std::vector<std::size_t> syncs;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].operation == Operation::syncOutput && calls[i].path == "RATIOMON.LOG") {
+      syncs.push_back(i);
+    }
+  }
+  return syncs;
+}
+
+// The run with every sync of an output from the clean run's call `index` on failing, as on a
+// file system that loses writes: the trap fires at the first, and the finishing path, gone
+// through again, does not try the log's sync a second time, so no failure report stands in for
+// the failure.
+Result withSyncsFailingFrom(std::size_t index) {
+  Fault fault{static_cast<long>(index) + 1, FailureKind::deviceIo, true};
   fault.only = Operation::syncOutput;
-  const Result result = runWith(fault);
+  Result result = runWith(fault);
   EXPECT_TRUE(checkRun(fault, result));
   EXPECT_EQ(result.failures.size(), 1u) << "the log's sync is tried once";
   EXPECT_EQ(result.console, "") << "the failure is shown, not a failure report";
+  return result;
+}
+
+// The last sync of the log failing: the finishing path goes on to make the records written back
+// durable and to close the files.
+TEST(FaultInjectionTest, ALogWhoseSyncsKeepFailingIsTriedOnceAndTheUserFileIsSyncedStill) {
+  const std::vector<std::size_t> syncs = logSyncs();
+  ASSERT_EQ(syncs.size(), 2u);
+  const Result result = withSyncsFailingFrom(syncs.back());
   std::vector<std::string> after;
-  for (auto call = result.calls.begin() + (sync - calls.begin()) + 1; call != result.calls.end();
-       ++call) {
+  for (auto call = result.calls.begin() + static_cast<std::ptrdiff_t>(syncs.back()) + 1;
+       call != result.calls.end(); ++call) {
     after.push_back(std::string(FaultyFileSystem::name(call->operation)) + " " + call->path);
   }
-  const std::vector<std::string> expected = {"sync " + kUsers, "closeShared " + kUsers,
-                                             "writeOutput RATIOMON.LOG",
-                                             "closeOutput RATIOMON.LOG"};
+  const std::vector<std::string> expected = {
+      "sync " + kUsers,           "closeShared " + kUsers,    "writeOutput RATIOMON.JNL",
+      "closeOutput RATIOMON.JNL", "writeOutput RATIOMON.LOG", "closeOutput RATIOMON.LOG"};
   EXPECT_EQ(after, expected);
+}
+
+// The first sync of the log, the walk's, failing: the run writes nothing back.
+TEST(FaultInjectionTest, ALogSyncThatFailsBeforeTheFirstWriteBackIsTriedOnceAndNothingIsWritten) {
+  const auto& calls = cleanRun().calls;
+  const std::vector<std::size_t> syncs = logSyncs();
+  ASSERT_EQ(syncs.size(), 2u);
+  const auto first = calls.begin() + static_cast<std::ptrdiff_t>(syncs.front());
+  ASSERT_TRUE(std::none_of(calls.begin(), first, [](const FaultyFileSystem::Call& call) {
+    return call.operation == Operation::writeAt;
+  }));
+  EXPECT_EQ(withSyncsFailingFrom(syncs.front()).users, board());
 }
 
 // Each kind of failure at the calls that matter most: the configuration's open, its first

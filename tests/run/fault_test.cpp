@@ -165,8 +165,10 @@ TEST(FaultTest, RecordsAppendedDuringTheWalkAreWalked) {
   EXPECT_NE(log.find("TOTAL # OF UNLEECHES -----> 2 \r\n"), std::string::npos) << log;
 }
 
-// Another program cuts the file short during the walk: the walk ends cleanly at the new end,
-// nothing is written past it, and the summary is written.
+// Another program cuts the file short during the walk, past records the walk has read ahead:
+// the first of them that no longer lies inside the file is logged and counted but not written
+// back, and ends the walk there with a warning; nothing is written past the new end, and the
+// summary is written.
 TEST(FaultTest, AFileCutShortDuringTheWalkEndsItAtTheNewEnd) {
   std::string board;
   for (unsigned n = 0; n < 10; ++n) {
@@ -181,15 +183,18 @@ TEST(FaultTest, AFileCutShortDuringTheWalkEndsItAtTheNewEnd) {
   ASSERT_EQ(truncate(dir.file("USERS.DAT").c_str(), static_cast<off_t>(kept)), 0);
   program.closeInput();
   const auto result = program.wait();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_NE(result.errors.find("ratiomon: record 7 was logged but not written back"),
+            std::string::npos)
+      << result.errors;
 
   const std::string after = TempDir::read(dir.file("USERS.DAT"));
   EXPECT_EQ(after, completeRun(board.substr(0, kept)));
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-  EXPECT_EQ(testing::occurrences(log, "     LEECH OLDSEC: 30  NEWSEC: 10 "), 6u) << log;
-  EXPECT_EQ(log.find("USER 7 "), std::string::npos) << log;
+  EXPECT_EQ(testing::occurrences(log, "     LEECH OLDSEC: 30  NEWSEC: 10 "), 7u) << log;
+  EXPECT_EQ(log.find("USER 8 "), std::string::npos) << log;
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 10 \r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 6 ( 60 %)\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("TOTAL # OF LEECHES -------> 7 ( 70 %)\r\n"), std::string::npos) << log;
 }
 
 // SIGKILL anywhere in a walk over a large board: every record is its old or its new bytes.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,15 +56,6 @@ struct Mistake {
   std::vector<std::string> filesAfter;  // the names in the folder afterwards, sorted
 };
 
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
   const auto demoWith = [](std::string cfg) {
     return [cfg](const TempDir& dir) {
@@ -78,7 +68,8 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
   };
   const std::string created = "did not exist, so this run created it empty and found no users";
   const std::string utf16Cause = "ratiomon: RATIOMON.CFG is UTF-16 text, which a run cannot read";
-  const std::vector<std::string> demoFiles = {"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT"};
+  const std::vector<std::string> demoFiles = {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG",
+                                              "USERS.DAT"};
   const Mistake mistakes[] = {
       {"a DOS path on Unix",
        Hosts::unixOnly,
@@ -89,7 +80,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
             created,
         "it is written as a DOS path"},
        kNoUsers,
-       {"C:\\BBS\\USERS.DAT", "RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT"}},
+       {"C:\\BBS\\USERS.DAT", "RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USERS.DAT"}},
       {"a name that differs in case",
        Hosts::unixOnly,
        demoWith(config("users.dat")),
@@ -98,7 +89,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
        {"ratiomon: warning: the user file \"users.dat\" (line 1 of RATIOMON.CFG) " + created,
         "its folder holds \"USERS.DAT\", a name that differs only in case"},
        kNoUsers,
-       {"RATIOMON.CFG", "RATIOMON.LOG", "USERS.DAT", "users.dat"}},
+       {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USERS.DAT", "users.dat"}},
       {"a mistyped name",
        Hosts::both,
        demoWith(config("USER.DAT")),
@@ -106,7 +97,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
        3,
        {"ratiomon: warning: the user file \"USER.DAT\" (line 1 of RATIOMON.CFG) " + created + "\n"},
        kNoUsers,
-       {"RATIOMON.CFG", "RATIOMON.LOG", "USER.DAT", "USERS.DAT"}},
+       {"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", "USER.DAT", "USERS.DAT"}},
       {"an empty user file",
        Hosts::both,
        [](const TempDir& dir) {
@@ -212,7 +203,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
     if (m.errorsHold.empty()) {
       EXPECT_EQ(result.errors, "");
     }
-    const std::vector<std::string> names = namesIn(dir.path());
+    const std::vector<std::string> names = TempDir::names(dir.path());
     EXPECT_EQ(names, m.filesAfter);
     for (const std::string& name : names) {
       for (const char c : name) {

@@ -398,9 +398,10 @@ TEST(RatiomonBinaryTest, AStopEndsTheReadingOfAConfigurationThatTrickles) {
   }
 }
 
-// The board cuts its file to two records right after the run has read record 7 of a board
-// where every record changes: record 7 is logged but not written back, the walk ends there, the
-// file keeps the board's length, and standard error names the record.
+// The board cuts its file to two records right after the run has written record 6 back, on a
+// board where every record changes: record 7, read ahead of the cut, is logged but not written
+// back, the walk ends there, the file keeps the board's length, and standard error names the
+// record.
 TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
   if (!testing::IoFaults::available()) {
     GTEST_SKIP() << "the cut is preloaded into this build's own Linux programs only";
@@ -414,7 +415,7 @@ TEST(RatiomonBinaryTest, AFileCutUnderARecordIsNotGrownAgain) {
   }
   TempDir::write(dir.file("USERS.DAT"), board);
   testing::IoFaults::Plan plan;
-  plan.cutAt = 6 * static_cast<long long>(RecordLength);
+  plan.cutAt = 5 * static_cast<long long>(RecordLength);
   plan.cutTo = 2 * static_cast<long long>(RecordLength);
   ProgramRun::Result result;
   {
@@ -450,7 +451,8 @@ TEST(RatiomonBinaryTest, APathWithAByteAbove127NamesTheFileAsItsSystemReadsIt) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.LOG", hostName}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"RATIOMON.CFG", "RATIOMON.JNL", "RATIOMON.LOG", hostName}));
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
   EXPECT_NE(log.find("TOTAL # OF USERS ---------> 5 \r\n"), std::string::npos) << log;
   EXPECT_NE(TempDir::read(dir.file(hostName)), board) << "its leeches were written back";

@@ -26,6 +26,10 @@ std::string previewBinary() {
   return fromEnvironment("RATIOMON_PREVIEW_PROGRAM", RATIOMON_PREVIEW_BINARY);
 }
 
+std::string undoBinary() {
+  return fromEnvironment("RATIOMON_UNDO_PROGRAM", RATIOMON_UNDO_BINARY);
+}
+
 std::string nightlyBinary() {
   return fromEnvironment("RATIOMON_NIGHTLY_PROGRAM", RATIOMON_NIGHTLY_BINARY);
 }

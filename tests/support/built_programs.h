@@ -18,6 +18,9 @@ std::string previewBinary();
 // The same for ratiomon-nightly (RATIOMON_NIGHTLY_PROGRAM).
 std::string nightlyBinary();
 
+// The same for ratiomon-undo (RATIOMON_UNDO_PROGRAM).
+std::string undoBinary();
+
 // A shell command that starts the program under test once `keys` key presses typed ahead on
 // its terminal are waiting for it. A terminal holds typed-ahead keys for whoever reads it, so
 // on Linux this is the program itself; wine's console takes them in only while a program asks

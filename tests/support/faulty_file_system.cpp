@@ -99,6 +99,9 @@ class FaultySharedFile final : public SharedFile {
 FaultyFileSystem::Verdict FaultyFileSystem::enter(Operation operation, const std::string& path,
                                                   std::int64_t offset) {
   calls_.push_back({operation, path, offset});
+  if (onCall) {
+    onCall(calls_.back());
+  }
   const long number = static_cast<long>(calls_.size());
   const bool later =
       fault_.persistent && number > fault_.at && (!fault_.only || operation == *fault_.only);
@@ -145,6 +148,11 @@ std::unique_ptr<SharedFile> FaultyFileSystem::openShared(const std::string& path
 std::unique_ptr<SharedFile> FaultyFileSystem::openReadOnly(const std::string& path) {
   enter(Operation::openShared, path);
   return std::make_unique<FaultySharedFile>(*this, path, inner_.openReadOnly(path));
+}
+
+std::unique_ptr<SharedFile> FaultyFileSystem::openFixedReadOnly(const std::string& path) {
+  enter(Operation::openShared, path);
+  return std::make_unique<FaultySharedFile>(*this, path, inner_.openFixedReadOnly(path));
 }
 
 std::string_view FaultyFileSystem::name(Operation operation) {

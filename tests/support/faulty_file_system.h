@@ -59,6 +59,10 @@ class FaultyFileSystem final : public ForwardingFileSystem {
 
   FaultyFileSystem(FileSystem& inner, Fault fault) : ForwardingFileSystem(inner), fault_(fault) {}
 
+  // Called with every call as it is made, before it is passed on or fails: a test looks at the
+  // files as they stand at that moment.
+  std::function<void(const Call&)> onCall;
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   // A log is handed out as a stream, opened by a counted createOutput: the faults are in its
@@ -68,6 +72,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
+  // Counted as an openShared, as openReadOnly is.
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override;
   // Everything else, the checks and questions among it, is asked of the inner files and not
   // counted among the operations.
 

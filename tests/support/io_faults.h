@@ -17,8 +17,9 @@ class IoFaults {
     bool writeNothing = false;       // every pwrite returns 0, storing nothing
     int syncErrno = 0;               // fdatasync fails with this; 0: it works
     int lockErrno = 0;               // F_SETLK fails with this, taking no lock; 0: it works
-    std::string syncTrace;           // a file that every fdatasync names its file in
-    std::optional<long long> cutAt;  // after a pread at this offset the file is cut ...
+    std::string syncTrace;           // a file that every fdatasync names its file in, and every
+                                     // fsync its folder, after "fsync "
+    std::optional<long long> cutAt;  // after a pwrite at this offset the file is cut ...
     long long cutTo = 0;             // ... to this length
     std::string holdSignalsUntil;    // the session's first sigaction waits until this file is
                                      // there

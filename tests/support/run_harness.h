@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,18 @@ namespace ratiomon::testing {
 // recorded. Tests set the files up, call run(), then read files, screen and console.
 class RunHarness {
  public:
-  // Keys handed out one per poll, in order; an empty queue means no key is waiting.
+  // Keys handed out one per poll, in order; an empty queue means no key is waiting. `onPoll`,
+  // when set, is called at each poll, before the key is handed out.
   class ScriptedKeyboard final : public Keyboard {
    public:
     std::deque<std::string> keys;
     int polls = 0;
+    std::function<void()> onPoll;
     std::string readKey() override {
       ++polls;
+      if (onPoll) {
+        onPoll();
+      }
       if (keys.empty()) {
         return {};
       }

@@ -21,6 +21,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override {
+    return inner_.createNew(path);
+  }
   std::unique_ptr<LogFile> openLog(const std::string& path) override {
     return inner_.openLog(path);
   }
@@ -35,6 +38,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override {
     return inner_.openReadOnly(path);
+  }
+  std::unique_ptr<SharedFile> openFixedReadOnly(const std::string& path) override {
+    return inner_.openFixedReadOnly(path);
   }
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }

@@ -6,7 +6,7 @@
 
 namespace ratiomon {
 
-// The system date, and a monotonic millisecond count for pacing the display.
+// The system date and time of day, and a monotonic millisecond count for pacing the display.
 class Clock {
  public:
   virtual ~Clock() = default;

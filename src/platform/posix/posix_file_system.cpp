@@ -330,12 +330,43 @@ void checkLinkTarget(int fd) {
   }
 }
 
+// Makes the names in a folder durable: a file an open created there is there after a power
+// cut, with whatever was synced into it, where without this the file itself may be gone. A
+// folder that has no sync (some network shares, EINVAL) is let be, as a file is.
+void syncFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    fail(errno, false);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    closeDescriptor(fd);
+    throw Failure(failureFromErrno(error, false),
+                  std::string(std::strerror(error)) + ": a new file's name cannot be made durable");
+  }
+  closeDescriptor(fd);
+}
+
 // Opens a fixed name (see FileSystem), made blocking; a link that may be followed is opened
 // without creating what it leads to. Returns -1 with errno set when the open itself is
-// refused; a link that may not be followed raises its failure.
+// refused; a link that may not be followed raises its failure. A file the open creates has its
+// name made durable before it is handed out (syncFolder).
 int tryOpenName(const FixedName& name, int flags, const StopFlag& stop) {
+  struct stat before {};
+  const bool creating =
+      (flags & O_CREAT) != 0 &&
+      ::fstatat(name.folder.get(), name.leaf.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT;
   const int fd = tryOpenAt(name.folder.get(), name.leaf, flags | O_NOFOLLOW, stop);
   if (fd >= 0) {
+    if (creating) {
+      try {
+        syncFolder(name.folder.get());
+      } catch (const Failure&) {
+        closeDescriptor(fd);
+        throw;
+      }
+    }
     return blocking(fd);
   }
   if (errno != ELOOP) {
@@ -398,11 +429,12 @@ bool statFixed(const FixedName& name, struct stat& status) {
 // The user file is read and written by position. A file that cannot be (a FIFO, a terminal, a
 // folder) is refused when it is opened, like a file that cannot be opened at all, rather than
 // at the first record, after the log has been replaced.
-int openByPosition(int start, const std::string& path, int flags, const StopFlag& stop) {
+int openByPosition(int start, const std::string& path, int flags, const StopFlag& stop,
+                   bool fixed = false) {
   if (path.empty()) {
     failOpen(ENOENT);
   }
-  const int fd = tryOpenName(nameIn(start, path, false), flags, stop);
+  const int fd = tryOpenName(nameIn(start, path, fixed), flags, stop);
   if (fd < 0) {
     failOpen(errno);
   }
@@ -860,6 +892,41 @@ class Walk {
   std::string path_ = "/";
 };
 
+// The raw file of openAppend: each send is one append that stands whole or not at all. One that
+// the file system cuts short (a full disk) is cut off again, unless the file grew behind it
+// meanwhile: what another process added (a second night's line) is never cut.
+class AppendFile final : public RawFile {
+ public:
+  AppendFile(int fd, const StopFlag& stop)
+      : descriptor_(std::make_shared<Descriptor>(fd)), file_(descriptor_, stop) {}
+
+  std::size_t read(std::span<unsigned char> buffer) override { return file_.read(buffer); }
+
+  Sent send(std::string_view bytes) override {
+    struct stat before {};
+    const bool measured = ::fstat(descriptor_->get(), &before) == 0;
+    Sent sent = file_.send(bytes);
+    struct stat after {};
+    if (sent.failure && sent.count > 0 && measured && ::fstat(descriptor_->get(), &after) == 0 &&
+        after.st_size == before.st_size + static_cast<off_t>(sent.count) &&
+        ::ftruncate(descriptor_->get(), before.st_size) == 0) {
+      sent.count = 0;
+    }
+    return sent;
+  }
+
+  void sync() override { file_.sync(); }
+  FileIdentity identity() override { return file_.identity(); }
+  void close() override {
+    file_.close();
+    descriptor_.reset();
+  }
+
+ private:
+  std::shared_ptr<Descriptor> descriptor_;
+  DescriptorFile file_;
+};
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(const StopFlag& stop) : stop_(stop), start_(AT_FDCWD) {
@@ -910,7 +977,7 @@ std::unique_ptr<LogFile> PosixFileSystem::openLog(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::openAppend(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+  return std::make_unique<BufferedOutputFile>(std::make_unique<AppendFile>(
       openFixed(start_, path, O_WRONLY | O_CREAT | O_APPEND, stop_), stop_));
 }
 
@@ -937,6 +1004,10 @@ std::unique_ptr<SharedFile> PosixFileSystem::openShared(const std::string& path)
 
 std::unique_ptr<SharedFile> PosixFileSystem::openReadOnly(const std::string& path) {
   return std::make_unique<PosixSharedFile>(openByPosition(start_, path, O_RDONLY, stop_));
+}
+
+std::unique_ptr<SharedFile> PosixFileSystem::openFixedReadOnly(const std::string& path) {
+  return std::make_unique<PosixSharedFile>(openByPosition(start_, path, O_RDONLY, stop_, true));
 }
 
 // The link rule first, as the open applies it; then the access, and for a FIFO whether a
@@ -1085,20 +1156,24 @@ std::optional<UntrustedPlace> PosixFileSystem::untrustedPath(const std::string& 
 
 // The nightly's folders and files are fixed names too, taken from the start folder: a folder
 // that stands there as a link is no folder of the board's, and a new file is never created
-// through a link (O_EXCL).
+// through a link (O_EXCL, O_NOFOLLOW).
 void PosixFileSystem::makeFolder(const std::string& path) {
-  if (::mkdirat(start_, path.c_str(), 0777) == 0) {
+  const FixedName name = fixedName(start_, path);
+  if (::mkdirat(name.folder.get(), name.leaf.c_str(), 0777) == 0) {
+    syncFolder(name.folder.get());
     return;
   }
   const int error = errno;
   struct stat status {};
-  if (error == EEXIST && ::fstatat(start_, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (error == EEXIST &&
+      ::fstatat(name.folder.get(), name.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISDIR(status.st_mode)) {
     return;
   }
   failOpen(error == EEXIST ? ENOTDIR : error);
 }
 
+// O_EXCL: a name that is there, a link included, is never opened.
 std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) {
   const int fd = tryOpenFixed(start_, path, O_WRONLY | O_CREAT | O_EXCL, stop_);
   if (fd < 0 && errno == EEXIST) {
@@ -1113,21 +1188,18 @@ std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) 
 // The rename is made durable by a sync of the folder that holds the new name, so that a power
 // cut after it finds the new file or the old one, and never neither.
 void PosixFileSystem::replace(const std::string& from, const std::string& to) {
-  if (::renameat(start_, from.c_str(), start_, to.c_str()) != 0) {
+  const FixedName source = fixedName(start_, from);
+  const FixedName target = fixedName(start_, to);
+  if (::renameat(source.folder.get(), source.leaf.c_str(), target.folder.get(),
+                 target.leaf.c_str()) != 0) {
     fail(errno, false);
   }
-  const int folder = ::openat(start_, folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    fail(errno, false);
-  }
-  const Descriptor closed(folder);
-  if (::fsync(folder) != 0 && errno != EINVAL) {
-    fail(errno, false);
-  }
+  syncFolder(target.folder.get());
 }
 
 void PosixFileSystem::remove(const std::string& path) {
-  if (::unlinkat(start_, path.c_str(), 0) != 0 && errno != ENOENT) {
+  const FixedName name = fixedName(start_, path);
+  if (::unlinkat(name.folder.get(), name.leaf.c_str(), 0) != 0 && errno != ENOENT) {
     fail(errno, false);
   }
 }

@@ -7,7 +7,8 @@ namespace ratiomon {
 CalendarDate SystemClock::today() {
   SYSTEMTIME local{};
   ::GetLocalTime(&local);
-  return CalendarDate{local.wMonth, local.wDay, local.wYear};
+  return CalendarDate{local.wMonth, local.wDay,    local.wYear,
+                      local.wHour,  local.wMinute, local.wSecond};
 }
 
 std::int64_t SystemClock::milliseconds() {

@@ -4,6 +4,7 @@
 #include "run/diagnosis/cause_words.h"
 #include "run/diagnosis/config_causes.h"
 #include "run/diagnosis/host_hints.h"
+#include "run/diagnosis/journal_causes.h"
 #include "run/diagnosis/log_causes.h"
 #include "run/diagnosis/refusal_causes.h"
 #include "run/diagnosis/user_file_causes.h"
@@ -58,6 +59,18 @@ std::string stepName(RunStep step) {
       return "checking " + std::string(causes::kConfig);
     case RunStep::checkUserPath:
       return "checking the user file's path";
+    case RunStep::openJournal:
+      return "creating " + std::string(causes::kJournal);
+    case RunStep::writeJournal:
+      return "writing " + std::string(causes::kJournal);
+    case RunStep::syncJournal:
+      return "making " + std::string(causes::kJournal) + " durable";
+    case RunStep::endJournal:
+      return "ending " + std::string(causes::kJournal);
+    case RunStep::mendJournal:
+      return "mending an unfinished journal";
+    case RunStep::keepJournal:
+      return "keeping an unfinished journal";
   }
   return "running";
 }
@@ -101,6 +114,13 @@ std::string CauseText::failure(const RunDiagnosis& diagnosis, Teller teller,
     case RunStep::lockLog:
     case RunStep::keepLog:
       return logCause(diagnosis, fault, teller);
+    case RunStep::openJournal:
+    case RunStep::writeJournal:
+    case RunStep::syncJournal:
+    case RunStep::endJournal:
+    case RunStep::mendJournal:
+    case RunStep::keepJournal:
+      return journalCause(diagnosis, fault, teller);
     case RunStep::pollKeyboard:
       if (fault.kind == FailureKind::illegalFunctionCall) {
         return "standard input gave a byte 0 where a key was read; run it with standard input "

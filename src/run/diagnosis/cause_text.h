@@ -7,6 +7,7 @@
 
 #include "platform/contracts/host_conventions.h"
 #include "run/diagnosis/run_diagnosis.h"
+#include "run/mend_report.h"
 
 namespace ratiomon {
 
@@ -25,8 +26,9 @@ namespace ratiomon {
 // with its bytes above 127 as they are, which a console shows as that code page's letters.
 class CauseText {
  public:
-  // Who is telling: a preview speaks of what a run would do.
-  enum class Teller { run, preview };
+  // Who is telling: a preview speaks of what a run would do; the nightly tells its own refusals,
+  // which come before its run, and is otherwise a run.
+  enum class Teller { run, preview, nightly };
 
   // The cause of diagnosis.fault; empty when no trap fired. A refusal (diagnosis.clash, a run
   // by root at diagnosis.untrusted) is told as such, whatever step it came in.
@@ -56,6 +58,11 @@ class CauseText {
   // already (`foundKept`), so it was not added again. `leftInPlace`: the run could not replace
   // it afterwards, and it stands as it was.
   static std::string keptLog(Teller teller, bool foundKept, bool leftInPlace);
+
+  // What the mend of an unfinished journal found and did (a preview: would do): first a line
+  // that tells it whole, the one that warns; then a line for each record mended or left alone
+  // as a conflict. One line, for a journal that could not be read at all.
+  static std::vector<std::string> mend(const MendReport& report, Teller teller);
 
   // The log could not be locked: its file system has no locks.
   static std::string unlockedLog();

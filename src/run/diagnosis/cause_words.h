@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/journal_file.h"
 #include "files/settings_trace.h"
 #include "report/run_log.h"
 #include "run/checker_run.h"
@@ -16,6 +17,7 @@ namespace ratiomon::causes {
 
 inline constexpr std::string_view kConfig = CheckerRun::kConfigFileName;
 inline constexpr std::string_view kLog = RunLog::kFileName;
+inline constexpr std::string_view kJournal = JournalFile::kRunFileName;
 inline constexpr std::string_view kSettingNames[SettingsTrace::kLines] = {
     "the user file's path", "the leech note",    "the download threshold",
     "the leech level",      "the restore level", "the exempt level"};

@@ -56,6 +56,11 @@ struct RunDiagnosis {
   // One file opened under two names, refused at the second.
   std::optional<DistinctFiles::Clash> clash;
 
+  // The journal file a mend was looking at when the trap fired, and the user file its header
+  // names (empty when none, or before its header was read).
+  std::string mendingJournal;
+  std::string journalUserFile;
+
   bool settingsLoaded() const { return config.taken == SettingsTrace::kLines; }
 };
 

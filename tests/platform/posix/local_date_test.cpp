@@ -44,17 +44,17 @@ TEST(LocalDateTest, TheRunDateOfATimeOnEitherSideOf2038AndInEachDirectionOfUtc) 
     CalendarDate date;
   };
   const Case cases[] = {
-      {"UTC0", 0, {1, 1, 1970}},
-      {"UTC0", -kDay, {12, 31, 1969}},
-      {"UTC0", k2To31 - 1, {1, 19, 2038}},
-      {"UTC0", k2To31, {1, 19, 2038}},
-      {"UTC0", k2To31 + kDay, {1, 20, 2038}},
-      {"UTC0", 2214086400, {2, 29, 2040}},
-      {"UTC0", std::int64_t{1} << 32, {2, 7, 2106}},
+      {"UTC0", 0, {1, 1, 1970, 0, 0, 0}},
+      {"UTC0", -kDay, {12, 31, 1969, 0, 0, 0}},
+      {"UTC0", k2To31 - 1, {1, 19, 2038, 3, 14, 7}},
+      {"UTC0", k2To31, {1, 19, 2038, 3, 14, 8}},
+      {"UTC0", k2To31 + kDay, {1, 20, 2038, 3, 14, 8}},
+      {"UTC0", 2214086400, {2, 29, 2040, 0, 0, 0}},
+      {"UTC0", std::int64_t{1} << 32, {2, 7, 2106, 6, 28, 16}},
       // 03:14:08 UTC on the 20th is still the 19th five hours west.
-      {"EST5", k2To31 + kDay, {1, 19, 2038}},
+      {"EST5", k2To31 + kDay, {1, 19, 2038, 22, 14, 8}},
       // 23:14:08 UTC on the 19th is already the 20th nine hours east.
-      {"JST-9", k2To31 + kDay - 4 * 3600, {1, 20, 2038}},
+      {"JST-9", k2To31 + kDay - 4 * 3600, {1, 20, 2038, 8, 14, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.seconds));
@@ -63,6 +63,9 @@ TEST(LocalDateTest, TheRunDateOfATimeOnEitherSideOf2038AndInEachDirectionOfUtc) 
     EXPECT_EQ(date.month, c.date.month);
     EXPECT_EQ(date.day, c.date.day);
     EXPECT_EQ(date.year, c.date.year);
+    EXPECT_EQ(date.hour, c.date.hour);
+    EXPECT_EQ(date.minute, c.date.minute);
+    EXPECT_EQ(date.second, c.date.second);
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +25,7 @@
 #include "support/board_builder.h"
 #include "support/file_system_contract.h"
 #include "support/io_faults.h"
-#include "support/loop_volume.h"
+#include "support/mounted_image.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -81,6 +83,14 @@ TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
 
 TEST(PosixFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
   contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
+}
+
+TEST(PosixFileSystemTest, ANewFileNeverGoesOverAFile) {
+  contract.aNewFileNeverGoesOverAFile();
+}
+
+TEST(PosixFileSystemTest, ALineIsAddedBehindTheLast) {
+  contract.aLineIsAddedBehindTheLast();
 }
 
 TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
@@ -459,6 +469,71 @@ TEST(PosixFileSystemTest, AppendingAddsToTheEnd) {
   EXPECT_EQ(TempDir::read(path), "FIRST\r\nSECOND\r\n");
 }
 
+// What the nightly makes in logs/ is taken from the start folder by the rules of fixed names: a
+// new file never goes over a name that is there, a link included; a folder part that is a link
+// is never gone through, to make, rename or remove; a link is removed, never what it leads to.
+TEST(PosixFileSystemTest, TheNightsChangesInAFolderGoThroughNoLinkAndWriteNothingOver) {
+  TempDir dir;
+  TempDir::write(dir.file("TARGET"), "target");
+  std::filesystem::create_directory(dir.file("FOLDER"));
+  TempDir::write(dir.file("FOLDER/B"), "b");
+  std::filesystem::create_symlink("TARGET", dir.file("LINK"));
+  std::filesystem::create_directory_symlink("FOLDER", dir.file("LINKED-FOLDER"));
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  {
+    PosixFileSystem here{stop};
+    const auto written = [&](const std::string& name, const std::string& bytes) {
+      std::unique_ptr<OutputFile> file = here.createNew(name);
+      if (!file) {
+        return false;
+      }
+      file->write(bytes);
+      file->close();
+      return true;
+    };
+    const std::string throughLink =
+        "Permission denied: the folder \"LINKED-FOLDER\" on its way is a symbolic link, which is "
+        "never followed there";
+    const struct {
+      const char* what;
+      std::function<void()> change;
+      std::string outcome;
+    } cases[] = {
+        {"a new folder", [&] { here.makeFolder("logs"); }, "ok"},
+        {"the folder again", [&] { here.makeFolder("logs"); }, "ok"},
+        {"a file in a folder's place", [&] { here.makeFolder("TARGET"); },
+         "Path not found: Not a directory"},
+        {"a link in a folder's place", [&] { here.makeFolder("LINKED-FOLDER"); },
+         "Path not found: Not a directory"},
+        {"a new file", [&] { EXPECT_TRUE(written("logs/A", "one")); }, "ok"},
+        {"a file over a file", [&] { EXPECT_FALSE(written("logs/A", "two")); }, "ok"},
+        {"a file over a link", [&] { EXPECT_FALSE(written("LINK", "two")); }, "ok"},
+        {"a file through a link", [&] { written("LINKED-FOLDER/C", "two"); }, throughLink},
+        {"a file into a folder that is not there", [&] { written("MISSING/C", "two"); },
+         "File not found: No such file or directory"},
+        {"a file put in another's place", [&] { here.replace("logs/A", "logs/D"); }, "ok"},
+        {"a rename through a link", [&] { here.replace("LINKED-FOLDER/B", "logs/E"); },
+         throughLink},
+        {"a rename into a link", [&] { here.replace("logs/D", "LINKED-FOLDER/D"); }, throughLink},
+        {"a removal through a link", [&] { here.remove("LINKED-FOLDER/B"); }, throughLink},
+        {"a link removed", [&] { here.remove("LINK"); }, "ok"},
+        {"a name that is not there", [&] { here.remove("logs/A"); }, "ok"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(outcomeOf(c.change), c.outcome);
+    }
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(TempDir::read(dir.file("logs/D")), "one");
+  EXPECT_FALSE(TempDir::exists(dir.file("logs/A")));
+  EXPECT_FALSE(TempDir::exists(dir.file("LINK")));
+  EXPECT_EQ(TempDir::read(dir.file("TARGET")), "target");
+  EXPECT_EQ(TempDir::names(dir.file("FOLDER")), std::vector<std::string>{"B"});
+  EXPECT_EQ(TempDir::read(dir.file("FOLDER/B")), "b");
+}
+
 // A whole run of the built program in a fresh folder over the example board, under `faults`.
 struct BoardRun {
   testing::ProgramRun::Result result;
@@ -484,6 +559,44 @@ BoardRun runOverExampleBoard(const testing::IoFaults::Plan* faults) {
   run.log =
       TempDir::exists(dir.file("RATIOMON.LOG")) ? TempDir::read(dir.file("RATIOMON.LOG")) : "";
   return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Each file a run creates (a missing user file, the log, the journal) has its name made durable
+// with a sync of the folder before anything is synced into it; a run that creates nothing syncs
+// no folder.
+TEST(PosixFileSystemTest, TheFolderIsSyncedAfterEachFileARunCreates) {
+  if (!testing::IoFaults::available()) {
+    GTEST_SKIP() << "the faults are preloaded into this build's own Linux programs only";
+  }
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.CFG"),
+                 "USERS.DAT\r\nUPLOAD TO RAISE YOUR ACCESS\r\n10\r\n10\r\n20\r\n50\r\n");
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  for (const int created : {3, 0}) {
+    SCOPED_TRACE(std::to_string(created) + " files to create");
+    TempDir traces;
+    testing::IoFaults::Plan traced;
+    traced.syncTrace = traces.file("syncs");
+    std::optional<testing::IoFaults> preloaded(traced);
+    const testing::ProgramRun program{testing::builtRatiomon(), {}, dir.path()};
+    ASSERT_EQ(program.run().exitStatus, 3) << "the warning of an empty user file";
+    preloaded.reset();
+    const std::vector<std::string> lines = linesOf(TempDir::read(traces.file("syncs")));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "fsync " + folder), created);
+    if (created > 0) {
+      EXPECT_EQ(lines.front(), "fsync " + folder) << "before any file's own sync";
+    }
+  }
 }
 
 // A file system that moves 100 bytes a call: every record is still read and written whole.
@@ -560,16 +673,19 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   traced.syncTrace = traces.file("syncs");
   const BoardRun run = runOverExampleBoard(&traced);
   EXPECT_EQ(run.result.exitStatus, 0);
-  // The entry lines are durable before the records they name, the summary after both.
+  // The journal emptied, then its entries, and the log emptied, before the first record is
+  // written back; the entry lines before the records they name are durable, the journal's end
+  // mark after the records, the summary after all.
   std::vector<std::string> syncs;
   const std::string trace = TempDir::read(traces.file("syncs"));
-  for (std::size_t at = 0; at < trace.size();) {
-    const std::size_t end = trace.find('\n', at);
-    const std::string path = trace.substr(at, end - at);
-    syncs.push_back(path.substr(path.find_last_of('/') + 1));
-    at = end + 1;
+  for (const std::string& line : linesOf(trace)) {
+    if (!line.starts_with("fsync ")) {
+      syncs.push_back(line.substr(line.find_last_of('/') + 1));
+    }
   }
-  const std::vector<std::string> order = {"RATIOMON.LOG", "USERS.DAT", "RATIOMON.LOG"};
+  const std::vector<std::string> order = {"RATIOMON.JNL", "RATIOMON.JNL", "RATIOMON.LOG",
+                                          "RATIOMON.LOG", "USERS.DAT",    "RATIOMON.JNL",
+                                          "RATIOMON.LOG"};
   EXPECT_EQ(syncs, order) << trace;
 
   struct Case {
@@ -597,25 +713,27 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
 class ExtOnLoop {
  public:
   explicit ExtOnLoop(const TempDir& dir)
-      : volume_(dir, "ext4", "mkfs.ext4 -q -F", "errors=remount-ro") {
-    if (!volume_.reason().empty()) {
+      : image_(dir.file("ext4.img"), dir.file("ext4"), 8 * 1024, "errors=remount-ro") {
+    reason_ = image_.reason();
+    if (!reason_.empty()) {
       return;
     }
-    const std::string& device = volume_.device();
+    const std::string& device = image_.device();
     trigger_ = "/sys/fs/ext4/" + device.substr(device.rfind('/') + 1) + "/trigger_fs_error";
+    if (!TempDir::exists(trigger_)) {
+      reason_ = "this kernel cannot be told to fail an ext4 file system";
+    }
   }
 
-  const std::string& reason() const {
-    static const std::string cannotFail = "this kernel cannot be told to fail an ext4 file system";
-    return volume_.reason().empty() && !TempDir::exists(trigger_) ? cannotFail : volume_.reason();
-  }
-  const std::string& path() const { return volume_.path(); }
+  const std::string& reason() const { return reason_; }
+  const std::string& path() const { return image_.path(); }
   // The file system meets an error: from now on it is read-only, and syncs answer EROFS.
   void fail() const { TempDir::write(trigger_, "1"); }
 
  private:
-  testing::LoopVolume volume_;
+  testing::MountedImage image_;
   std::string trigger_;
+  std::string reason_;
 };
 
 // The real fdatasync answering EROFS: the user file's file system turns read-only after the

@@ -100,7 +100,7 @@ TEST(VersionResourceTest, EachProgramCarriesTheBuildsVersionDescriptionAndCopyri
     names.push_back(program.path.substr(program.path.find_last_of("/\\") + 1));
   }
   EXPECT_EQ(names, (std::vector<std::string>{"ratiomon.exe", "ratiomon-preview.exe",
-                                             "ratiomon-nightly.exe"}))
+                                             "ratiomon-nightly.exe", "ratiomon-undo.exe"}))
       << "the programs of the ZIP, each with its resource";
   const std::string copyright = licenseCopyright();
   ASSERT_NE(copyright, "");

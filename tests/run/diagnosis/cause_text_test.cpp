@@ -382,6 +382,27 @@ TEST(CauseTextTest, EachFailureIsNamedByItsFileOrLineOnEitherSystem) {
        {"the records written back to " + kUserFile +
         " cannot be made durable: Input/output "
         "error"}},
+      {"a journal that cannot be created",
+       failedAt(RunStep::openJournal, FailureKind::permissionDenied, "Permission denied"),
+       Teller::run,
+       {"RATIOMON.JNL cannot be created or replaced in the current folder: Permission denied; no "
+        "record was changed"}},
+      {"journal entries that cannot be written",
+       failedAt(RunStep::writeJournal, FailureKind::diskFull, "No space left on device"),
+       Teller::run,
+       {"RATIOMON.JNL cannot be written: No space left on device; the records it was to name "
+        "ahead were not changed"}},
+      {"journal entries that cannot be made durable",
+       failedAt(RunStep::syncJournal, FailureKind::deviceIo, "Input/output error"),
+       Teller::run,
+       {"RATIOMON.JNL cannot be written: Input/output error; the records it was to name ahead "
+        "were not changed"}},
+      {"a journal that cannot be ended",
+       failedAt(RunStep::endJournal, FailureKind::diskFull, "No space left on device"),
+       Teller::run,
+       {"RATIOMON.JNL cannot be ended: No space left on device; every change of the run is "
+        "durable, and the next run will find the journal unfinished and look at each record it "
+        "names"}},
       {"a byte 0 on standard input",
        failedAt(RunStep::pollKeyboard, FailureKind::illegalFunctionCall),
        Teller::run,

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "files/journal_file.h"
+#include "files/leech_settings.h"
+#include "files/user_file.h"
+#include "report/run_log.h"
+#include "runtime/failure.h"
+#include "runtime/run_step.h"
+
+namespace ratiomon {
+
+// The walk's records, each put into the user file's image when its turn comes, and the journal
+// kept ahead of their changes. A record no rule changes is read at its turn, as ever. When one
+// that a rule changes comes up, the records from it on are read and judged ahead, with nothing
+// logged, written or shown, until kChanges of them change, kRecords are held, or the file ends;
+// their entries go into the journal with one sync, and only then does the walk take them, one
+// by one, as it takes any other. So no change reaches the user file before the entry that names
+// it is durable, and a night of changes costs one journal sync for every kChanges of them, or
+// for every kRecords records read ahead where changes are fewer.
+//
+// A record is judged ahead only where all its turn needs is known: a record whose change would
+// not fit its fields (a level out of range), or whose read fails, ends the batch, and its turn
+// meets the same failure, raised there as it would have been without the batch. A record read
+// ahead and then never reached (Escape, a stop, a failure before it) keeps its entry in the
+// journal, as an intent that was not carried out.
+class WalkAhead {
+ public:
+  static constexpr std::size_t kChanges = 256;
+  static constexpr std::size_t kRecords = 4096;
+
+  // `step` is set to the step under way, for the failure report and the diagnosis.
+  WalkAhead(UserFile& users, JournalFile& journal, RunLog& log, const LeechSettings& settings,
+            RunStep& step)
+      : users_(users), journal_(journal), log_(log), settings_(settings), step_(step) {}
+
+  // Puts record n, the walk's next, into the user file's image. Returns false at the end of the
+  // file, where the record lies wholly or partly beyond it. Before the first change of the run
+  // the log, emptied by its opening, is made durable too, so that no change made tonight can
+  // stand beside last night's log.
+  bool take(std::int32_t n);
+
+  // Counts a change of the record last taken as made: written back whole.
+  void carriedOut() { ++carriedOut_; }
+
+  // How many of the journal's entries were carried out, from its first.
+  std::uint32_t carriedOutCount() const { return carriedOut_; }
+
+ private:
+  struct Held {
+    std::int32_t number;
+    UserRecord::Bytes bytes;
+  };
+
+  // What the image, record n just read, is to the batch: one no rule changes, one whose change
+  // `entry` is given, or one that cannot be judged ahead (a level its fields cannot hold).
+  enum class Judged { unchanged, changed, notAhead };
+  Judged judge(std::int32_t n, JournalEntry& entry) const;
+
+  // Reads and judges the records after n, whose change `entry` names, into held_, and writes
+  // and syncs the journal's entries for them.
+  void readAhead(std::int32_t n, const JournalEntry& entry);
+
+  UserFile& users_;
+  JournalFile& journal_;
+  RunLog& log_;
+  const LeechSettings& settings_;
+  RunStep& step_;
+  std::deque<Held> held_;
+  // The failure met while reading ahead, and the record whose turn raises it.
+  std::optional<Failure> deferred_;
+  std::int32_t deferredAt_ = 0;
+  bool logSynced_ = false;
+  std::uint32_t carriedOut_ = 0;
+};
+
+}  // namespace ratiomon
