@@ -36,10 +36,11 @@ endif()
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT RATIOMON_USER_ID STREQUAL "0")
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "needs root to mount a loop device"
-    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun)
+    PosixFileSystemTest.AUserFileWhoseFileSystemTurnsReadOnlyAfterTheWritesFailsTheRun
+    NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
     "runs the programs as root, and gives files to other users, which needs root"
-    RootRunTest.* PlantedNamesTest.*)
+    RootRunTest.* PlantedNamesTest.* NightlyRootTest.*)
 endif()
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <limits>
