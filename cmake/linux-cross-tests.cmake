@@ -32,7 +32,7 @@ set(RATIOMON_WHOLE_RUN_SUITES
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_CROSS_USER_ID
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(RATIOMON_CROSS_USER_ID STREQUAL "0")
-  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest)
+  list(APPEND RATIOMON_WHOLE_RUN_SUITES RootRunTest PlantedNamesTest NightlyRootTest)
 endif()
 # User files past 2 and 4 GiB on the 32-bit hosts, whose file offsets are not 64-bit by
 # themselves: armhf and armel under the emulator, i686 on a real kernel.
@@ -59,7 +59,12 @@ else()
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
     NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
-    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain
+    DistinctNamesTest.OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath)
+  if(RATIOMON_NO_FAT_VOLUME)
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "${RATIOMON_NO_FAT_VOLUME}"
+      DistinctNamesTest.OnAFatVolumeANameInAnotherCaseIsOneFile)
+  endif()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "Windows' read-only attribute; the Windows build's whole runs run it"
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)
@@ -68,7 +73,9 @@ else()
   if(NOT "RootRunTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
       "runs the programs as root, and gives files to other users, which needs root"
-      "RootRunTest.*" "PlantedNamesTest.*")
+      "RootRunTest.*" "PlantedNamesTest.*" "NightlyRootTest.*")
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "needs root to mount a loop device"
+      NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
   endif()
   if(NOT "LargeUserFileTest" IN_LIST RATIOMON_WHOLE_RUN_SUITES)
     ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT

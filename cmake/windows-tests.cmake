@@ -50,6 +50,7 @@ set(RATIOMON_POSIX_ONLY_SUPPORT
   tests/support/held_pipe.cpp
   tests/support/io_faults.cpp
   tests/support/large_board.cpp
+  tests/support/mounted_image.cpp
   tests/support/paused_program.cpp
   tests/support/piped_program.cpp
   tests/support/program_run.cpp
@@ -284,6 +285,16 @@ else()
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
     NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
     UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "nights by root and links planted by another user: Windows has no root, and wine takes a Linux symbolic link for the file it leads to"
+    "NightlyRootTest.*")
+  if(NOT RATIOMON_USER_ID STREQUAL "0")
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "needs root to mount a loop device"
+      NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
+  endif()
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "a FAT volume mounted by Linux, for the Linux programs: under wine a name in another case is wine's own"
+    "DistinctNamesTest.OnAFatVolume*")
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)

@@ -34,6 +34,9 @@ class FolderFiles final : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return base_.createOutput(in(path));
   }
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override {
+    return base_.createNew(in(path));
+  }
   std::unique_ptr<LogFile> openLog(const std::string& path) override {
     return base_.openLog(in(path));
   }

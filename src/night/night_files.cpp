@@ -97,6 +97,10 @@ ReadConfig ReadConfig::from(FileSystem& files) {
     return record;
   }
   record.identity = file->identity();
+  record.untrusted = CheckerRun::untrustedConfig(files, record.identity);
+  if (record.untrusted) {
+    return record;
+  }
   RecordingInput recording(*file, record);
   try {
     record.settings = loadSettings(recording);
@@ -106,13 +110,11 @@ ReadConfig ReadConfig::from(FileSystem& files) {
   return record;
 }
 
-NightFiles::NightFiles(FileSystem& files, LogFile* held, bool locked,
-                       std::optional<Failure> lockFailure, const ReadConfig* config)
-    : ForwardingFileSystem(files),
-      held_(held),
-      locked_(locked),
-      lockFailure_(std::move(lockFailure)),
-      config_(config) {}
+void NightFiles::hold(LogFile& held, bool locked, std::optional<Failure> lockFailure) {
+  held_ = &held;
+  locked_ = locked;
+  lockFailure_ = std::move(lockFailure);
+}
 
 std::unique_ptr<InputFile> NightFiles::openInput(const std::string& path) {
   if (config_ != nullptr && path == CheckerRun::kConfigFileName) {

@@ -119,32 +119,45 @@ std::string holderOf(const Failure& refusal) {
 }  // namespace
 
 NightRun::NightRun(NightPlatform& platform, std::string folder, bool keepCopy)
-    : platform_(platform), folder_(std::move(folder)), keepCopy_(keepCopy) {}
+    : platform_(platform),
+      folder_(std::move(folder)),
+      keepCopy_(keepCopy),
+      nightFiles_(platform.files),
+      files_(nightFiles_) {}
 
 NightRun::~NightRun() = default;
 
 int NightRun::run() {
-  try {
-    platform_.folders.makeFolder(kLogsFolder);
-  } catch (const Failure& failure) {
-    errors_ = std::string(kPrefix) + "cannot make " + kLogsFolder + " in " + folder_ + ": " +
-              reasonOf(failure) + "; no run tonight\n";
-    return ExitStatus::kFailed;
-  }
-  takeLock();
   int status = ExitStatus::kFailed;
-  if (refusal_) {
-    status = refuse();
-  } else if (!platform_.stop.raised()) {
-    std::optional<ReadConfig> config;
+  // Before anything is made or opened: a name in logs/ is as much the board's as one in its
+  // folder. Such a night makes nothing at all.
+  if (refusedAsRoot(files_.untrustedStart(), RunStep::checkStartFolder) ||
+      refusedAsRoot(files_.untrustedPath(inLogs(kNights)), RunStep::checkStartFolder)) {
+    createsNothing_ = true;
+  } else {
+    try {
+      platform_.folders.makeFolder(kLogsFolder);
+    } catch (const Failure& failure) {
+      errors_ = std::string(kPrefix) + "cannot make " + kLogsFolder + " in " + folder_ + ": " +
+                reasonOf(failure) + "; no run tonight\n";
+      return ExitStatus::kFailed;
+    }
+    takeLock();
+  }
+  if (!refusal_ && !platform_.stop.raised()) {
     bool go = true;
     if (keepCopy_) {
-      config = ReadConfig::from(platform_.files);
-      go = !config->settings || keepCopy(config->settings->userFilePath);
+      config_ = ReadConfig::from(files_);
+      nightFiles_.replay(*config_);
+      go = mayCopy(*config_) && keepCopy(*config_);
     }
     if (go && !platform_.stop.raised()) {
-      status = walk(config ? &*config : nullptr);
+      status = walk();
     }
+  }
+  if (refusal_) {
+    output_ += std::string(kPrefix) +
+               CauseText::failure(refusal_->diagnosis, refusal_->teller, platform_.host) + "\n";
   }
   file(status);
   // The lock goes only now, with the night filed.
@@ -152,45 +165,93 @@ int NightRun::run() {
   return status;
 }
 
+// A night by root where another user could have planted a name is refused there.
+bool NightRun::refusedAsRoot(std::optional<UntrustedPlace> place, RunStep step) {
+  if (!place) {
+    return false;
+  }
+  Refusal refusal{{},
+                  CauseText::Teller::nightly,
+                  "refused: a night by root where another user could plant a name"};
+  refusal.diagnosis.fault = RunDiagnosis::Fault{step, FailureKind::permissionDenied, {}};
+  refusal.diagnosis.untrusted = std::move(place);
+  if (config_ && config_->settings) {
+    refusal.diagnosis.settings = *config_->settings;
+  }
+  refusal_ = std::move(refusal);
+  return true;
+}
+
+// One file of the nightly's own under two names (line 1 of RATIOMON.CFG naming the log): the
+// run would refuse it, and so does the night, before it copies anything.
+void NightRun::refuseClash(const Failure& failure, const std::optional<LeechSettings>& settings) {
+  Refusal refusal{{}, CauseText::Teller::nightly, "refused: one file under two names"};
+  refusal.diagnosis.fault =
+      RunDiagnosis::Fault{RunStep::openUserFile, failure.kind(), std::string(failure.reason())};
+  refusal.diagnosis.clash = files_.clash();
+  if (settings) {
+    refusal.diagnosis.settings = *settings;
+  }
+  refusal_ = std::move(refusal);
+}
+
 // The lock first, before anything is read or copied. A log the nightly cannot open, or a lock
 // that fails for another reason than another run, is left to the run, which meets it itself
 // and says so in its own words.
 void NightRun::takeLock() {
   try {
-    held_ = platform_.files.openLog(RunLog::kFileName);
+    held_ = files_.openLog(RunLog::kFileName);
   } catch (const Failure&) {
     return;
   }
   try {
     locked_ = !held_->regular() || held_->lock();
   } catch (const Failure& failure) {
-    if (failure.kind() == FailureKind::permissionDenied) {
-      refusal_ = failure;
-    } else {
+    if (failure.kind() != FailureKind::permissionDenied) {
       lockFailure_ = failure;
+    } else {
+      const std::string holder = holderOf(failure);
+      Refusal refusal{{},
+                      CauseText::Teller::run,
+                      "refused: a run in progress" + (holder.empty() ? "" : ", " + holder)};
+      refusal.diagnosis.fault =
+          RunDiagnosis::Fault{RunStep::lockLog, failure.kind(), std::string(failure.reason())};
+      refusal_ = std::move(refusal);
     }
   }
+  nightFiles_.hold(*held_, locked_, lockFailure_);
 }
 
-// In the run's own words for a run refused by the lock.
-int NightRun::refuse() {
-  RunDiagnosis diagnosis;
-  diagnosis.fault =
-      RunDiagnosis::Fault{RunStep::lockLog, refusal_->kind(), std::string(refusal_->reason())};
-  output_ += std::string(kPrefix) +
-             CauseText::failure(diagnosis, CauseText::Teller::run, platform_.host) + "\n";
-  return ExitStatus::kFailed;
+// What a run by root asks of RATIOMON.CFG and of the user file's path before it opens the user
+// file, asked before the copy reads it.
+bool NightRun::mayCopy(const ReadConfig& config) {
+  if (config.untrusted) {
+    return !refusedAsRoot(config.untrusted, RunStep::checkConfig);
+  }
+  return !config.settings || !refusedAsRoot(files_.untrustedPath(config.settings->userFilePath),
+                                            RunStep::checkUserPath);
 }
 
-bool NightRun::keepCopy(const std::string& userFile) {
+bool NightRun::keepCopy(const ReadConfig& config) {
+  // Without settings there is no run, and no copy to keep: the run says why.
+  if (!config.settings) {
+    return true;
+  }
+  const std::string& userFile = config.settings->userFilePath;
   // A missing user file is created empty by the run: there is nothing to keep.
-  if (!platform_.files.exists(userFile)) {
+  if (!files_.exists(userFile)) {
     return true;
   }
   std::string trouble;
   try {
-    const std::unique_ptr<SharedFile> source = platform_.files.openReadOnly(userFile);
-    const std::unique_ptr<OutputFile> copy = platform_.files.createOutput(inLogs(kNewCopy));
+    const std::unique_ptr<SharedFile> source = files_.openReadOnly(userFile);
+    // A name left over from a copy that was cut short, or planted: the copy is a file of its own.
+    removeInLogs(kNewCopy);
+    const std::unique_ptr<OutputFile> copy = files_.createNew(inLogs(kNewCopy));
+    if (!copy) {
+      throw Failure(FailureKind::permissionDenied,
+                    "another file took the name " + shownInLogs(kNewCopy));
+    }
     const ReadAt read = [&source](std::int64_t offset, std::span<unsigned char> piece) {
       return source->readAt(offset, piece);
     };
@@ -200,12 +261,16 @@ bool NightRun::keepCopy(const std::string& userFile) {
     }
     trouble = "a stop came while it was written";
   } catch (const Failure& failure) {
-    trouble = reasonOf(failure);
+    if (failure.kind() == FailureKind::sameFile && files_.clash()) {
+      refuseClash(failure, config.settings);
+      return false;
+    }
+    trouble = troubleOf(failure);
   }
   try {
-    platform_.folders.remove(inLogs(kNewCopy));
+    removeInLogs(kNewCopy);
   } catch (const Failure&) {
-    // Written over by the next night's copy.
+    // Taken out by the next night's copy.
   }
   output_ += std::string(kPrefix) + "cannot keep a copy of the user file " +
              causes::shown(userFile) + " in " + shownInLogs(kCopy) + ": " + trouble +
@@ -213,19 +278,18 @@ bool NightRun::keepCopy(const std::string& userFile) {
   return false;
 }
 
-int NightRun::walk(const ReadConfig* config) {
-  NightFiles files(platform_.files, held_.get(), locked_, lockFailure_, config);
+int NightRun::walk() {
   DateKeepingClock clock(platform_.clock);
   PlainDisplay display("\n", [this](std::string_view text) { output_ += text; });
   NoKeyboard keyboard;
   OutputConsole console(output_);
-  RunPlatform platform{files, display, keyboard, console, clock, platform_.stop};
-  CheckerRun checker(platform);
+  RunPlatform platform{files_, display, keyboard, console, clock, platform_.stop};
+  CheckerRun checker(platform, files_);
   const int status = checker.run();
   // Nobody sees the screen: the cause of a failure is told in any case.
   const ErrorNotes notes = runNotes(checker, platform_.host, true, std::nullopt);
   output_ += notes.text();
-  logBegun_ = files.logBegun();
+  logBegun_ = nightFiles_.logBegun();
   logDate_ = clock.date();
   return notes.status(status);
 }
@@ -233,16 +297,24 @@ int NightRun::walk(const ReadConfig* config) {
 // A failure here is the nightly's own: the night's status becomes 1 and the sysop is told what
 // was kept and what was not. The line in NIGHTS.TXT is tried in any case.
 void NightRun::file(int& status) {
+  runStatus_ = status;
   const std::string date =
       NightNames::date(logBegun_ && logDate_ ? *logDate_ : platform_.clock.today());
   std::string trouble;
-  try {
-    fileOutput(date, status);
-    moveUnfinished(date);
-  } catch (const Failure& failure) {
-    trouble = reasonOf(failure);
-    if (!platform_.stop.raised()) {
-      status = ExitStatus::kFailed;
+  // A night refused where another user could plant a name files nothing but its line.
+  if (!createsNothing_) {
+    try {
+      fileOutput(date, status);
+      // Only a night that holds the folder takes the kept logs: a refused one leaves them to
+      // the night or the run at work.
+      if (!refusal_) {
+        moveUnfinished(date);
+      }
+    } catch (const Failure& failure) {
+      trouble = troubleOf(failure);
+      if (!platform_.stop.raised()) {
+        status = ExitStatus::kFailed;
+      }
     }
   }
   // A stop that came while the night was filed is the night's end too; one that comes after
@@ -251,7 +323,8 @@ void NightRun::file(int& status) {
     status = stoppedExitStatus(platform_.stop);
     stopped_ = true;
   }
-  std::string said = verdict(status);
+  // What the run came to; the night's status says whether it was filed too.
+  std::string said = verdict(runStatus_);
   if (!trouble.empty()) {
     said += ", not filed whole: " + trouble;
     errors_ += std::string(kPrefix) + "cannot file the night in " + shownInLogs("") + ": " +
@@ -264,18 +337,9 @@ void NightRun::file(int& status) {
   if (kept.empty()) {
     kept = "nothing";
   }
-  const std::string name = name_.empty() ? NightNames::night(date, status) : name_;
-  try {
-    const std::unique_ptr<OutputFile> nights = platform_.files.openAppend(inLogs(kNights));
-    nights->write(
-        hostLines(NightNames::line(name, status, said, kept) + "\n", platform_.host.lineEnd));
-    nights->close();
-  } catch (const Failure& failure) {
-    if (!platform_.stop.raised()) {
-      status = ExitStatus::kFailed;
-    }
-    errors_ += std::string(kPrefix) + "cannot add the night's line to " + shownInLogs(kNights) +
-               ": " + reasonOf(failure) + "\n";
+  if (!fileLine(name_.empty() ? NightNames::night(date, status) : name_, status, said, kept) &&
+      !platform_.stop.raised()) {
+    status = ExitStatus::kFailed;
   }
   if (status != ExitStatus::kGood) {
     errors_ += std::string(kPrefix) + "the night in " + folder_ + " ended with status " +
@@ -283,26 +347,66 @@ void NightRun::file(int& status) {
   }
 }
 
+// The night's line, one append; false when it could not be added. A night refused as root
+// where another user could plant a name adds it only to a NIGHTS.TXT that is there: one it
+// created would be root's, where the board's own nights could not add theirs.
+bool NightRun::fileLine(const std::string& name, int status, const std::string& said,
+                        const std::string& kept) {
+  const std::string nights = inLogs(kNights);
+  const std::string notMade =
+      "a night by root that was refused creates nothing where another "
+      "user could plant a name";
+  try {
+    if (createsNothing_ && files_.inspectLog(nights)->identity().kind == FileIdentity::Kind::none) {
+      errors_ += std::string(kPrefix) + "no line is added to " + shownInLogs(kNights) +
+                 ": it does not exist, and " + notMade + "\n";
+      return false;
+    }
+    const std::unique_ptr<OutputFile> file = files_.openAppend(nights);
+    file->write(
+        hostLines(NightNames::line(name, status, said, kept) + "\n", platform_.host.lineEnd));
+    file->close();
+    return true;
+  } catch (const Failure& failure) {
+    const bool noFolder = createsNothing_ && (failure.kind() == FailureKind::fileNotFound ||
+                                              failure.kind() == FailureKind::pathNotFound);
+    errors_ += std::string(kPrefix) +
+               (noFolder ? "no line is added to " : "cannot add the night's line to ") +
+               shownInLogs(kNights) + ": " +
+               (noFolder ? std::string(kLogsFolder) + " does not exist, and " + notMade
+                         : troubleOf(failure)) +
+               "\n";
+    return false;
+  }
+}
+
 // Whether anything of the night's name is in logs/ already.
 bool NightRun::taken(const std::string& name) const {
-  return platform_.files.exists(inLogs(name + ".OUT")) ||
-         platform_.files.exists(inLogs(name + ".LOG"));
+  for (const char* ending : {".OUT", ".LOG"}) {
+    if (platform_.files.exists(inLogs(name + ending))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Creates `name` in logs/, which must be new, and writes it with `write`; a file cut short by
 // a failure is removed again, and the failure raised. False when the name was taken meanwhile.
 bool NightRun::writeNew(const std::string& name, const std::function<void(OutputFile&)>& write) {
-  const std::unique_ptr<OutputFile> file = platform_.folders.createNew(inLogs(name));
+  std::unique_ptr<OutputFile> file = files_.createNew(inLogs(name));
   if (!file) {
     return false;
   }
   try {
     write(*file);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    // Closed first: Windows removes no file that is open without delete sharing.
+    file.reset();
     try {
-      platform_.folders.remove(inLogs(name));
+      removeInLogs(name);
     } catch (const Failure&) {
-      // Left as far as it was written; its name is taken all the same.
+      throw Failure(failure.kind(),
+                    troubleOf(failure) + "; " + shownInLogs(name) + " is left cut short");
     }
     throw;
   }
@@ -312,40 +416,65 @@ bool NightRun::writeNew(const std::string& name, const std::function<void(Output
 
 // The output under the night's first free name, then beside it the copy of the log the run
 // wrote: copied from the held descriptor, never moved, so that the lock stays with the log.
+// When a file of the name was taken between the look and the creation, the name's files go
+// again and the next name is taken.
 void NightRun::fileOutput(const std::string& date, int status) {
-  const std::string base = NightNames::night(date, status);
   const std::string output = hostLines(output_, platform_.host.lineEnd);
-  for (int number = 1; name_.empty(); ++number) {
+  std::vector<Piece> pieces{{".OUT", [&output](OutputFile& file) {
+                               file.write(output);
+                               file.close();
+                             }}};
+  if (logBegun_ && held_) {
+    pieces.push_back({".LOG", [this](OutputFile& file) {
+                        const ReadAt read = [this](std::int64_t offset,
+                                                   std::span<unsigned char> piece) {
+                          return held_->readAt(offset, piece);
+                        };
+                        copyInto(read, file, nullptr);
+                      }});
+  }
+  const std::string base = NightNames::night(date, status);
+  for (int number = 1;; ++number) {
     const std::string name = NightNames::numbered(base, number);
-    if (!taken(name) && writeNew(name + ".OUT", [&output](OutputFile& file) {
-          file.write(output);
-          file.close();
-        })) {
+    if (taken(name)) {
+      continue;
+    }
+    // The night goes by this name once a file of it is filed.
+    std::size_t filed = 0;
+    while (filed < pieces.size() && writeNew(name + pieces[filed].ending, pieces[filed].write)) {
+      ++filed;
       name_ = name;
     }
-  }
-  if (!logBegun_ || !held_) {
-    return;
-  }
-  const ReadAt read = [this](std::int64_t offset, std::span<unsigned char> piece) {
-    return held_->readAt(offset, piece);
-  };
-  if (!writeNew(name_ + ".LOG", [&read](OutputFile& file) { copyInto(read, file, nullptr); })) {
-    throw Failure(FailureKind::permissionDenied,
-                  "another file took the name " + shownInLogs(name_ + ".LOG"));
+    if (filed == pieces.size()) {
+      break;
+    }
+    for (std::size_t piece = 0; piece < filed; ++piece) {
+      removeInLogs(name + pieces[piece].ending);
+      kept_.pop_back();
+    }
+    name_.clear();
   }
   // The log comes first in the list, as the night's record.
-  std::rotate(kept_.rbegin(), kept_.rbegin() + 1, kept_.rend());
+  if (pieces.size() > 1) {
+    std::rotate(kept_.rbegin(), kept_.rbegin() + 1, kept_.rend());
+  }
 }
 
 // RATIOUNF.LOG, the logs that runs found unfinished and kept, moved into logs/ beside the
 // night: copied whole under a name of its own, then removed from the board's folder. Only a run
-// that holds the lock adds to it, and the nightly holds it.
+// that holds the lock adds to it, and the nightly holds it. Anything but a file in its place (a
+// device, a FIFO) holds no kept log, and is left where it is.
 void NightRun::moveUnfinished(const std::string& date) {
   if (!platform_.files.exists(RunLog::kKeptFileName)) {
     return;
   }
-  const std::unique_ptr<SharedFile> source = platform_.files.openReadOnly(RunLog::kKeptFileName);
+  // Opened for reading first, which a file this user may not read refuses: the look below would
+  // read nothing of it, and take it for an empty one. The look reads by position, which a stop
+  // does not cut short.
+  if (files_.openInput(RunLog::kKeptFileName)->identity().kind != FileIdentity::Kind::regular) {
+    return;
+  }
+  std::unique_ptr<LogFile> source = files_.inspectLog(RunLog::kKeptFileName);
   const ReadAt read = [&source](std::int64_t offset, std::span<unsigned char> piece) {
     return source->readAt(offset, piece);
   };
@@ -356,14 +485,34 @@ void NightRun::moveUnfinished(const std::string& date) {
     moved = !platform_.files.exists(inLogs(name)) &&
             writeNew(name, [&read](OutputFile& file) { copyInto(read, file, nullptr); });
   }
-  source->close();
+  // Closed first: Windows removes no file that is open without delete sharing.
+  source.reset();
   platform_.folders.remove(RunLog::kKeptFileName);
+  files_.removed(RunLog::kKeptFileName);
+}
+
+// Removes a file of logs/; the night's files forget it, so that a file made after it that the
+// system gives its number is not taken for it.
+void NightRun::removeInLogs(const std::string& name) {
+  platform_.folders.remove(inLogs(name));
+  files_.removed(inLogs(name));
+}
+
+// A failure's words for the sysop; a second name for a file the night has open says which.
+std::string NightRun::troubleOf(const Failure& failure) const {
+  if (failure.kind() == FailureKind::sameFile && files_.clash()) {
+    const DistinctFiles::Clash& clash = *files_.clash();
+    return "it is one file with " +
+           (clash.firstIsPath ? "the user file " + causes::shown(clash.first)
+                              : causes::shown(clash.first)) +
+           ", which the night has open";
+  }
+  return reasonOf(failure);
 }
 
 std::string NightRun::verdict(int status) const {
   if (refusal_) {
-    const std::string holder = holderOf(*refusal_);
-    return "refused: a run in progress" + (holder.empty() ? "" : ", " + holder);
+    return refusal_->verdict;
   }
   if (platform_.stop.raised()) {
     return "stopped by " + stopCause(platform_.stop);

@@ -9,28 +9,40 @@
 #include "night/night_files.h"
 #include "night/night_platform.h"
 #include "platform/contracts/log_file.h"
+#include "run/diagnosis/cause_text.h"
+#include "run/diagnosis/run_diagnosis.h"
+#include "run/distinct_files.h"
 #include "runtime/failure.h"
+#include "runtime/run_step.h"
 
 namespace ratiomon {
 
 // One night of ratiomon over the board in the current folder, in this process, the same way
 // from cron, a systemd timer, Task Scheduler or a sysop's hand:
 //
-//  1. It makes logs/ and opens and locks RATIOMON.LOG, the lock a run takes, and holds it
+//  1. A night by root first makes sure that no other user could have planted a name it takes:
+//     the board's folder and the folders above it, logs/ and logs/NIGHTS.TXT are asked as a run
+//     asks of its start folder. Where one could, the night is refused before it makes or opens
+//     anything; it adds its line only to a logs/NIGHTS.TXT that is there already.
+//  2. It makes logs/ and opens and locks RATIOMON.LOG, the lock a run takes, and holds it
 //     until the night is filed. When another run holds it, the night is refused: nothing in
 //     the folder is changed.
-//  2. With keepCopy, it keeps a whole copy of the user file as it is before the run in
-//     logs/BEFORE.DAT, written to logs/BEFORE.NEW first and put in its place only once it is
-//     whole; when it cannot, there is no run, and the last good copy stays.
-//  3. It runs the walk (CheckerRun) with no keyboard, as with standard input from the null
+//  3. With keepCopy, it keeps a whole copy of the user file as it is before the run in
+//     logs/BEFORE.DAT, written to a new logs/BEFORE.NEW first and put in its place only once it
+//     is whole; when it cannot, there is no run, and the last good copy stays. A night by root
+//     first asks of RATIOMON.CFG and of the user file's path what the run asks, and is refused
+//     as the run would be.
+//  4. It runs the walk (CheckerRun) with no keyboard, as with standard input from the null
 //     device, over the real files but for the held log, which the run is handed. Its output
 //     is kept: the final screen as text, then the cause and warning lines a run writes.
-//  4. It files the night in logs/ under the date of the log's header (NightNames): the output
+//  5. It files the night in logs/ under the date of the log's header (NightNames): the output
 //     always, as NAME.OUT; a copy of the log as NAME.LOG when the run wrote one (copied, never
 //     moved: the lock stays with it); a RATIOUNF.LOG that the folder holds moved beside them.
-//     No file is written over. Then one line in logs/NIGHTS.TXT, appended whole, for this
-//     night whatever it was.
+//     No file is written over, and one cut short by a failure is removed again. Then one line
+//     in logs/NIGHTS.TXT, appended whole, for this night whatever it was.
 //
+// Every file of the night and of its run is opened through one DistinctFiles, by the rules of
+// fixed names: no link another user planted is followed, and no file is taken under two names.
 // A stop (TERM, INT, HUP; Ctrl-C or a closed console on Windows) ends the walk as it ends a
 // run, or the copy before it; the night is filed all the same, and its status is the stop's.
 class NightRun {
@@ -56,27 +68,51 @@ class NightRun {
   bool stopped() const { return stopped_; }
 
  private:
+  // A night refused before its run: why, in the words of the run (or of the nightly, for its
+  // own refusals of a night by root), and what its line says.
+  struct Refusal {
+    RunDiagnosis diagnosis;
+    CauseText::Teller teller;
+    std::string verdict;
+  };
+  // A file of a night's name: the ending of its name, and what writes it.
+  struct Piece {
+    const char* ending;
+    std::function<void(OutputFile&)> write;
+  };
+
+  bool refusedAsRoot(std::optional<UntrustedPlace> place, RunStep step);
+  void refuseClash(const Failure& failure, const std::optional<LeechSettings>& settings);
   void takeLock();
-  int refuse();
-  bool keepCopy(const std::string& userFile);
-  int walk(const ReadConfig* config);
+  bool mayCopy(const ReadConfig& config);
+  bool keepCopy(const ReadConfig& config);
+  int walk();
   void file(int& status);
+  bool fileLine(const std::string& name, int status, const std::string& said,
+                const std::string& kept);
   void fileOutput(const std::string& date, int status);
   void moveUnfinished(const std::string& date);
   bool taken(const std::string& name) const;
   bool writeNew(const std::string& name, const std::function<void(OutputFile&)>& write);
+  void removeInLogs(const std::string& name);
+  std::string troubleOf(const Failure& failure) const;
   std::string verdict(int status) const;
   std::string shownInLogs(const std::string& name) const;
 
   NightPlatform& platform_;
   std::string folder_;
   bool keepCopy_;
+  NightFiles nightFiles_;
+  DistinctFiles files_;  // over nightFiles_: every open of the night and of its run
   std::unique_ptr<LogFile> held_;
   bool locked_ = false;
   std::optional<Failure> lockFailure_;
-  std::optional<Failure> refusal_;
+  std::optional<Refusal> refusal_;
+  bool createsNothing_ = false;  // refused as root where another user could plant a name
+  std::optional<ReadConfig> config_;
   bool logBegun_ = false;
   std::optional<CalendarDate> logDate_;
+  int runStatus_ = 0;
   std::string output_;
   std::string name_;               // the night's name in logs/, once its output is filed
   std::vector<std::string> kept_;  // what was filed, as the sysop is told

@@ -9,15 +9,34 @@
 
 namespace ratiomon {
 
-CheckerRun::CheckerRun(RunPlatform& platform)
+CheckerRun::CheckerRun(RunPlatform& platform) : CheckerRun(platform, nullptr) {}
+
+CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles& files)
+    : CheckerRun(platform, &files) {}
+
+CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles* files)
     : platform_(platform),
-      files_(platform.files),
+      ownFiles_(files == nullptr ? std::make_unique<DistinctFiles>(platform.files) : nullptr),
+      files_(files == nullptr ? *ownFiles_ : *files),
       users_(files_),
       log_(files_, platform.clock),
       journal_(files_, JournalFile::kRunFileName),
       ahead_(users_, journal_, log_, settings_, step_),
       mend_(files_, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
+
+std::optional<UntrustedPlace> CheckerRun::untrustedConfig(const FileSystem& files,
+                                                          const FileIdentity& config) {
+  if (!files.runsAsRoot() ||
+      (config.otherOwner.empty() &&
+       (!config.othersMayWrite || config.kind == FileIdentity::Kind::device))) {
+    return std::nullopt;
+  }
+  return UntrustedPlace{kConfigFileName, config.otherOwner.empty() ? "root" : config.otherOwner,
+                        config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
+                                                  : UntrustedPlace::Why::ownedByOther,
+                        false};
+}
 
 int CheckerRun::run() {
   try {
@@ -50,18 +69,10 @@ bool CheckerRun::start() {
   armed_ = Trap::run;
 
   // What RATIOMON.CFG says decides which file root writes, so nobody but root may have
-  // written it (what others write to a device such as /dev/zero does not reach a reader).
+  // written it.
   step_ = RunStep::checkConfig;
   if (files_.runsAsRoot()) {
-    const FileIdentity config = config_->identity();
-    if (!config.otherOwner.empty() ||
-        (config.othersMayWrite && config.kind != FileIdentity::Kind::device)) {
-      refuseUntrusted(UntrustedPlace{kConfigFileName,
-                                     config.otherOwner.empty() ? "root" : config.otherOwner,
-                                     config.otherOwner.empty() ? UntrustedPlace::Why::othersMayWrite
-                                                               : UntrustedPlace::Why::ownedByOther,
-                                     false});
-    }
+    refuseUntrusted(untrustedConfig(files_, config_->identity()));
   }
 
   step_ = RunStep::loadSettings;

@@ -47,6 +47,17 @@ class CheckerRun {
 
   explicit CheckerRun(RunPlatform& platform);
 
+  // A run whose files are opened through `files` instead of a DistinctFiles of its own (and
+  // platform.files is not used): that of a program that opens files of its own beside the run's,
+  // as the nightly does, so that the run's files and the program's are held apart as one set.
+  CheckerRun(RunPlatform& platform, DistinctFiles& files);
+
+  // The place a run by root refuses when it has opened RATIOMON.CFG as `config`: the file itself,
+  // when another user owns it or users other than root may write it (what others write to a
+  // device such as /dev/zero does not reach a reader). Nothing for a run that is not root's.
+  static std::optional<UntrustedPlace> untrustedConfig(const FileSystem& files,
+                                                       const FileIdentity& config);
+
   // Does the whole run. Returns ExitStatus::kFailed when a trap fired (the failure report
   // included), otherwise ExitStatus::kGood: a walk to the end of the file, Escape, or a stop.
   // Warnings are the caller's to add (ErrorNotes), and so is ending by a stop's signal.
@@ -92,6 +103,9 @@ class CheckerRun {
  private:
   enum class Trap { configOpen, run };
 
+  // Over `files`, or a DistinctFiles of its own over platform.files when it is null.
+  CheckerRun(RunPlatform& platform, DistinctFiles* files);
+
   bool start();
   JournalHeader journalHeader();
   // Raises the refusal of a run by root at `place`, if there is one.
@@ -105,7 +119,8 @@ class CheckerRun {
   void failureReport(const Failure& failure);
 
   RunPlatform& platform_;
-  DistinctFiles files_;
+  std::unique_ptr<DistinctFiles> ownFiles_;  // when none was handed in
+  DistinctFiles& files_;
   StatusScreen status_;
   UserFile users_;
   RunLog log_;

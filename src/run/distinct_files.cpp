@@ -1,5 +1,7 @@
 #include "run/distinct_files.h"
 
+#include <vector>
+
 #include "runtime/failure.h"
 
 namespace ratiomon {
@@ -19,6 +21,11 @@ void DistinctFiles::admit(const std::string& name, bool isPath, const FileIdenti
     }
   }
   opened_.push_back({name, isPath, identity});
+}
+
+void DistinctFiles::removed(const std::string& name) {
+  std::erase_if(opened_,
+                [&name](const Opened& opened) { return opened.name == name && !opened.isPath; });
 }
 
 void DistinctFiles::admitNames(const FileIdentity& identity) const {
@@ -65,6 +72,14 @@ std::unique_ptr<OutputFile> DistinctFiles::createOutput(const std::string& path)
 std::unique_ptr<OutputFile> DistinctFiles::openAppend(const std::string& path) {
   static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
   return inner_.openAppend(path);
+}
+
+std::unique_ptr<OutputFile> DistinctFiles::createNew(const std::string& path) {
+  std::unique_ptr<OutputFile> file = inner_.createNew(path);
+  if (file) {
+    static_cast<void>(admitted(inner_.inspectLog(path), path, false, true));
+  }
+  return file;
 }
 
 std::unique_ptr<LogFile> DistinctFiles::inspectLog(const std::string& path) {

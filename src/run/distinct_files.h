@@ -39,6 +39,10 @@ class DistinctFiles final : public ForwardingFileSystem {
   // The clash that was refused, if one was.
   const std::optional<Clash>& clash() const { return clash_; }
 
+  // Forgets the file opened under the fixed name `name`, which the program has removed and
+  // closed: the system may give its number to a file made after it.
+  void removed(const std::string& name);
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   // Its output tells no identity either, and what stands at the name is emptied: it is taken
   // before it is opened, so that a journal or a log that is another name of the user file is
@@ -46,8 +50,9 @@ class DistinctFiles final : public ForwardingFileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   // Its output tells no identity, so the file is taken by what stands at the name right before
-  // it is opened.
+  // it is opened; a new one, by what stands there right after it is created.
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;

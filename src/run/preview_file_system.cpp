@@ -100,6 +100,10 @@ std::unique_ptr<OutputFile> PreviewFileSystem::createOutput(const std::string& p
   return std::make_unique<DiscardedOutput>();
 }
 
+std::unique_ptr<OutputFile> PreviewFileSystem::createNew(const std::string&) {
+  throw Failure(FailureKind::permissionDenied);
+}
+
 std::unique_ptr<LogFile> PreviewFileSystem::openLog(const std::string& path) {
   inner_.checkCreateOutput(path);
   std::unique_ptr<OutputFile> output;

@@ -26,8 +26,8 @@ namespace ratiomon {
 // - createOutput of the printed log does what openLog's empty() does; of the other files a run
 //   or an undo replaces (the run's log, the undo's, the journals a run writes or mends) it asks
 //   whether a run could create or replace them, and gives an output that takes nothing; any
-//   other file to be created is refused with Failure(permissionDenied): a preview writes no
-//   file. openAppend of the files a run adds to (RunLog::kKeptFileName,
+//   other file to be created (createNew too) is refused with Failure(permissionDenied): a
+//   preview writes no file. openAppend of the files a run adds to (RunLog::kKeptFileName,
 //   JournalFile::kKeptFileName, the mend's log) asks whether a run could create or add to it,
 //   and takes what a run would add without writing it; any other is refused as createOutput
 //   refuses it.
@@ -48,6 +48,7 @@ class PreviewFileSystem final : public ForwardingFileSystem {
         printed_(std::move(printed)) {}
 
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<SharedFile> openShared(const std::string& path) override;

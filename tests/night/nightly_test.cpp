@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -21,10 +24,13 @@
 
 #include "support/built_programs.h"
 #include "support/io_faults.h"
+#include "support/mounted_image.h"
 #include "support/paused_program.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
+#include "support/stopped_night.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace ratiomon {
 namespace {
@@ -256,6 +262,94 @@ TEST(NightlyTest, RepeatedNightsOnOneDateTakeNamesOfTheirOwn) {
   EXPECT_EQ(lines(TempDir::read(dir.file("logs/NIGHTS.TXT"))).size(), 4u);
 }
 
+// A logs/ whose file system is full (a small image of its own mounted there, filled): the night
+// ends with 1, leaves no dated file, whole or cut short, still tries its line in NIGHTS.TXT,
+// which holds either that line whole or what it held, and says so. With --keep-copy no copy can
+// be written, so there is no run, and the board is left as it was. Mounting needs root: the
+// case is registered only where the tests run as root.
+TEST(NightlyTest, AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort) {
+  // Windows' words, where it has them; wine has none, and the failure's own text stands.
+  const std::string noSpace = testing::programIsWindows()
+                                  ? "(Disk full|There is not enough space on the disk\\.)"
+                                  : "No space left on device";
+  const auto holds = [](const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex(pattern));
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> nights;  // NIGHTS.TXT before logs/ was filled
+    bool keepCopy;
+    bool lineAdded;  // the line fits where NIGHTS.TXT's blocks have room for it
+  };
+  const Case cases[] = {
+      {"no NIGHTS.TXT yet", {}, false, false},
+      {"a NIGHTS.TXT with room in its last block", "2027-01-02: an older night\r\n", false, true},
+      // The line would begin in the last page's room and go on into a block there is none for.
+      {"a NIGHTS.TXT whose last page is all but full", std::string(4090, 'n'), false, false},
+      {"a night that keeps a copy", "2027-01-02: an older night\r\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir alone;
+    Board{kDemoConfig, kDemoUsers, {}, {}}.lay(alone);
+    ProgramRun plain{testing::ratiomonBinary(), {}, alone.path()};
+    ASSERT_EQ(plain.run().exitStatus, 0);
+
+    TempDir dir;
+    TempDir images;
+    Board{kDemoConfig, kDemoUsers, {}, {}}.lay(dir);
+    const testing::MountedImage logs(images.file("logs.img"), dir.file("logs"), 512, "");
+    ASSERT_EQ(logs.reason(), "");
+    if (c.nights) {
+      TempDir::write(dir.file("logs/NIGHTS.TXT"), *c.nights);
+    }
+    logs.fill("FILLER");
+    const std::vector<std::string> names = TempDir::names(dir.file("logs"));
+    const StandIns standIns;
+    const auto result =
+        night(dir, standIns,
+              c.keepCopy ? std::vector<std::string>{"--keep-copy"} : std::vector<std::string>{});
+    EXPECT_EQ(result.exitStatus, 1) << result.errors;
+    EXPECT_FALSE(standIns.used());
+
+    // Nothing new in logs/ but the line, or a NIGHTS.TXT that could be made and take none.
+    std::vector<std::string> expected = names;
+    if (!c.nights) {
+      expected.push_back("NIGHTS.TXT");
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(TempDir::names(dir.file("logs")), expected);
+    const std::string nights = TempDir::read(dir.file("logs/NIGHTS.TXT"));
+    const std::string earlier = c.nights.value_or("");
+    ASSERT_TRUE(nights.starts_with(earlier)) << nights.substr(0, 100);
+    const std::string line = nights.substr(earlier.size());
+    if (c.lineAdded) {
+      EXPECT_TRUE(std::regex_match(
+          line, std::regex(R"(\d{4}-\d\d-\d\d-FAILED: status 1 \()" +
+                           std::string(c.keepCopy ? "failed" : "good") +
+                           ", not filed whole: " + noSpace + R"(\): nothing\r?\n)")))
+          << line;
+    } else {
+      EXPECT_EQ(line, "");
+      EXPECT_TRUE(
+          holds(result.errors, "cannot add the night's line to logs.NIGHTS\\.TXT: " + noSpace))
+          << result.errors;
+    }
+    EXPECT_TRUE(holds(result.errors, "cannot file the night in logs.: " + noSpace))
+        << result.errors;
+    EXPECT_NE(result.errors.find("ended with status 1"), std::string::npos) << result.errors;
+    if (c.keepCopy) {
+      EXPECT_NE(result.errors.find("cannot keep a copy of the user file"), std::string::npos)
+          << result.errors;
+      EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), kDemoUsers) << "no run without a copy";
+    } else {
+      // The run was good, and its files are as a plain run leaves them.
+      EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), TempDir::read(alone.file("USERS.DAT")));
+      EXPECT_EQ(TempDir::read(dir.file("RATIOMON.LOG")), TempDir::read(alone.file("RATIOMON.LOG")));
+    }
+  }
+}
+
 // A sysop's hand run at work in the folder: the night is refused before it copies or changes
 // anything, and still says so in logs/NIGHTS.TXT; the hand run goes on to its end undisturbed.
 TEST(NightlyTest, ANightBesideAHandRunIsRefusedAndFiledAndChangesNothing) {
@@ -264,10 +358,14 @@ TEST(NightlyTest, ANightBesideAHandRunIsRefusedAndFiledAndChangesNothing) {
   ASSERT_EQ((ProgramRun{testing::ratiomonBinary(), {}, alone.path()}.run().exitStatus), 0);
 
   TempDir dir;
-  Board{kDemoConfig, kDemoUsers, {}, {}}.lay(dir);
+  // The logs an earlier run kept are the hand run's folder's, and stay where they are.
+  const std::string kept = "an earlier run's unfinished log\r\n";
+  Board{kDemoConfig, kDemoUsers, {}, kept}.lay(dir);
   PipedProgram hand(testing::ratiomonBinary(), {}, dir.path());
   ASSERT_TRUE(hand.send("xxx"));
   hand.waitUntilTaken();
+  // At its next key, with the next record written back: nothing more changes meanwhile.
+  ASSERT_TRUE(hand.waitUntilReadingInput());
   const std::string handLog = TempDir::read(dir.file("RATIOMON.LOG"));
   const std::string users = TempDir::read(dir.file("USERS.DAT"));
 
@@ -278,6 +376,8 @@ TEST(NightlyTest, ANightBesideAHandRunIsRefusedAndFiledAndChangesNothing) {
   EXPECT_TRUE(TempDir::read(dir.file("RATIOMON.LOG")).starts_with(handLog));
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), users);
   EXPECT_FALSE(TempDir::exists(dir.file("logs/BEFORE.DAT")));
+  ASSERT_TRUE(TempDir::exists(dir.file("RATIOUNF.LOG"))) << "not taken by the refused night";
+  EXPECT_EQ(TempDir::read(dir.file("RATIOUNF.LOG")), kept);
   const std::vector<std::string> nights = lines(TempDir::read(dir.file("logs/NIGHTS.TXT")));
   ASSERT_EQ(nights.size(), 1u);
   std::string refused = "refused: a run in progress";
@@ -478,17 +578,8 @@ TEST(NightlyTest, AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal) {
         EXPECT_NE(nights[0].find(": status 3 (a warning): "), std::string::npos) << nights[0];
         ++lateStops;
       }
-      const std::string name = nights[0].substr(0, nights[0].find(':'));
-      EXPECT_TRUE(TempDir::exists(dir.file("logs/" + name + ".OUT")));
-      const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-      if (log.find("A KILLED NIGHT") == std::string::npos) {
-        EXPECT_NE(log.find("TOTAL # OF UNLEECHES"), std::string::npos) << log;
-        EXPECT_EQ(TempDir::read(dir.file("logs/" + name + ".LOG")), log);
-      }
-      if (TempDir::exists(dir.file("logs/BEFORE.DAT"))) {
-        EXPECT_EQ(TempDir::read(dir.file("logs/BEFORE.DAT")), kDemoUsers);
-      }
-      EXPECT_FALSE(TempDir::exists(dir.file("logs/BEFORE.NEW")));
+      testing::expectStoppedNightFiled(dir.path(), nights[0].substr(0, nights[0].find(':')),
+                                       kDemoUsers);
       EXPECT_FALSE(standIns.used());
     }
   }
@@ -496,6 +587,316 @@ TEST(NightlyTest, AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal) {
   // The last sync is the line's own: only there may a stop come too late.
   EXPECT_LE(lateStops, 3);
   EXPECT_GE(stoppedNights, 3 * (k - 3));
+}
+
+}  // namespace
+}  // namespace ratiomon
+
+namespace ratiomon {
+namespace {
+
+// The board's folder of a night by root or by the board's user, and a folder elsewhere holding
+// what no night may touch: a file of the board's user's, which that user may write, and a file
+// of root's, which every user may write.
+struct RootScene {
+  TempDir board;
+  TempDir elsewhere;
+  std::string own;
+  std::string roots;
+  std::string file(const std::string& name) const { return board.file(name); }
+};
+
+// Every name below a folder (links as links) with what each file holds, but for the lines a
+// night adds to logs/NIGHTS.TXT.
+std::string snapshot(const std::string& folder) {
+  std::vector<std::string> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string item = entry.path().string().substr(folder.size());
+    if (item == "/logs/NIGHTS.TXT") {
+      continue;
+    }
+    if (entry.is_symlink()) {
+      item += " -> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      item += " = " + TempDir::read(entry.path().string());
+    }
+    seen.push_back(item);
+  }
+  std::sort(seen.begin(), seen.end());
+  std::string all;
+  for (const std::string& item : seen) {
+    all += item + "\n";
+  }
+  return all;
+}
+
+void plantLink(const std::string& target, const std::string& name) {
+  std::filesystem::remove(name);
+  ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0) << name;
+}
+
+void give(const std::string& path, unsigned owner) {
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+struct RootRow {
+  const char* what;
+  bool asRoot;  // a night by root; otherwise by the board's user, who owns the folder
+  bool keepCopy;
+  // After the board is laid (and, for the board's user, given to it): what is made here is
+  // root's, another user to the board's.
+  std::function<void(RootScene&)> arrange;
+  int status;
+  std::vector<std::string> errorsHold;
+  // What the night changes: nothing at all (a refusal before anything is made), or the board
+  // as a plain run leaves it; otherwise (a refusal by the lock or the nightly's own checks)
+  // only logs/.
+  enum class Board { untouched, run, logsOnly } board;
+  const char* lineHolds;  // the night's line in logs/NIGHTS.TXT holds this; nullptr: no line
+};
+
+// Nights by root where another user could have planted a name, and names planted in logs/ by
+// another user than the night's: every row checks the status, the words on standard error, the
+// line in NIGHTS.TXT, and that nothing elsewhere changed. Root's nights are refused before they
+// take anything that other user could have planted; a night refused before it makes anything
+// makes nothing at all, and adds its line only to a NIGHTS.TXT that is there. Arranging another
+// user's files needs root: the cases are registered only where the tests run as root.
+TEST(NightlyRootTest, NothingIsTakenInLogsThatAnotherUserCouldHavePlanted) {
+  ASSERT_TRUE(testing::runningAsRoot()) << "registered only where the tests run as root";
+  const std::string sudo =
+      "run it as that user, such as with sudo -u nobody ratiomon-nightly "
+      "(and User=nobody in a systemd unit)";
+  const std::string refused =
+      "status 1 (refused: a night by root where another user could "
+      "plant a name): ";
+  const std::string linkOfRoots = "it is a symbolic link that belongs to the user \"root\"";
+  const auto nightsOf = [](unsigned owner) {
+    return [owner](RootScene& s) {
+      std::filesystem::create_directory(s.file("logs"));
+      TempDir::write(s.file("logs/NIGHTS.TXT"), "2027-01-02: an older night\r\n");
+      give(s.file("logs"), owner);
+      give(s.file("logs/NIGHTS.TXT"), owner);
+    };
+  };
+  const RootRow rows[] = {
+      {"root's night in a board folder of another user's, with its NIGHTS.TXT",
+       true,
+       true,
+       [&](RootScene& s) {
+         nightsOf(testing::kNobody)(s);
+         testing::handToRunner(s.board.path());
+       },
+       1,
+       {"ratiomon-nightly: this night is root's, and the folder \"",
+        "\" belongs to the user \"nobody\"", "this night refused and ran nothing: " + sudo},
+       RootRow::Board::untouched,
+       refused.c_str()},
+      {"root's night in a board folder of another user's, without logs/",
+       true,
+       false,
+       [](RootScene& s) { testing::handToRunner(s.board.path()); },
+       1,
+       {"ratiomon-nightly: no line is added to logs/NIGHTS.TXT: logs does not exist, and a night "
+        "by root that was refused creates nothing where another user could plant a name"},
+       RootRow::Board::untouched,
+       nullptr},
+      {"root's night in a board folder of root's that others may write",
+       true,
+       false,
+       [&](RootScene& s) {
+         std::filesystem::create_directory(s.file("logs"));
+         ASSERT_EQ(::chmod(s.board.path().c_str(), 01777), 0);
+       },
+       1,
+       {"\" may be written by users other than root",
+        "no line is added to logs/NIGHTS.TXT: it does not exist"},
+       RootRow::Board::untouched,
+       nullptr},
+      {"root's night with a logs/ of another user's",
+       true,
+       false,
+       nightsOf(testing::kNobody),
+       1,
+       {"this night is root's, and the folder \"", "/logs\" belongs to the user \"nobody\""},
+       RootRow::Board::untouched,
+       refused.c_str()},
+      {"root's night with a NIGHTS.TXT of another user's",
+       true,
+       false,
+       [&](RootScene& s) {
+         nightsOf(0)(s);
+         give(s.file("logs/NIGHTS.TXT"), testing::kNobody);
+       },
+       1,
+       {"this night is root's, and the file \"", "/logs/NIGHTS.TXT\" belongs to the user"},
+       RootRow::Board::untouched,
+       refused.c_str()},
+      // Asked before the copy reads the user file that it names.
+      {"root's copy with a RATIOMON.CFG of another user's",
+       true,
+       true,
+       [](RootScene& s) { give(s.file("RATIOMON.CFG"), testing::kNobody); },
+       1,
+       {"ratiomon-nightly: this night is root's, and RATIOMON.CFG belongs to the user \"nobody\""},
+       RootRow::Board::logsOnly,
+       refused.c_str()},
+      {"root's copy of a user file of another user's",
+       true,
+       true,
+       [](RootScene& s) { give(s.file("USERS.DAT"), testing::kNobody); },
+       1,
+       {"this night is root's, and the user file \"USERS.DAT\" (line 1 of RATIOMON.CFG) belongs "
+        "to the user \"nobody\""},
+       RootRow::Board::logsOnly,
+       refused.c_str()},
+      // Without a copy the run asks, and refuses in its own words.
+      {"root's night with a RATIOMON.CFG of another user's",
+       true,
+       false,
+       [](RootScene& s) { give(s.file("RATIOMON.CFG"), testing::kNobody); },
+       1,
+       {"ratiomon: this run is root's, and RATIOMON.CFG belongs to the user \"nobody\""},
+       RootRow::Board::logsOnly,
+       "status 1 (failed): "},
+      // A BEFORE.NEW left with a second name for root's own file: the copy is a file of its own.
+      {"root's copy over a BEFORE.NEW that is a hard link to root's file",
+       true,
+       true,
+       [](RootScene& s) {
+         std::filesystem::create_directory(s.file("logs"));
+         ASSERT_EQ(::link(s.roots.c_str(), s.file("logs/BEFORE.NEW").c_str()), 0);
+       },
+       0,
+       {},
+       RootRow::Board::run,
+       "status 0 (good): "},
+      // Planted in the board's user's logs/ by root, another user to it.
+      {"a link of another user's to the board's user's file as NIGHTS.TXT",
+       false,
+       false,
+       [&](RootScene& s) {
+         std::filesystem::create_directory(s.file("logs"));
+         give(s.file("logs"), testing::kNobody);
+         plantLink(s.own, s.file("logs/NIGHTS.TXT"));
+       },
+       1,
+       {"cannot add the night's line to logs/NIGHTS.TXT: " + linkOfRoots},
+       RootRow::Board::run,
+       nullptr},
+      {"a link of another user's to a folder elsewhere as logs",
+       false,
+       false,
+       [&](RootScene& s) { plantLink(s.elsewhere.path(), s.file("logs")); },
+       1,
+       {"ratiomon-nightly: cannot make logs in ", ": Not a directory; no run tonight"},
+       RootRow::Board::untouched,
+       nullptr},
+      {"a link of another user's to the board's user's file as BEFORE.NEW",
+       false,
+       true,
+       [&](RootScene& s) {
+         std::filesystem::create_directory(s.file("logs"));
+         give(s.file("logs"), testing::kNobody);
+         plantLink(s.own, s.file("logs/BEFORE.NEW"));
+       },
+       0,
+       {},
+       RootRow::Board::run,
+       "status 0 (good): "},
+      {"a link of another user's to the board's user's file as RATIOUNF.LOG",
+       false,
+       false,
+       [&](RootScene& s) { plantLink(s.own, s.file("RATIOUNF.LOG")); },
+       1,
+       {"cannot file the night in logs/: " + linkOfRoots},
+       RootRow::Board::run,
+       "status 1 (good, not filed whole: it is a symbolic link"},
+      {"NIGHTS.TXT a hard link to USERS.DAT",
+       false,
+       false,
+       [&](RootScene& s) {
+         std::filesystem::create_directory(s.file("logs"));
+         ASSERT_EQ(::link(s.file("USERS.DAT").c_str(), s.file("logs/NIGHTS.TXT").c_str()), 0);
+         testing::handToRunner(s.file("logs"));
+       },
+       1,
+       {"cannot add the night's line to logs/NIGHTS.TXT: it is one file with the user file "
+        "\"USERS.DAT\", which the night has open"},
+       RootRow::Board::run,
+       nullptr},
+  };
+  for (const RootRow& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + (row.keepCopy ? ", with --keep-copy" : ""));
+    TempDir alone;
+    Board{kDemoConfig, kDemoUsers, {}, {}}.lay(alone);
+    ASSERT_EQ((ProgramRun{testing::ratiomonBinary(), {}, alone.path()}.run().exitStatus), 0);
+
+    RootScene scene;
+    Board{kDemoConfig, kDemoUsers, {}, {}}.lay(scene.board);
+    scene.own = scene.elsewhere.file("OWN");
+    scene.roots = scene.elsewhere.file("ROOTS");
+    TempDir::write(scene.own, "the board's user's own file\n");
+    TempDir::write(scene.roots, "root's own file\n");
+    ASSERT_EQ(::chmod(scene.roots.c_str(), 0666), 0);
+    if (!row.asRoot) {
+      testing::handToRunner(scene.board.path());
+      give(scene.own, testing::kNobody);
+    }
+    row.arrange(scene);
+    const std::string elsewhere = snapshot(scene.elsewhere.path());
+    const std::string board = snapshot(scene.board.path());
+    // NIGHTS.TXT as the night finds it; one that is another file too is checked as that file.
+    const auto nightsNow = [&scene]() -> std::optional<std::string> {
+      const std::string path = scene.file("logs/NIGHTS.TXT");
+      if (!TempDir::exists(path) || std::filesystem::is_symlink(path) ||
+          std::filesystem::hard_link_count(path) > 1) {
+        return std::nullopt;
+      }
+      return TempDir::read(path);
+    };
+    const std::optional<std::string> nightsBefore = nightsNow();
+
+    TempDir home;
+    const StandIns standIns;
+    ProgramRun program{testing::nightlyBinary(), {scene.board.path()}, home.path()};
+    if (row.keepCopy) {
+      program.arguments.push_back("--keep-copy");
+    }
+    program.unprivileged = !row.asRoot;
+    program.environment = {standIns.path()};
+    const auto result = program.run();
+    EXPECT_EQ(result.exitStatus, row.status) << result.errors;
+    for (const std::string& words : row.errorsHold) {
+      EXPECT_NE(result.errors.find(words), std::string::npos) << words << "\nin:\n"
+                                                              << result.errors;
+    }
+    EXPECT_EQ(snapshot(scene.elsewhere.path()), elsewhere) << "nothing elsewhere changed";
+    switch (row.board) {
+      case RootRow::Board::untouched:
+        EXPECT_EQ(snapshot(scene.board.path()), board) << "nothing made, opened or changed";
+        break;
+      case RootRow::Board::run:
+        EXPECT_TRUE(TempDir::read(scene.file("USERS.DAT")) ==
+                    TempDir::read(alone.file("USERS.DAT")))
+            << "the user file as a plain run leaves it";
+        break;
+      case RootRow::Board::logsOnly:
+        EXPECT_TRUE(TempDir::read(scene.file("USERS.DAT")) == kDemoUsers)
+            << "the user file as it was";
+        EXPECT_FALSE(TempDir::exists(scene.file("logs/BEFORE.DAT")));
+        break;
+    }
+    const std::string nights = nightsNow().value_or("");
+    const std::string earlier = nightsBefore.value_or("");
+    ASSERT_TRUE(nights.starts_with(earlier)) << nights.substr(0, 200);
+    const std::string line = nights.substr(earlier.size());
+    if (row.lineHolds == nullptr) {
+      EXPECT_EQ(line, "");
+    } else {
+      EXPECT_NE(line.find(row.lineHolds), std::string::npos) << line;
+      EXPECT_EQ(lines(line).size(), 1u) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,15 +55,6 @@ struct Mistake {
   std::string logHolds;                 // empty: no log is written
   std::vector<std::string> filesAfter;  // the names in the folder afterwards, sorted
 };
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
   const auto demoWith = [](std::string cfg) {
@@ -213,7 +203,7 @@ TEST(FirstNightTest, EachMistakeIsNamedByTheRunWithAStatus) {
     if (m.errorsHold.empty()) {
       EXPECT_EQ(result.errors, "");
     }
-    const std::vector<std::string> names = namesIn(dir.path());
+    const std::vector<std::string> names = TempDir::names(dir.path());
     EXPECT_EQ(names, m.filesAfter);
     for (const std::string& name : names) {
       for (const char c : name) {

@@ -81,4 +81,28 @@ void FileSystemContract::stopEndsTheReadingOfAFileBeforeItsNextRead() const {
   EXPECT_THROW(input->readByte(), Failure);
 }
 
+void FileSystemContract::aNewFileNeverGoesOverAFile() const {
+  TempDir dir;
+  const std::string path = dir.file("2027-01-03.OUT");
+  const auto files = make_(kNoStop);
+  auto made = files->createNew(path);
+  ASSERT_TRUE(made);
+  made->write("the night's output\r\n");
+  made->close();
+  EXPECT_FALSE(files->createNew(path)) << "the name is taken";
+  EXPECT_EQ(TempDir::read(path), "the night's output\r\n");
+}
+
+void FileSystemContract::aLineIsAddedBehindTheLast() const {
+  TempDir dir;
+  const std::string path = dir.file("NIGHTS.TXT");
+  const auto files = make_(kNoStop);
+  for (const char* night : {"FIRST\r\n", "SECOND\r\n"}) {
+    auto nights = files->openAppend(path);
+    nights->write(night);
+    nights->close();
+  }
+  EXPECT_EQ(TempDir::read(path), "FIRST\r\nSECOND\r\n");
+}
+
 }  // namespace ratiomon::testing

@@ -36,6 +36,12 @@ class FileSystemContract {
   // streams from a pipe or a device cannot hold a stopped run; what was read before is taken.
   void stopEndsTheReadingOfAFileBeforeItsNextRead() const;
 
+  // A new file is made where no name is, and never over a file that is there, whose bytes stay.
+  void aNewFileNeverGoesOverAFile() const;
+
+  // Each line goes behind what the file holds, the first one into a file it creates.
+  void aLineIsAddedBehindTheLast() const;
+
  private:
   Factory make_;
 };

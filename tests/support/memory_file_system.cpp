@@ -299,6 +299,13 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& pa
                                             full == full_.end() ? nullptr : &full->second);
 }
 
+std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& path) {
+  if (exists(path)) {
+    return nullptr;
+  }
+  return createOutput(path);
+}
+
 std::unique_ptr<SharedFile> MemoryFileSystem::openShared(const std::string& path) {
   checkWritable(path);
   ++counts_[path].opens;

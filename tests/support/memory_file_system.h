@@ -100,6 +100,8 @@ class MemoryFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  // Nothing when the path holds a file already.
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   // A regular file, locked by its lock() until the log is dropped.
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ratiomon::testing {
 
@@ -19,6 +20,8 @@ class TempDir {
   static void write(const std::string& path, const std::string& bytes);
   static std::string read(const std::string& path);
   static bool exists(const std::string& path);
+  // The names in a folder, sorted.
+  static std::vector<std::string> names(const std::string& folder);
 
  private:
   std::string path_;

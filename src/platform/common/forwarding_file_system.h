@@ -21,6 +21,9 @@ class ForwardingFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
     return inner_.createOutput(path);
   }
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override {
+    return inner_.createNew(path);
+  }
   std::unique_ptr<LogFile> openLog(const std::string& path) override {
     return inner_.openLog(path);
   }

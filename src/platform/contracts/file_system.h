@@ -20,14 +20,15 @@ namespace ratiomon {
 // Names and paths. The folder the program was started in is opened once, when the file system
 // is made, and every relative name is taken from it, whatever becomes of the current folder.
 // The program's own fixed names (RATIOMON.CFG, the logs, every later one) go to openInput,
-// createOutput, openLog, openAppend, inspectLog, openFixedReadOnly and checkCreateOutput; the user
-// file's path, as the sysop wrote it, to openShared, openReadOnly, checkOpenShared and exists. For
-// both, a symbolic link (on Windows a reparse point) in the last part is not followed, unless it
-// belongs to the user this process runs as, in a folder nobody else may write, and leads to a
-// regular file, a character device or a FIFO; any other link there raises Failure(permissionDenied)
-// naming the link and its owner, and one that leads nowhere Failure(fileNotFound): nothing is
-// created through a link. The folders of a relative fixed name are never taken through a link;
-// those of the user file's path are taken as the system finds them.
+// createOutput, createNew, openLog, openAppend, inspectLog, openFixedReadOnly and
+// checkCreateOutput; the user file's path, as the sysop wrote it, to openShared, openReadOnly,
+// checkOpenShared and exists. For both, a symbolic link (on Windows a reparse point) in the last
+// part is not followed, unless it belongs to the user this process runs as, in a folder nobody
+// else may write, and leads to a regular file, a character device or a FIFO; any other link
+// there raises Failure(permissionDenied) naming the link and its owner, and one that leads
+// nowhere Failure(fileNotFound): nothing is created through a link. The folders of a relative
+// fixed name (the nightly's logs/) are never taken through a link; those of the user file's
+// path are taken as the system finds them.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -42,8 +43,16 @@ class FileSystem {
   // run's log, or a file that logs are added to (LogFile::append).
   virtual std::unique_ptr<LogFile> openLog(const std::string& path) = 0;
 
+  // Creates a file for writing that must not exist yet, and makes its name durable. Returns
+  // nothing, and changes nothing, when anything of that name is there already, a link included:
+  // no file is ever written over by it, also when another process takes the name at the same
+  // moment (the nightly's dated files).
+  virtual std::unique_ptr<OutputFile> createNew(const std::string& path) = 0;
+
   // Opens a file for writing at its end, creating it empty when it is missing: every write
-  // adds to what it holds (a line of the nightly's record of nights).
+  // adds to what it holds (a line of the nightly's record of nights). A send that cannot add
+  // all its bytes (a full disk) takes back what it added, unless another process added to the
+  // file behind it, so that no line is left cut short.
   virtual std::unique_ptr<OutputFile> openAppend(const std::string& path) = 0;
 
   // The log at `path` as openLog would find it, for looking only: what a preview asks. Nothing

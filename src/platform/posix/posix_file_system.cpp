@@ -15,6 +15,7 @@
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
 #include "platform/common/stream_log_file.h"
+#include "platform/posix/listed_path.h"
 #include "platform/posix/user_names.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
@@ -89,7 +90,11 @@ FileIdentity identityOf(int fd) {
   if (::fstat(fd, &status) != 0) {
     fail(errno, false);
   }
-  return identityOf(status);
+  FileIdentity identity = identityOf(status);
+  if (identity.kind == FileIdentity::Kind::regular) {
+    identity.finalPath = listedPath(fd, status);
+  }
+  return identity;
 }
 
 // The process's fcntl lock on its log. The system lets go of every such lock a process holds
@@ -887,6 +892,41 @@ class Walk {
   std::string path_ = "/";
 };
 
+// The raw file of openAppend: each send is one append that stands whole or not at all. One that
+// the file system cuts short (a full disk) is cut off again, unless the file grew behind it
+// meanwhile: what another process added (a second night's line) is never cut.
+class AppendFile final : public RawFile {
+ public:
+  AppendFile(int fd, const StopFlag& stop)
+      : descriptor_(std::make_shared<Descriptor>(fd)), file_(descriptor_, stop) {}
+
+  std::size_t read(std::span<unsigned char> buffer) override { return file_.read(buffer); }
+
+  Sent send(std::string_view bytes) override {
+    struct stat before {};
+    const bool measured = ::fstat(descriptor_->get(), &before) == 0;
+    Sent sent = file_.send(bytes);
+    struct stat after {};
+    if (sent.failure && sent.count > 0 && measured && ::fstat(descriptor_->get(), &after) == 0 &&
+        after.st_size == before.st_size + static_cast<off_t>(sent.count) &&
+        ::ftruncate(descriptor_->get(), before.st_size) == 0) {
+      sent.count = 0;
+    }
+    return sent;
+  }
+
+  void sync() override { file_.sync(); }
+  FileIdentity identity() override { return file_.identity(); }
+  void close() override {
+    file_.close();
+    descriptor_.reset();
+  }
+
+ private:
+  std::shared_ptr<Descriptor> descriptor_;
+  DescriptorFile file_;
+};
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(const StopFlag& stop) : stop_(stop), start_(AT_FDCWD) {
@@ -937,7 +977,7 @@ std::unique_ptr<LogFile> PosixFileSystem::openLog(const std::string& path) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::openAppend(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<DescriptorFile>(
+  return std::make_unique<BufferedOutputFile>(std::make_unique<AppendFile>(
       openFixed(start_, path, O_WRONLY | O_CREAT | O_APPEND, stop_), stop_));
 }
 
@@ -1116,20 +1156,24 @@ std::optional<UntrustedPlace> PosixFileSystem::untrustedPath(const std::string& 
 
 // The nightly's folders and files are fixed names too, taken from the start folder: a folder
 // that stands there as a link is no folder of the board's, and a new file is never created
-// through a link (O_EXCL).
+// through a link (O_EXCL, O_NOFOLLOW).
 void PosixFileSystem::makeFolder(const std::string& path) {
-  if (::mkdirat(start_, path.c_str(), 0777) == 0) {
+  const FixedName name = fixedName(start_, path);
+  if (::mkdirat(name.folder.get(), name.leaf.c_str(), 0777) == 0) {
+    syncFolder(name.folder.get());
     return;
   }
   const int error = errno;
   struct stat status {};
-  if (error == EEXIST && ::fstatat(start_, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (error == EEXIST &&
+      ::fstatat(name.folder.get(), name.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISDIR(status.st_mode)) {
     return;
   }
   failOpen(error == EEXIST ? ENOTDIR : error);
 }
 
+// O_EXCL: a name that is there, a link included, is never opened.
 std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) {
   const int fd = tryOpenFixed(start_, path, O_WRONLY | O_CREAT | O_EXCL, stop_);
   if (fd < 0 && errno == EEXIST) {
@@ -1144,21 +1188,18 @@ std::unique_ptr<OutputFile> PosixFileSystem::createNew(const std::string& path) 
 // The rename is made durable by a sync of the folder that holds the new name, so that a power
 // cut after it finds the new file or the old one, and never neither.
 void PosixFileSystem::replace(const std::string& from, const std::string& to) {
-  if (::renameat(start_, from.c_str(), start_, to.c_str()) != 0) {
+  const FixedName source = fixedName(start_, from);
+  const FixedName target = fixedName(start_, to);
+  if (::renameat(source.folder.get(), source.leaf.c_str(), target.folder.get(),
+                 target.leaf.c_str()) != 0) {
     fail(errno, false);
   }
-  const int folder = ::openat(start_, folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    fail(errno, false);
-  }
-  const Descriptor closed(folder);
-  if (::fsync(folder) != 0 && errno != EINVAL) {
-    fail(errno, false);
-  }
+  syncFolder(target.folder.get());
 }
 
 void PosixFileSystem::remove(const std::string& path) {
-  if (::unlinkat(start_, path.c_str(), 0) != 0 && errno != ENOENT) {
+  const FixedName name = fixedName(start_, path);
+  if (::unlinkat(name.folder.get(), name.leaf.c_str(), 0) != 0 && errno != ENOENT) {
     fail(errno, false);
   }
 }

@@ -18,7 +18,8 @@ namespace ratiomon {
 // of when it closes any descriptor of the file: so a descriptor of the locked log opened under
 // another name (and refused as one) is closed only after the log's own.
 //
-// It makes the changes to folders that the nightly makes too.
+// It makes the changes to the names of folders that the nightly makes too, from the start
+// folder by the same rules.
 class PosixFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit PosixFileSystem(const StopFlag& stop);
@@ -31,6 +32,7 @@ class PosixFileSystem final : public FileSystem, public FolderChanges {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
@@ -45,7 +47,6 @@ class PosixFileSystem final : public FileSystem, public FolderChanges {
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override;
 
   void makeFolder(const std::string& path) override;
-  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   void replace(const std::string& from, const std::string& to) override;
   void remove(const std::string& path) override;
 

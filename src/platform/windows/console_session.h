@@ -16,7 +16,8 @@ namespace ratiomon {
 // flag it is handed; closing the window, logoff and shutdown do the same and hold the process
 // until the session has ended, so the summary is written within the seconds Windows allows
 // before it ends the process. A stop also cancels the keyboard's read of redirected standard
-// input while it waits (redirectedRead()), and no other I/O.
+// input, and the reading of a configuration from a pipe or a device, while they wait
+// (redirectedRead()), and no other I/O.
 //
 // Every way out gives back what was changed (input mode, cursor): the destructor, an atexit
 // handler for exit(), an abort handler and the unhandled-exception filter for crashes.
@@ -42,8 +43,8 @@ class ConsoleSession {
   // the console is this process's alone, as Explorer makes it; 0 when it cannot be told.
   static unsigned long consoleProcesses();
 
-  // Where the keyboard marks its read of redirected standard input, the one read a stop
-  // cancels.
+  // Where the keyboard marks its read of redirected standard input, and the files their reads
+  // of a pipe or a device: the reads a stop cancels.
   static RedirectedRead& redirectedRead();
 
   // The control handler itself: what the session does for each event.

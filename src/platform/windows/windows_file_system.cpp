@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
 #include "platform/common/stream_log_file.h"
+#include "platform/windows/console_session.h"
 #include "platform/windows/write_all.h"
 #include "runtime/failure.h"
 
@@ -309,26 +311,38 @@ class HandleFile final : public RawFile {
       : handle_(std::make_shared<Handle>(handle, owned)), stop_(stop), writes_(writes) {}
   // One that another holder shares (the log's, with its LogFile): close() lets go of this
   // share, and the handle closes with the last one.
-  HandleFile(std::shared_ptr<Handle> shared, const StopFlag& stop)
-      : handle_(std::move(shared)), stop_(stop), writes_(Writes::atPointer) {}
+  HandleFile(std::shared_ptr<Handle> shared, const StopFlag& stop,
+             Writes writes = Writes::atPointer)
+      : handle_(std::move(shared)), stop_(stop), writes_(writes) {}
 
+  // A stop ends the reading of a configuration that comes through a pipe or from a device,
+  // whether it streams or waits, as it does on POSIX systems: before the next read, and during
+  // one that waits, which the console's control handler cancels. Such a read is marked for it
+  // before the stop is looked at, as the keyboard's is; a disk file's read is never marked.
   std::size_t read(std::span<unsigned char> buffer) override {
-    // A stop ends the reading of a configuration that streams from a pipe or a device before
-    // its next read, as it does on POSIX systems.
-    if (stop_.raised()) {
-      fail(ERROR_OPERATION_ABORTED, handle_->device());
-    }
     DWORD got = 0;
-    if (!::ReadFile(handle_->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
-                    nullptr)) {
-      const DWORD error = ::GetLastError();
-      // A pipe whose writer has gone has come to its end.
-      if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-        fail(error, handle_->device());
+    BOOL read = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    {
+      std::optional<RedirectedRead::Mark> mark;
+      if (handle_->device()) {
+        mark.emplace(ConsoleSession::redirectedRead());
       }
-      got = 0;
+      if (stop_.raised()) {
+        fail(ERROR_OPERATION_ABORTED, handle_->device());
+      }
+      read = ::ReadFile(handle_->get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr);
+      // Taken before the mark is cleared, which is a call of its own.
+      if (!read) {
+        error = ::GetLastError();
+      }
     }
-    return got;
+    // A pipe whose writer has gone has come to its end.
+    if (!read && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      fail(error, handle_->device());
+    }
+    return read ? got : 0;
   }
 
   Sent send(std::string_view bytes) override {
@@ -359,6 +373,42 @@ class HandleFile final : public RawFile {
   std::shared_ptr<Handle> handle_;
   const StopFlag& stop_;
   Writes writes_;
+};
+
+// The raw file of openAppend: each send is one append that stands whole or not at all. One that
+// the file system cuts short (a full disk) is cut off again, unless the file grew behind it
+// meanwhile: what another process added (a second night's line) is never cut.
+class AppendFile final : public RawFile {
+ public:
+  AppendFile(HANDLE handle, const StopFlag& stop)
+      : handle_(std::make_shared<Handle>(handle)), file_(handle_, stop, Writes::atEnd) {}
+
+  std::size_t read(std::span<unsigned char> buffer) override { return file_.read(buffer); }
+
+  Sent send(std::string_view bytes) override {
+    LARGE_INTEGER before{};
+    const bool measured = ::GetFileSizeEx(handle_->get(), &before) != 0;
+    Sent sent = file_.send(bytes);
+    LARGE_INTEGER after{};
+    if (sent.failure && sent.count > 0 && measured && ::GetFileSizeEx(handle_->get(), &after) &&
+        after.QuadPart == before.QuadPart + static_cast<LONGLONG>(sent.count) &&
+        ::SetFilePointerEx(handle_->get(), before, nullptr, FILE_BEGIN) &&
+        ::SetEndOfFile(handle_->get())) {
+      sent.count = 0;
+    }
+    return sent;
+  }
+
+  void sync() override { file_.sync(); }
+  FileIdentity identity() override { return file_.identity(); }
+  void close() override {
+    file_.close();
+    handle_.reset();
+  }
+
+ private:
+  std::shared_ptr<Handle> handle_;
+  HandleFile file_;
 };
 
 // Reads and writes by position through OVERLAPPED offsets on a synchronous handle: each call
@@ -576,6 +626,9 @@ WindowsFileSystem::WindowsFileSystem(const StopFlag& stop)
 }
 
 WindowsFileSystem::~WindowsFileSystem() {
+  for (const HANDLE folder : folders_) {
+    ::CloseHandle(folder);
+  }
   if (start_ != INVALID_HANDLE_VALUE) {
     ::CloseHandle(start_);
   }
@@ -614,8 +667,8 @@ std::unique_ptr<OutputFile> WindowsFileSystem::createOutput(const std::string& p
 // (appendAll), so that two processes appending at once (two nightlies' lines) never write over
 // each other's.
 std::unique_ptr<OutputFile> WindowsFileSystem::openAppend(const std::string& path) {
-  return std::make_unique<BufferedOutputFile>(std::make_unique<HandleFile>(
-      openFixed(path, GENERIC_WRITE, OPEN_ALWAYS), stop_, true, Writes::atEnd));
+  return std::make_unique<BufferedOutputFile>(
+      std::make_unique<AppendFile>(openFixed(path, GENERIC_WRITE, OPEN_ALWAYS), stop_));
 }
 
 // A handle that is no disk file, and a log this user may write but not read, are created as
@@ -692,23 +745,45 @@ void WindowsFileSystem::checkOpenShared(const std::string& path) {
   checkOpenOrCreate(path);
 }
 
+// The folder is taken as it stands, never through a reparse point, and held from then on
+// without delete sharing: nobody can rename or remove it, and so put a junction in its place,
+// while the program runs.
 void WindowsFileSystem::makeFolder(const std::string& path) {
-  if (::CreateDirectoryA(path.c_str(), nullptr)) {
-    return;
+  if (!::CreateDirectoryA(path.c_str(), nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+      fail(error, false);
+    }
   }
-  const DWORD error = ::GetLastError();
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return;
+  const HANDLE folder = ::CreateFileA(
+      path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    fail(::GetLastError(), false);
   }
-  fail(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error, false);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(folder, &information)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(folder);
+    fail(error, false);
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ::CloseHandle(folder);
+    throw Failure(FailureKind::permissionDenied,
+                  "it is a symbolic link, a junction or another reparse point, which is not "
+                  "followed for the program's own folders: make it a folder of its own");
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(folder);
+    fail(ERROR_DIRECTORY, false);
+  }
+  folders_.push_back(folder);
 }
 
 std::unique_ptr<OutputFile> WindowsFileSystem::createNew(const std::string& path) {
   const HANDLE handle =
       ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/contracts/file_system.h"
 #include "platform/contracts/folder_changes.h"
@@ -23,7 +24,9 @@ namespace ratiomon {
 // reparse point is refused: Windows tells no owner of a link that its rule could trust
 // without a look at the folder's access list, which is not taken. There is no root: an
 // elevated run gets the same rules as any other (runsAsRoot() is false).
-// It makes the changes to folders that the nightly makes too.
+// It makes the changes to the names of folders that the nightly makes too; a folder it makes
+// or finds is held open without delete sharing from then on, as the start folder is, so that
+// nobody can put a junction in its place while the program runs.
 class WindowsFileSystem final : public FileSystem, public FolderChanges {
  public:
   explicit WindowsFileSystem(const StopFlag& stop);
@@ -36,6 +39,7 @@ class WindowsFileSystem final : public FileSystem, public FolderChanges {
 
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   std::unique_ptr<OutputFile> createOutput(const std::string& path) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   std::unique_ptr<LogFile> openLog(const std::string& path) override;
   std::unique_ptr<OutputFile> openAppend(const std::string& path) override;
   std::unique_ptr<LogFile> inspectLog(const std::string& path) override;
@@ -53,13 +57,13 @@ class WindowsFileSystem final : public FileSystem, public FolderChanges {
   std::optional<UntrustedPlace> untrustedPath(const std::string&) override { return std::nullopt; }
 
   void makeFolder(const std::string& path) override;
-  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   void replace(const std::string& from, const std::string& to) override;
   void remove(const std::string& path) override;
 
  private:
   const StopFlag& stop_;
   HANDLE start_;
+  std::vector<HANDLE> folders_;  // the folders makeFolder made or found, held
 };
 
 // An OutputFile on a handle the caller keeps open, such as standard output: buffered like a

@@ -26,8 +26,9 @@ namespace ratiomon {
 // with its bytes above 127 as they are, which a console shows as that code page's letters.
 class CauseText {
  public:
-  // Who is telling: a preview speaks of what a run would do.
-  enum class Teller { run, preview };
+  // Who is telling: a preview speaks of what a run would do; the nightly tells its own refusals,
+  // which come before its run, and is otherwise a run.
+  enum class Teller { run, preview, nightly };
 
   // The cause of diagnosis.fault; empty when no trap fired. A refusal (diagnosis.clash, a run
   // by root at diagnosis.untrusted) is told as such, whatever step it came in.

@@ -10,8 +10,9 @@ namespace {
 // quoted so that a shell does not read it as a comment, and a systemd unit the bare number.
 std::string asOwner(const std::string& owner, CauseText::Teller teller) {
   const bool numbered = owner.starts_with('#');
-  const std::string program =
-      teller == CauseText::Teller::preview ? "ratiomon-preview" : "ratiomon";
+  const std::string program = teller == CauseText::Teller::preview   ? "ratiomon-preview"
+                              : teller == CauseText::Teller::nightly ? "ratiomon-nightly"
+                                                                     : "ratiomon";
   return "sudo -u " + (numbered ? "'" + owner + "'" : owner) + " " + program +
          " (and User=" + (numbered ? owner.substr(1) : owner) + " in a systemd unit)";
 }
@@ -26,7 +27,7 @@ std::string placeWords(const RunDiagnosis& diagnosis, const UntrustedPlace& plac
                ? "the folder " + shown(place.path) + " on the way to " + userFile(diagnosis)
                : userFile(diagnosis);
   }
-  return "the folder " + shown(place.path);
+  return (place.folder ? "the folder " : "the file ") + shown(place.path);
 }
 
 std::string named(const DistinctFiles::Clash& clash, const RunDiagnosis& diagnosis, bool first) {
@@ -39,17 +40,27 @@ std::string named(const DistinctFiles::Clash& clash, const RunDiagnosis& diagnos
 
 std::string untrustedCause(const RunDiagnosis& diagnosis, CauseText::Teller teller) {
   const UntrustedPlace& place = *diagnosis.untrusted;
-  const bool run = teller == CauseText::Teller::run;
-  std::string cause = (run ? "this run is root's, and " : "this preview is root's, and ") +
-                      placeWords(diagnosis, place);
+  const char* const who = teller == CauseText::Teller::run       ? "this run"
+                          : teller == CauseText::Teller::nightly ? "this night"
+                                                                 : "this preview";
+  std::string cause = std::string(who) + " is root's, and " + placeWords(diagnosis, place);
   cause += place.why == UntrustedPlace::Why::ownedByOther
                ? " belongs to the user " + shown(place.owner)
                : " may be written by users other than root";
   cause +=
       ", who could have planted a name there, such as a link to one of root's own files, that a "
       "run by root would write through; ";
-  cause += run ? "this run refused and changed nothing"
-               : "a run by root is refused there and changes nothing";
+  switch (teller) {
+    case CauseText::Teller::run:
+      cause += "this run refused and changed nothing";
+      break;
+    case CauseText::Teller::nightly:
+      cause += "this night refused and ran nothing";
+      break;
+    case CauseText::Teller::preview:
+      cause += "a run by root is refused there and changes nothing";
+      break;
+  }
   if (place.why == UntrustedPlace::Why::ownedByOther) {
     return cause + ": run it as that user, such as with " + asOwner(place.owner, teller);
   }
@@ -59,12 +70,14 @@ std::string untrustedCause(const RunDiagnosis& diagnosis, CauseText::Teller tell
 
 std::string clashCause(const RunDiagnosis& diagnosis, CauseText::Teller teller) {
   const DistinctFiles::Clash& clash = *diagnosis.clash;
+  const char* const refused =
+      teller == CauseText::Teller::run       ? "this run refused and changed nothing"
+      : teller == CauseText::Teller::nightly ? "this night refused to go on"
+                                             : "a run refuses it and changes nothing";
   return named(clash, diagnosis, true) + " and " + named(clash, diagnosis, false) +
          " are one file (a link, or another name for it), and a run would write the one over "
          "the other; " +
-         (teller == CauseText::Teller::run ? "this run refused and changed nothing"
-                                           : "a run refuses it and changes nothing") +
-         ": give each its own file";
+         refused + ": give each its own file";
 }
 
 }  // namespace ratiomon::causes

@@ -73,7 +73,7 @@ std::string userFileCause(const RunDiagnosis& diagnosis, const RunDiagnosis::Fau
 void userFileWarnings(const RunDiagnosis& diagnosis, const HostConventions& host,
                       std::int64_t length, CauseText::Teller teller,
                       std::vector<std::string>& warnings) {
-  const bool run = teller == CauseText::Teller::run;
+  const bool run = teller != CauseText::Teller::preview;
   if (diagnosis.userFileCreated) {
     warnings.push_back(userFile(diagnosis) +
                        (run ? " did not exist, so this run created it empty and found no users"

@@ -25,6 +25,7 @@
 #include "support/board_builder.h"
 #include "support/file_system_contract.h"
 #include "support/io_faults.h"
+#include "support/mounted_image.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -82,6 +83,14 @@ TEST(PosixFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
 
 TEST(PosixFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
   contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
+}
+
+TEST(PosixFileSystemTest, ANewFileNeverGoesOverAFile) {
+  contract.aNewFileNeverGoesOverAFile();
+}
+
+TEST(PosixFileSystemTest, ALineIsAddedBehindTheLast) {
+  contract.aLineIsAddedBehindTheLast();
 }
 
 TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
@@ -460,6 +469,71 @@ TEST(PosixFileSystemTest, AppendingAddsToTheEnd) {
   EXPECT_EQ(TempDir::read(path), "FIRST\r\nSECOND\r\n");
 }
 
+// What the nightly makes in logs/ is taken from the start folder by the rules of fixed names: a
+// new file never goes over a name that is there, a link included; a folder part that is a link
+// is never gone through, to make, rename or remove; a link is removed, never what it leads to.
+TEST(PosixFileSystemTest, TheNightsChangesInAFolderGoThroughNoLinkAndWriteNothingOver) {
+  TempDir dir;
+  TempDir::write(dir.file("TARGET"), "target");
+  std::filesystem::create_directory(dir.file("FOLDER"));
+  TempDir::write(dir.file("FOLDER/B"), "b");
+  std::filesystem::create_symlink("TARGET", dir.file("LINK"));
+  std::filesystem::create_directory_symlink("FOLDER", dir.file("LINKED-FOLDER"));
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  {
+    PosixFileSystem here{stop};
+    const auto written = [&](const std::string& name, const std::string& bytes) {
+      std::unique_ptr<OutputFile> file = here.createNew(name);
+      if (!file) {
+        return false;
+      }
+      file->write(bytes);
+      file->close();
+      return true;
+    };
+    const std::string throughLink =
+        "Permission denied: the folder \"LINKED-FOLDER\" on its way is a symbolic link, which is "
+        "never followed there";
+    const struct {
+      const char* what;
+      std::function<void()> change;
+      std::string outcome;
+    } cases[] = {
+        {"a new folder", [&] { here.makeFolder("logs"); }, "ok"},
+        {"the folder again", [&] { here.makeFolder("logs"); }, "ok"},
+        {"a file in a folder's place", [&] { here.makeFolder("TARGET"); },
+         "Path not found: Not a directory"},
+        {"a link in a folder's place", [&] { here.makeFolder("LINKED-FOLDER"); },
+         "Path not found: Not a directory"},
+        {"a new file", [&] { EXPECT_TRUE(written("logs/A", "one")); }, "ok"},
+        {"a file over a file", [&] { EXPECT_FALSE(written("logs/A", "two")); }, "ok"},
+        {"a file over a link", [&] { EXPECT_FALSE(written("LINK", "two")); }, "ok"},
+        {"a file through a link", [&] { written("LINKED-FOLDER/C", "two"); }, throughLink},
+        {"a file into a folder that is not there", [&] { written("MISSING/C", "two"); },
+         "File not found: No such file or directory"},
+        {"a file put in another's place", [&] { here.replace("logs/A", "logs/D"); }, "ok"},
+        {"a rename through a link", [&] { here.replace("LINKED-FOLDER/B", "logs/E"); },
+         throughLink},
+        {"a rename into a link", [&] { here.replace("logs/D", "LINKED-FOLDER/D"); }, throughLink},
+        {"a removal through a link", [&] { here.remove("LINKED-FOLDER/B"); }, throughLink},
+        {"a link removed", [&] { here.remove("LINK"); }, "ok"},
+        {"a name that is not there", [&] { here.remove("logs/A"); }, "ok"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(outcomeOf(c.change), c.outcome);
+    }
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(TempDir::read(dir.file("logs/D")), "one");
+  EXPECT_FALSE(TempDir::exists(dir.file("logs/A")));
+  EXPECT_FALSE(TempDir::exists(dir.file("LINK")));
+  EXPECT_EQ(TempDir::read(dir.file("TARGET")), "target");
+  EXPECT_EQ(TempDir::names(dir.file("FOLDER")), std::vector<std::string>{"B"});
+  EXPECT_EQ(TempDir::read(dir.file("FOLDER/B")), "b");
+}
+
 // A whole run of the built program in a fresh folder over the example board, under `faults`.
 struct BoardRun {
   testing::ProgramRun::Result result;
@@ -634,61 +708,32 @@ TEST(PosixFileSystemTest, ASyncThatFailsAfterTheWritesFailsTheRun) {
   }
 }
 
-// A small ext4 file system on a loop device, mounted to turn read-only at its first error;
-// unmounted and detached again when it goes. Needs root; `reason` says why it could not be made.
+// A small ext4 file system on a loop device, mounted to turn read-only at its first error.
+// Needs root; `reason` says why it could not be made.
 class ExtOnLoop {
  public:
-  explicit ExtOnLoop(const TempDir& dir) : image_(dir.file("ext4.img")), mount_(dir.file("ext4")) {
-    if (::geteuid() != 0) {
-      reason_ = "needs root to mount a loop device";
+  explicit ExtOnLoop(const TempDir& dir)
+      : image_(dir.file("ext4.img"), dir.file("ext4"), 8 * 1024, "errors=remount-ro") {
+    reason_ = image_.reason();
+    if (!reason_.empty()) {
       return;
     }
-    std::filesystem::create_directory(mount_);
-    const std::string device = dir.file("device");
-    if (!shell("truncate -s 8M '" + image_ + "' && mkfs.ext4 -q -F '" + image_ +
-               "' && losetup -f --show '" + image_ + "' > '" + device + "'")) {
-      reason_ = "cannot make an ext4 file system on a loop device here";
-      return;
-    }
-    device_ = TempDir::read(device);
-    device_ = device_.substr(0, device_.find('\n'));
-    if (!shell("mount -o errors=remount-ro '" + device_ + "' '" + mount_ + "'")) {
-      reason_ = "cannot mount a loop device here";
-      return;
-    }
-    mounted_ = true;
-    trigger_ = "/sys/fs/ext4/" + device_.substr(device_.rfind('/') + 1) + "/trigger_fs_error";
+    const std::string& device = image_.device();
+    trigger_ = "/sys/fs/ext4/" + device.substr(device.rfind('/') + 1) + "/trigger_fs_error";
     if (!TempDir::exists(trigger_)) {
       reason_ = "this kernel cannot be told to fail an ext4 file system";
     }
   }
-  ~ExtOnLoop() {
-    if (mounted_) {
-      shell("umount '" + mount_ + "'");
-    }
-    if (!device_.empty()) {
-      shell("losetup -d '" + device_ + "'");
-    }
-  }
-  ExtOnLoop(const ExtOnLoop&) = delete;
-  ExtOnLoop& operator=(const ExtOnLoop&) = delete;
 
   const std::string& reason() const { return reason_; }
-  const std::string& path() const { return mount_; }
+  const std::string& path() const { return image_.path(); }
   // The file system meets an error: from now on it is read-only, and syncs answer EROFS.
   void fail() const { TempDir::write(trigger_, "1"); }
 
  private:
-  static bool shell(const std::string& command) {
-    return std::system((command + " 2>/dev/null").c_str()) == 0;
-  }
-
-  std::string image_;
-  std::string mount_;
-  std::string device_;
+  testing::MountedImage image_;
   std::string trigger_;
   std::string reason_;
-  bool mounted_ = false;
 };
 
 // The real fdatasync answering EROFS: the user file's file system turns read-only after the

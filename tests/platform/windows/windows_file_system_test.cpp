@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/contracts/stop_flag.h"
+#include "platform/windows/console_session.h"
 #include "runtime/failure.h"
 #include "support/failure_of.h"
 #include "support/file_system_contract.h"
@@ -293,6 +295,74 @@ TEST(WindowsFileSystemTest, ALineWrittenNowIsInTheFileBeforeTheClose) {
 
 TEST(WindowsFileSystemTest, AStopEndsTheReadingOfAFileBeforeItsNextRead) {
   contract.stopEndsTheReadingOfAFileBeforeItsNextRead();
+}
+
+// A configuration read through a pipe whose writer writes nothing: a stop, on the control
+// handler's thread as Windows delivers it, ends the read that waits, as a signal ends it on
+// POSIX systems.
+TEST(WindowsFileSystemTest, AStopEndsAReadThatWaitsOnAPipe) {
+  const std::string name = "\\\\.\\pipe\\ratiomon-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  StopFlag stopped;
+  {
+    ConsoleSession session(stopped);
+    WindowsFileSystem files{stopped};
+    const auto config = files.openInput(name);
+    // Should the read not end, a byte ends it after a while, and the test fails instead of
+    // hanging.
+    const HANDLE readEnded = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread control([readEnded] {
+      while (!ConsoleSession::redirectedRead().inProgress()) {
+        if (::WaitForSingleObject(readEnded, 1) == WAIT_OBJECT_0) {
+          return;
+        }
+      }
+      ConsoleSession::onControl(CTRL_C_EVENT);
+    });
+    std::thread watchdog([readEnded, server] {
+      if (::WaitForSingleObject(readEnded, 10000) == WAIT_TIMEOUT) {
+        DWORD put = 0;
+        ::WriteFile(server, "w", 1, &put, nullptr);
+      }
+    });
+    EXPECT_THROW(config->readByte(), Failure) << "the read ended by the stop, not by a byte";
+    ::SetEvent(readEnded);
+    watchdog.join();
+    ::CloseHandle(readEnded);
+    control.join();
+    EXPECT_TRUE(stopped.raised());
+    EXPECT_FALSE(ConsoleSession::redirectedRead().inProgress());
+  }
+  ::CloseHandle(server);
+}
+
+TEST(WindowsFileSystemTest, ANewFileNeverGoesOverAFile) {
+  contract.aNewFileNeverGoesOverAFile();
+}
+
+TEST(WindowsFileSystemTest, ALineIsAddedBehindTheLast) {
+  contract.aLineIsAddedBehindTheLast();
+}
+
+// The nightly's logs folder: made once and then found, never taken where a file stands, and held
+// while the program runs, so that nobody can rename it and put a junction in its place.
+TEST(WindowsFileSystemTest, AFolderMadeIsHeldAgainstARename) {
+  TempDir dir;
+  TempDir::write(dir.file("FILE"), "a file");
+  const std::string folder = dir.file("logs");
+  const std::string moved = dir.file("moved");
+  {
+    WindowsFileSystem files{stop};
+    files.makeFolder(folder);
+    files.makeFolder(folder);
+    EXPECT_EQ(failureOf([&] { files.makeFolder(dir.file("FILE")); }).kind(),
+              FailureKind::pathFileAccess);
+    EXPECT_FALSE(::MoveFileA(folder.c_str(), moved.c_str())) << "renamed while held";
+  }
+  EXPECT_TRUE(::MoveFileA(folder.c_str(), moved.c_str())) << "let go of with the file system";
+  EXPECT_EQ(TempDir::read(dir.file("FILE")), "a file");
 }
 
 TEST(WindowsFileSystemTest, AReadOnlyOpenNeverCreatesAndNeverWrites) {
