@@ -2,57 +2,91 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include "support/time_allowed.h"
 
 namespace ratiomon {
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// A read of the count with the precise clock read just before and just after it: however long
-// a loaded machine keeps the test from running between two reads, the count must have moved by
-// the time that passed between the reads' brackets, and by no more than the time they span.
-struct BracketedRead {
-  Steady::time_point before;
-  std::int64_t count;
-  Steady::time_point after;
-};
-
-BracketedRead readBracketed(SystemClock& clock) {
-  const Steady::time_point before = Steady::now();
-  const std::int64_t count = clock.milliseconds();
-  return {before, count, Steady::now()};
-}
-
 std::int64_t millisecondsBetween(Steady::time_point from, Steady::time_point to) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
-// The display paces its frames by differences of this count, so it must never go back, also
-// where one second turns into the next, and must count milliseconds as they pass. Watched over
-// somewhat more than a second, so that at least one second boundary is crossed. The coarse
-// clock is behind the precise one by less than one kernel tick, 10 ms at the slowest tick
-// rate, at each end of a difference.
+// The count moves when the kernel's tick sets the coarse clock, to the precise clock's time then
+// less part of a tick, however late a loaded machine (or the host of a virtual one) lets the
+// tick come. A read that finds the count moved since the read before it has a value set between
+// the two: after the earlier read began and before this one ended, both by the precise clock.
+struct Move {
+  Steady::time_point from;
+  std::int64_t count;
+  Steady::time_point to;
+};
+
+// A tick of the slowest kernel tick rate (100 Hz), and the rounding down to milliseconds.
+constexpr std::int64_t kTickAndRounding = 11;
+
+// Whether the count moved by what the precise clock says passed between two moves.
+std::string differenceError(const Move& earlier, const Move& later) {
+  const std::int64_t counted = later.count - earlier.count;
+  const std::int64_t atLeast = millisecondsBetween(earlier.to, later.from) - kTickAndRounding;
+  const std::int64_t atMost = millisecondsBetween(earlier.from, later.to) + kTickAndRounding;
+  if (counted >= atLeast && counted <= atMost) {
+    return "";
+  }
+  return "moved by " + std::to_string(counted) + " ms where " + std::to_string(atLeast) + " to " +
+         std::to_string(atMost) + " ms passed";
+}
+
+// The display paces its frames 33 ms apart by differences of this count, so it must never go
+// back, also where one second turns into the next, must move by the milliseconds that pass, and
+// in steps finer than a frame. Watched over somewhat more than a second, so that at least one
+// second boundary is crossed.
 TEST(SystemClockTest, TheMillisecondCountNeverGoesBackAndKeepsPace) {
-  constexpr std::int64_t kTickLag = 20;
   SystemClock clock;
-  const BracketedRead first = readBracketed(clock);
-  BracketedRead last = first;
+  Steady::time_point before = Steady::now();
+  std::int64_t count = clock.milliseconds();
+  std::optional<Move> first;
+  std::optional<Move> previous;
   int backwards = 0;
-  while (millisecondsBetween(first.after, last.before) < 1100) {
+  int moves = 0;
+  std::int64_t smallestStep = std::numeric_limits<std::int64_t>::max();
+  std::string stepError;
+  const auto giveUp = testing::deadlineAfter(30);
+  while (!(first && millisecondsBetween(first->to, previous->from) >= 1100) &&
+         Steady::now() < giveUp) {
     // Time is what is under test here: the reads are spread over the span, not raced.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const BracketedRead now = readBracketed(clock);
-    backwards += now.count < last.count ? 1 : 0;
-    last = now;
+    const Steady::time_point start = Steady::now();
+    const std::int64_t now = clock.milliseconds();
+    const Steady::time_point end = Steady::now();
+    backwards += now < count ? 1 : 0;
+    if (now > count) {
+      const Move move{before, now, end};
+      smallestStep = std::min(smallestStep, now - count);
+      if (previous && stepError.empty()) {
+        stepError = differenceError(*previous, move);
+      }
+      first = first ? first : move;
+      previous = move;
+      ++moves;
+    }
+    before = start;
+    count = now;
   }
-  const std::int64_t inner = millisecondsBetween(first.after, last.before);
-  const std::int64_t outer = millisecondsBetween(first.before, last.after);
+  ASSERT_GE(moves, 2) << "the count did not move";
   EXPECT_EQ(backwards, 0);
-  EXPECT_GE(last.count - first.count, inner - kTickLag) << "at least " << inner << " ms passed";
-  EXPECT_LE(last.count - first.count, outer + kTickLag) << "at most " << outer << " ms passed";
+  EXPECT_EQ(stepError, "") << "a step of the count";
+  EXPECT_EQ(differenceError(*first, *previous), "") << "over " << moves << " moves";
+  EXPECT_LT(smallestStep, 33) << "the count moves a second at a time";
 }
 
 }  // namespace
