@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 #include "platform/contracts/stop_flag.h"
 #include "platform/posix/terminal_events.h"
 #include "support/pseudo_terminal.h"
+#include "support/time_allowed.h"
 
 namespace ratiomon {
 namespace {
@@ -292,6 +295,25 @@ TEST(TerminalSessionTest, AStopCutsOffACallThatBlocksAfterIt) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Waits until thread `thread` of this process sleeps in the kernel, as one waiting for room on
+// a terminal does (its state in /proc); false if it did not within a generous limit.
+bool waitUntilAsleep(pid_t thread) {
+  const std::string stat = "/proc/self/task/" + std::to_string(thread) + "/stat";
+  const auto giveUp = testing::deadlineAfter(10);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+    const std::size_t name = line.rfind(')');
+    if (name != std::string::npos && line.compare(name, 3, ") S") == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 // Standard output left non-blocking by another program, and full when the run ends: the
 // terminal still gets its colours and cursor back once it takes bytes again.
 TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
@@ -315,12 +337,21 @@ TEST(TerminalSessionTest, TheResetWaitsForAFullTerminal) {
       break;
     }
   }
+  // The other side is read once the session's end waits for room: from then on a reset that
+  // gave up too soon would be lost.
+  const pid_t ending = ::gettid();
+  std::atomic<bool> ended = false;
   std::string received;
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ended.wait(false);
+    EXPECT_TRUE(waitUntilAsleep(ending)) << "the end of the session never waited";
     received = pty.outputUntil(kReset);
   });
-  { TerminalSession session(pty.terminal(), pty.terminal(), stop); }
+  {
+    TerminalSession session(pty.terminal(), pty.terminal(), stop);
+    ended = true;
+    ended.notify_one();
+  }
   reader.join();
   EXPECT_TRUE(received.ends_with(kReset)) << received.substr(received.size() - 40);
 }
