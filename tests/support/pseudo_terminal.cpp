@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/posix/terminal_events.h"
-
 #include "support/time_allowed.h"
 
 namespace ratiomon::testing {
