@@ -157,18 +157,21 @@ void CheckerRun::walk() {
   for (;;) {
     step_ = RunStep::readRecord;
     const std::int32_t n = toInt32(recordNumber_);
-    if (!ahead_.take(n)) {
+    if (!ahead_.take(n, judged_)) {
       return;
     }
     UserRecord& record = users_.record();
-    values_ = record.decode();
+    RecordValues& values = judged_.values;
 
+    // The record was judged when it was read; its turn carries that judgement out, and one no
+    // rule changes has nothing to carry out.
     step_ = RunStep::applyRules;
-    updated_ = LeechRules::apply(record, values_, settings_, totals_, log_);
+    updated_ = judged_.verdict != LeechRules::Verdict::none &&
+               LeechRules::apply(judged_.verdict, record, values, settings_, totals_, log_);
     if (updated_) {
       step_ = RunStep::writeBack;
-      record.storeInt16(RecordField::security, values_.security);
-      record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
+      record.storeInt16(RecordField::security, values.security);
+      record.storeInt16(RecordField::expireSecurity, values.expireSecurity);
       writingBack_ = true;
       if (users_.writeRecord(n)) {
         ahead_.carriedOut();
@@ -186,7 +189,7 @@ void CheckerRun::walk() {
     step_ = RunStep::showRecord;
     const StatusScreen::Frame frame =
         platform_.display.wantsFrame() ? StatusScreen::Frame::seen : StatusScreen::Frame::unseen;
-    if (status_.showRecord(recordNumber_, updated_, record, values_, totals_, frame)) {
+    if (status_.showRecord(recordNumber_, updated_, record, values, totals_, frame)) {
       platform_.display.update(status_.frame());
     }
     updated_ = false;

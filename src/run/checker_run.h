@@ -131,7 +131,8 @@ class CheckerRun {
   KeyPoll keys_;
   std::unique_ptr<InputFile> config_;
   LeechSettings settings_;
-  RecordValues values_;
+  // The record under way: its values as the rules leave them, and the rule that fires.
+  WalkAhead::Judgement judged_;
   RunTotals totals_;
   float recordNumber_ = 0;
   bool updated_ = false;
