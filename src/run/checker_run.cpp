@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "report/put_back_log.h"
 #include "rules/leech_rules.h"
 #include "runtime/arithmetic.h"
 #include "runtime/exit_status.h"
@@ -24,6 +25,12 @@ CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles* files)
       ahead_(users_, journal_, log_, settings_, step_),
       mend_(files_, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
+
+std::vector<std::string> CheckerRun::ownFileNames() {
+  return {RunLog::kFileName,          RunLog::kKeptFileName,      JournalFile::kRunFileName,
+          JournalFile::kKeptFileName, JournalFile::kUndoFileName, PutBackLog::kMendFileName,
+          PutBackLog::kUndoFileName};
+}
 
 std::optional<UntrustedPlace> CheckerRun::untrustedConfig(const FileSystem& files,
                                                           const FileIdentity& config) {
@@ -88,6 +95,9 @@ bool CheckerRun::start() {
   step_ = RunStep::checkUserPath;
   refuseUntrusted(files_.untrustedPath(settings_.userFilePath));
   step_ = RunStep::openUserFile;
+  // Line 1 may name none of the run's own files, whether tonight's run would open it or not,
+  // and whether it is there or would be created.
+  files_.reserve(ownFileNames());
   users_.open(settings_.userFilePath);
   if (stoppedEarly()) {
     return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,10 @@ namespace ratiomon {
 class CheckerRun {
  public:
   static constexpr const char* kConfigFileName = "RATIOMON.CFG";
+
+  // The program's own fixed names besides RATIOMON.CFG, none of which the user file may be:
+  // the logs, the journals, and the logs of a mend and an undo.
+  static std::vector<std::string> ownFileNames();
 
   explicit CheckerRun(RunPlatform& platform);
 
