@@ -65,7 +65,9 @@ elseif(NOT EXISTS /dev/loop-control)
 elseif(NOT RATIOMON_KERNEL_VFAT)
   set(RATIOMON_NO_FAT_VOLUME "this kernel cannot mount vfat")
 endif()
-if(RATIOMON_NO_FAT_VOLUME)
+# A cross build's own test program holds no whole runs; those of the builds that run them are
+# left out in cmake/linux-cross-tests.cmake.
+if(RATIOMON_NO_FAT_VOLUME AND NOT CMAKE_CROSSCOMPILING)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "${RATIOMON_NO_FAT_VOLUME}"
     "DistinctNamesTest.OnAFatVolume*")
 endif()
