@@ -494,12 +494,17 @@ void NightRun::fileOutput(const std::string& date, int status) {
 void NightRun::moveUnfinished(const std::string& date) {
   std::vector<std::string> found;
   std::vector<Piece> pieces;
-  for (const auto& [name, ending] :
-       {std::pair{RunLog::kKeptFileName, ".LOG"}, std::pair{JournalFile::kKeptFileName, ".JNL"}}) {
+  struct Kept {
+    const char* name;
+    const char* ending;
+  };
+  for (const Kept kept :
+       {Kept{RunLog::kKeptFileName, ".LOG"}, Kept{JournalFile::kKeptFileName, ".JNL"}}) {
+    const std::string name = kept.name;
     if (platform_.files.exists(name) &&
         files_.inspectLog(name)->identity().kind == FileIdentity::Kind::regular) {
-      found.emplace_back(name);
-      pieces.push_back({ending, [this, name](OutputFile& file) { copyFixed(name, file); }});
+      found.push_back(name);
+      pieces.push_back({kept.ending, [this, name](OutputFile& file) { copyFixed(name, file); }});
     }
   }
   if (found.empty()) {
