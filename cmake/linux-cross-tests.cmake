@@ -59,7 +59,12 @@ else()
     HostileStartTest.AStopAtAnyCallOfTheTerminalSessionLeavesTheTerminalAsItWas
     NightlyTest.ASecondNightIsRefusedAtEverySyncOfTheFirst
     NightlyTest.AStopAtEverySyncIsFiledAndEndsTheNightByItsSignal
-    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain)
+    UndoBinaryTest.AnUndoKilledAtEverySyncIsFinishedByRunningItAgain
+    DistinctNamesTest.OnAFatVolumeAFileTheKernelForgotIsKnownByItsPath)
+  if(RATIOMON_NO_FAT_VOLUME)
+    ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT "${RATIOMON_NO_FAT_VOLUME}"
+      DistinctNamesTest.OnAFatVolumeANameInAnotherCaseIsOneFile)
+  endif()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "Windows' read-only attribute; the Windows build's whole runs run it"
     RatiomonPreviewBinaryTest.AUserFileWithTheReadOnlyAttributeIsNamedSo)

@@ -42,6 +42,35 @@ if(NOT RATIOMON_USER_ID STREQUAL "0")
     "runs the programs as root, and gives files to other users, which needs root"
     RootRunTest.* PlantedNamesTest.* NightlyRootTest.*)
 endif()
+# A FAT volume, mounted from an image through a loop device for the case aliases of a board on
+# one: root, mkfs.vfat (dosfstools), loop devices and a kernel that mounts vfat, built in or as
+# a module it loads. RATIOMON_NO_FAT_VOLUME says why not, for the whole runs too.
+set(RATIOMON_NO_FAT_VOLUME "")
+find_program(RATIOMON_MKFS_VFAT mkfs.vfat PATHS /usr/sbin /sbin)
+set(RATIOMON_KERNEL_VFAT)
+if(EXISTS /proc/filesystems)
+  file(STRINGS /proc/filesystems RATIOMON_KERNEL_VFAT REGEX "[ \t]vfat$")
+endif()
+if(NOT RATIOMON_KERNEL_VFAT)
+  execute_process(COMMAND uname -r OUTPUT_VARIABLE RATIOMON_KERNEL_RELEASE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(GLOB RATIOMON_KERNEL_VFAT /lib/modules/${RATIOMON_KERNEL_RELEASE}/kernel/fs/fat/vfat.ko*)
+endif()
+if(NOT RATIOMON_USER_ID STREQUAL "0")
+  set(RATIOMON_NO_FAT_VOLUME "needs root to mount a loop device")
+elseif(NOT RATIOMON_MKFS_VFAT)
+  set(RATIOMON_NO_FAT_VOLUME "mkfs.vfat (dosfstools) is not installed")
+elseif(NOT EXISTS /dev/loop-control)
+  set(RATIOMON_NO_FAT_VOLUME "this machine has no loop devices")
+elseif(NOT RATIOMON_KERNEL_VFAT)
+  set(RATIOMON_NO_FAT_VOLUME "this kernel cannot mount vfat")
+endif()
+# A cross build's own test program holds no whole runs; those of the builds that run them are
+# left out in cmake/linux-cross-tests.cmake.
+if(RATIOMON_NO_FAT_VOLUME AND NOT CMAKE_CROSSCOMPILING)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "${RATIOMON_NO_FAT_VOLUME}"
+    "DistinctNamesTest.OnAFatVolume*")
+endif()
 include(CheckCXXSourceCompiles)
 check_cxx_source_compiles("#include <limits>
   static_assert(std::numeric_limits<long double>::digits == 64);

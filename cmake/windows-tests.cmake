@@ -292,6 +292,9 @@ else()
       NightlyTest.AFullLogsFolderEndsTheNightWith1AndLeavesNoFileCutShort)
   endif()
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
+    "a FAT volume mounted by Linux, for the Linux programs: under wine a name in another case is wine's own"
+    "DistinctNamesTest.OnAFatVolume*")
+  ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT
     "needs a pseudo-terminal, and wine's console is none"
     RatiomonPreviewBinaryTest.CauseLinesAreWrappedAtBlanksToTheTerminalsWidth)
   ratiomon_leave_out_cases(RATIOMON_WHOLE_RUNS_LEFT_OUT

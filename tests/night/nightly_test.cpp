@@ -414,6 +414,8 @@ TEST(NightlyTest, ANightBesideAHandRunIsRefusedAndFiledAndChangesNothing) {
   PipedProgram hand(testing::ratiomonBinary(), {}, dir.path());
   ASSERT_TRUE(hand.send("xxx"));
   hand.waitUntilTaken();
+  // At its next key, with the next record written back: nothing more changes meanwhile.
+  ASSERT_TRUE(hand.waitUntilReadingInput());
   const std::string handLog = TempDir::read(dir.file("RATIOMON.LOG"));
   const std::string users = TempDir::read(dir.file("USERS.DAT"));
 

@@ -22,6 +22,9 @@
 //                                   RATIOMON_FAULTS_PAUSE_NOTE and waits for one from the FIFO
 //                                   RATIOMON_FAULTS_PAUSE_GO, taking the signals that come
 //                                   meanwhile, so that a test can send one at that very call
+//   RATIOMON_FAULTS_PAUSE_OPEN=name right before the first openat of a path whose last part is
+//                                   name, pauses as above, so that a test can change what the
+//                                   open will meet
 //
 // Only async-signal-safe calls and no allocation in what runs inside the program's calls.
 
@@ -110,19 +113,9 @@ void trace(int fd, const char* prefix) {
   }
 }
 
-// Counts the calls of `call` and pauses before the planned one. The FIFOs are the test's,
-// which holds both ends open, so neither open waits.
-void pauseBefore(const char* call, int& count) {
-  ++count;
-  const char* plan = std::getenv("RATIOMON_FAULTS_PAUSE");
-  if (plan == nullptr) {
-    return;
-  }
-  const std::size_t length = std::strlen(call);
-  if (std::strncmp(plan, call, length) != 0 || plan[length] != ':' ||
-      std::strtol(plan + length + 1, nullptr, 10) != count) {
-    return;
-  }
+// Says the program is at the pause and waits for the test to let it go on. The FIFOs are the
+// test's, which holds both ends open, so neither open waits.
+void pause() {
   const char* note = std::getenv("RATIOMON_FAULTS_PAUSE_NOTE");
   const char* go = std::getenv("RATIOMON_FAULTS_PAUSE_GO");
   if (note == nullptr || go == nullptr) {
@@ -145,6 +138,46 @@ void pauseBefore(const char* call, int& count) {
   errno = saved;
 }
 
+// Counts the calls of `call` and pauses before the planned one.
+void pauseBefore(const char* call, int& count) {
+  ++count;
+  const char* plan = std::getenv("RATIOMON_FAULTS_PAUSE");
+  if (plan == nullptr) {
+    return;
+  }
+  const std::size_t length = std::strlen(call);
+  if (std::strncmp(plan, call, length) != 0 || plan[length] != ':' ||
+      std::strtol(plan + length + 1, nullptr, 10) != count) {
+    return;
+  }
+  pause();
+}
+
+// Pauses before the first open of the planned name.
+void pauseBeforeOpen(const char* path) {
+  static bool paused = false;
+  const char* name = std::getenv("RATIOMON_FAULTS_PAUSE_OPEN");
+  if (paused || name == nullptr || *name == '\0') {
+    return;
+  }
+  const char* slash = std::strrchr(path, '/');
+  if (std::strcmp(slash == nullptr ? path : slash + 1, name) != 0) {
+    return;
+  }
+  paused = true;
+  pause();
+}
+
+// openat, or openat64 where a program built with 64-bit offsets calls it, after the pause
+// planned for it. The mode comes only with the flags that create a file.
+int openatWithPause(const char* name, int folder, const char* path, int flags, va_list arguments) {
+  const auto real = next<int (*)(int, const char*, int, ...)>(name);
+  const mode_t mode =
+      (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+  pauseBeforeOpen(path);
+  return real(folder, path, flags, mode);
+}
+
 int sigactionCalls = 0;
 int sigprocmaskCalls = 0;
 int tcsetattrCalls = 0;
@@ -153,6 +186,22 @@ int fdatasyncCalls = 0;
 }  // namespace
 
 extern "C" {
+
+int openat(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = openatWithPause("openat", folder, path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
+
+int openat64(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const int fd = openatWithPause("openat64", folder, path, flags, arguments);
+  va_end(arguments);
+  return fd;
+}
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* previous) {
   static const auto real = next<int (*)(int, const sigset_t*, sigset_t*)>("sigprocmask");

@@ -323,6 +323,15 @@ TEST(CheckerRunTest, TwoNamesForOneFileAndUntrustedPlacesAreRefusedBeforeTheNext
       {"the user file another name of the configuration",
        [](RunHarness& h) { h.files.sameFile("RATIOMON.CFG", "USERS.DAT"); }, RunStep::openUserFile,
        true, 1, 1},
+      // As on a FAT volume under Linux, which gave the configuration, closed and forgotten
+      // before the user file was opened, another number.
+      {"the user file the configuration by its final path, under another number",
+       [](RunHarness& h) {
+         for (const char* name : {"RATIOMON.CFG", "USERS.DAT"}) {
+           h.files.identify(name, [](FileIdentity& id) { id.finalPath = "/fat/RATIOMON.CFG"; });
+         }
+       },
+       RunStep::openUserFile, true, 1, 1},
       {"root in a folder another user could plant in",
        [&](RunHarness& h) {
          h.files.asRoot(true);

@@ -607,6 +607,17 @@ TEST(FaultTest, ASecondRunInTheFolderIsRefusedAndTheFirstsLogStaysWhole) {
   EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), TempDir::read(alone.file("USERS.DAT")));
 }
 
+// Waits until the log in `dir` holds `entries` entry lines, or the program has ended.
+void waitForEntries(PipedProgram& program, const TempDir& dir, std::size_t entries) {
+  const std::string log = dir.file("RATIOMON.LOG");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (
+      (!TempDir::exists(log) || testing::occurrences(TempDir::read(log), " OLDSEC:") < entries) &&
+      program.running() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // What killed runs named is kept: each log left with entries and no summary is added, whole,
 // to RATIOUNF.LOG by the next run, two killed nights in a row both, and the run that kept one
 // warns (status 3); a finished log is replaced as ever and keeps nothing.
@@ -618,13 +629,17 @@ TEST(FaultTest, KilledRunsLogsAreKeptByTheNextRuns) {
     setUpBoard(dir, tenLeeches());
     PipedProgram run(testing::ratiomonBinary(), {}, dir.path());
     ASSERT_TRUE(run.send(std::string(static_cast<std::size_t>(night), 'x')));
-    run.waitUntilTaken();
+    // Killed once it waits for the key after its next record, whose entry is then in the log:
+    // night n leaves n + 1 entries, so the two nights' logs differ. Killed on its way there,
+    // both nights could leave two, and the second log, the same bytes as the first, would
+    // rightly not be added again: RATIOUNF.LOG already ends in it, as after a run that kept a
+    // log and could not empty it.
+    const std::size_t entries = static_cast<std::size_t>(night) + 1;
+    waitForEntries(run, dir, entries);
     run.kill(SIGKILL);
     run.wait();
-    // Killed while it waits for the next key, or on its way there.
     const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
-    ASSERT_GE(testing::occurrences(log, " OLDSEC:"), static_cast<std::size_t>(night)) << log;
-    ASSERT_LE(testing::occurrences(log, " OLDSEC:"), static_cast<std::size_t>(night) + 1) << log;
+    ASSERT_EQ(testing::occurrences(log, " OLDSEC:"), entries) << log;
     ASSERT_EQ(log.find("TOTAL # OF"), std::string::npos) << log;
     killedLogs.push_back(log);
     if (night == 2) {

@@ -377,6 +377,9 @@ TEST(RatiomonPreviewBinaryTest, APreviewDuringARunSaysARunIsInProgress) {
   testing::PipedProgram run(testing::ratiomonBinary(), {}, dir.path());
   ASSERT_TRUE(run.send("x"));
   run.waitUntilTaken();
+  // At its next key, with the next record's entry written: no more comes while the preview
+  // looks.
+  ASSERT_TRUE(run.waitUntilReadingInput());
   const std::string log = TempDir::read(dir.file("RATIOMON.LOG"));
 
   const auto result = preview(dir);

@@ -33,6 +33,11 @@ IoFaults::IoFaults(const Plan& plan) {
   }
   if (!plan.pauseCall.empty()) {
     set("RATIOMON_FAULTS_PAUSE", plan.pauseCall + ":" + std::to_string(plan.pauseAt));
+  }
+  if (!plan.pauseOpen.empty()) {
+    set("RATIOMON_FAULTS_PAUSE_OPEN", plan.pauseOpen);
+  }
+  if (!plan.pauseCall.empty() || !plan.pauseOpen.empty()) {
     set("RATIOMON_FAULTS_PAUSE_NOTE", plan.pauseNote);
     set("RATIOMON_FAULTS_PAUSE_GO", plan.pauseGo);
   }

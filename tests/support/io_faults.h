@@ -28,6 +28,8 @@ class IoFaults {
     // FIFO pauseGo.
     std::string pauseCall;
     int pauseAt = 0;
+    // Or right before the program's first openat of a path whose last part is this name.
+    std::string pauseOpen;
     std::string pauseNote;
     std::string pauseGo;
   };

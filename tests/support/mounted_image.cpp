@@ -10,7 +10,7 @@
 namespace ratiomon::testing {
 
 MountedImage::MountedImage(const std::string& image, const std::string& mountPoint, int kibibytes,
-                           const std::string& options)
+                           const std::string& options, const std::string& make)
     : image_(image), mount_(mountPoint) {
   if (::geteuid() != 0) {
     reason_ = "needs root to mount a loop device";
@@ -18,10 +18,9 @@ MountedImage::MountedImage(const std::string& image, const std::string& mountPoi
   }
   std::filesystem::create_directories(mount_);
   const std::string device = image_ + ".device";
-  if (!shell("truncate -s " + std::to_string(kibibytes) + "K '" + image_ +
-             "' && mkfs.ext4 -q -F -m 0 '" + image_ + "' && losetup -f --show '" + image_ +
-             "' > '" + device + "'")) {
-    reason_ = "cannot make an ext4 file system on a loop device here";
+  if (!shell("truncate -s " + std::to_string(kibibytes) + "K '" + image_ + "' && " + make + " '" +
+             image_ + "' && losetup -f --show '" + image_ + "' > '" + device + "'")) {
+    reason_ = "cannot make a file system (" + make + ") on a loop device here";
     return;
   }
   device_ = TempDir::read(device);

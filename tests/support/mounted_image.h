@@ -4,17 +4,19 @@
 
 namespace ratiomon::testing {
 
-// A small ext4 file system of its own for a test, in an image file on a loop device, mounted on
-// a folder: one the test can fill up or make fail, where a real disk must never be. Made with no
-// blocks kept for root (-m 0), so that a test run as root finds it as full as anybody would.
-// Unmounted and detached again when it goes. Needs root; reason() says why it could not be made,
-// and is empty once it is mounted.
+// A small file system of its own for a test, in an image file on a loop device, mounted on a
+// folder: one the test can fill up or make fail, where a real disk must never be, or one of a
+// kind the tests do not run on. ext4 unless the test asks for another, made with no blocks kept
+// for root (-m 0), so that a test run as root finds it as full as anybody would. Unmounted and
+// detached again when it goes. Needs root; reason() says why it could not be made, and is empty
+// once it is mounted.
 class MountedImage {
  public:
   // An image of `kibibytes` at `image`, mounted on the folder `mountPoint` (made when missing)
-  // with the mount `options` ("" for none).
+  // with the mount `options` ("" for none); `make` makes the file system in the image, whose
+  // path it is given as its last word.
   MountedImage(const std::string& image, const std::string& mountPoint, int kibibytes,
-               const std::string& options);
+               const std::string& options, const std::string& make = "mkfs.ext4 -q -F -m 0");
   ~MountedImage();
   MountedImage(const MountedImage&) = delete;
   MountedImage& operator=(const MountedImage&) = delete;

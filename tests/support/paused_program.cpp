@@ -15,18 +15,36 @@ namespace ratiomon::testing {
 
 PausedProgram::PausedProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& folder, int k, const std::string& path) {
+  IoFaults::Plan plan;
+  plan.pauseCall = "fdatasync";
+  plan.pauseAt = k;
+  start(plan, program, arguments, folder, path, {});
+}
+
+PausedProgram::PausedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& folder, const std::string& name,
+                             const PipedProgram::Start& start) {
+  IoFaults::Plan plan;
+  plan.pauseOpen = name;
+  this->start(plan, program, arguments, folder, "", start);
+}
+
+void PausedProgram::start(IoFaults::Plan plan, const std::string& program,
+                          const std::vector<std::string>& arguments, const std::string& folder,
+                          const std::string& path, const PipedProgram::Start& start) {
   const std::string note = gate_.file("note");
   const std::string go = gate_.file("go");
-  if (::mkfifo(note.c_str(), 0600) != 0 || ::mkfifo(go.c_str(), 0600) != 0) {
+  // The board's user opens them too.
+  const mode_t mode = start.unprivileged ? 0666 : 0600;
+  if (::mkfifo(note.c_str(), mode) != 0 || ::mkfifo(go.c_str(), mode) != 0 ||
+      ::chmod(note.c_str(), mode) != 0 || ::chmod(go.c_str(), mode) != 0 ||
+      (start.unprivileged && ::chmod(gate_.path().c_str(), 0711) != 0)) {
     ADD_FAILURE() << "mkfifo";
     return;
   }
   // Both ends of both held here, so that neither the program's opens nor these wait.
   note_ = ::open(note.c_str(), O_RDWR | O_CLOEXEC);
   go_ = ::open(go.c_str(), O_RDWR | O_CLOEXEC);
-  IoFaults::Plan plan;
-  plan.pauseCall = "fdatasync";
-  plan.pauseAt = k;
   plan.pauseNote = note;
   plan.pauseGo = go;
   const std::optional<IoFaults> faults(plan);
@@ -35,7 +53,7 @@ PausedProgram::PausedProgram(const std::string& program, const std::vector<std::
   if (!path.empty()) {
     ::setenv("PATH", path.c_str(), 1);
   }
-  program_.emplace(program, arguments, folder);
+  program_.emplace(program, arguments, folder, start);
   ::setenv("PATH", saved.c_str(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/io_faults.h"
 #include "support/piped_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -19,6 +20,11 @@ class PausedProgram {
   // Started in `folder`; a `path` that is not empty is the PATH the program gets.
   PausedProgram(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& folder, int k, const std::string& path = "");
+  // Held instead right before its first openat of a path whose last part is `name`, and
+  // started as `start` says (as the board's user, say).
+  PausedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& folder, const std::string& name,
+                const PipedProgram::Start& start);
   ~PausedProgram();
   PausedProgram(const PausedProgram&) = delete;
   PausedProgram& operator=(const PausedProgram&) = delete;
@@ -27,10 +33,16 @@ class PausedProgram {
   bool paused();
 
   void kill(int signal) { program_->kill(signal); }
+  // Ends its input: a run that walks on reads no key.
+  void closeInput() { program_->closeInput(); }
   void go();
   ProgramRun::Result wait() { return program_->wait(); }
 
  private:
+  void start(IoFaults::Plan plan, const std::string& program,
+             const std::vector<std::string>& arguments, const std::string& folder,
+             const std::string& path, const PipedProgram::Start& start);
+
   TempDir gate_;
   int note_ = -1;
   int go_ = -1;

@@ -167,7 +167,7 @@ PipedProgram::PipedProgram(const std::string& program, const std::vector<std::st
       }
     }
     arrangeChild(start, pipeEnds[0], out, err);
-    execProgram(program, arguments);
+    execProgram(program, arguments, start.unprivileged);
   }
   close(out);
   close(err);
@@ -216,17 +216,28 @@ void PipedProgram::waitUntilTaken() {
 
 bool PipedProgram::waitUntilReadingInput(int secondsAllowed) {
   const std::string process = "/proc/" + std::to_string(child_);
-  const std::string syscall = process + "/syscall";
+  struct stat fed {};
+  const std::string input =
+      input_ >= 0 && ::fstat(input_, &fed) == 0 ? "pipe:[" + std::to_string(fed.st_ino) + "]" : "";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsAllowed);
   while (running() && std::chrono::steady_clock::now() < deadline) {
-    // The number of the system call the process is in, then its arguments in hexadecimal;
-    // "running" while it is outside any.
-    std::ifstream state(syscall);
-    long number = -1;
-    std::string descriptor;
-    // Asked each time: the process may not have started the program yet.
-    if (state >> number >> descriptor && number == readCallOf(process) && descriptor == "0x0") {
-      return true;
+    // Each thread's: the number of the system call it is in, then its arguments in
+    // hexadecimal; "running" while it is outside any. The read is of standard input, or of the
+    // same pipe under another descriptor, as wine's threads read it.
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", ignored)) {
+      std::ifstream state(task.path() / "syscall");
+      long number = -1;
+      std::string descriptor;
+      // Asked each time: the process may not have started the program yet.
+      if (!(state >> number >> descriptor) || number != readCallOf(process)) {
+        continue;
+      }
+      const std::string fd = std::to_string(std::stol(descriptor, nullptr, 16));
+      if (fd == "0" || (!input.empty() &&
+                        std::filesystem::read_symlink(process + "/fd/" + fd, ignored) == input)) {
+        return true;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -26,8 +26,9 @@ class PipedProgram {
     std::vector<int> blockedSignals;  // in the signal mask it inherits
     std::vector<int> ignoredSignals;
     std::optional<mode_t> umask;
-    bool withoutTerm = false;  // TERM taken out of its environment
-    int output = -1;           // a descriptor for standard output instead of the captured file
+    bool withoutTerm = false;   // TERM taken out of its environment
+    bool unprivileged = false;  // run as the board's user of unprivileged.h
+    int output = -1;            // a descriptor for standard output instead of the captured file
     // The slave side of a pseudo-terminal, as standard output (and, with inputFromTerminal,
     // standard input) and as the controlling terminal of a new session. The program leads that
     // session itself unless `background`: then the leader is a process in between, which keeps
@@ -56,8 +57,9 @@ class PipedProgram {
   void waitUntilTaken();
 
   // Waits until the program is inside a read of its standard input, where it waits for a byte
-  // the test has not sent: a signal sent now finds it there. False when it ended first or did
-  // not get there within the time allowed. For a program started without `background`.
+  // the test has not sent: a signal sent now finds it there, and what it did with the bytes
+  // before is done. False when it ended first or did not get there within the time allowed.
+  // For a program started without `background`.
   bool waitUntilReadingInput(int secondsAllowed = 30);
 
   // Ends the input: from now on the program reads end of file.

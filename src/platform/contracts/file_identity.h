@@ -25,7 +25,10 @@ struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t indexHigh = 0;
   std::uint64_t indexLow = 0;
-  // The file's final path, compared instead where its file system gives no number.
+  // The file's final path, compared as well: where its file system gives no number, and where
+  // it numbers a file only while the system holds it in memory (FAT and exFAT on Linux), which
+  // can give a file closed and opened again another number. There each name in it is the one
+  // its folder lists, whichever case or 8.3 name the file was opened by.
   std::string finalPath;
   // Who may change it: the user who owns it, by name ("#1001" for a number without one),
   // when that is not the user this process runs as (empty when it is, and on Windows);
@@ -36,13 +39,15 @@ struct FileIdentity {
 
   bool numbered() const { return volume != 0 || indexHigh != 0 || indexLow != 0; }
 
-  // Whether both are the one file. Nothing is the same as a file that is not there.
+  // Whether both are the one file: the same number, or the same final path. Nothing is the
+  // same as a file that is not there.
   bool sameFile(const FileIdentity& other) const {
     if (kind == Kind::none || other.kind == Kind::none) {
       return false;
     }
-    if (numbered() && other.numbered()) {
-      return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    if (numbered() && other.numbered() && volume == other.volume && indexHigh == other.indexHigh &&
+        indexLow == other.indexLow) {
+      return true;
     }
     return !finalPath.empty() && finalPath == other.finalPath;
   }

@@ -15,6 +15,7 @@
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
 #include "platform/common/stream_log_file.h"
+#include "platform/posix/listed_path.h"
 #include "platform/posix/user_names.h"
 #include "platform/posix/write_all.h"
 #include "runtime/failure.h"
@@ -89,7 +90,11 @@ FileIdentity identityOf(int fd) {
   if (::fstat(fd, &status) != 0) {
     fail(errno, false);
   }
-  return identityOf(status);
+  FileIdentity identity = identityOf(status);
+  if (identity.kind == FileIdentity::Kind::regular) {
+    identity.finalPath = listedPath(fd, status);
+  }
+  return identity;
 }
 
 // The process's fcntl lock on its log. The system lets go of every such lock a process holds
