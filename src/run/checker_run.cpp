@@ -131,6 +131,7 @@ bool CheckerRun::start() {
   totals_.unleechCount = 0;
   step_ = RunStep::openJournal;
   journal_.begin(journalHeader());
+  journalBegun_ = true;
   // Once the log is open a stop is taken as Escape is: the summary is written.
   return !platform_.stop.requested();
 }

@@ -93,6 +93,10 @@ class CheckerRun {
   // system has no locks, so that a second run in the folder was not kept out.
   bool logUnlocked() const { return logUnlocked_; }
 
+  // After run(): whether the run began its journal (JournalFile::kRunFileName), which then
+  // names this run's changes, and no other's.
+  bool journalBegun() const { return journalBegun_; }
+
   // After run(): whether the run was refused because another run holds the log's lock; it
   // changed nothing then.
   bool logHeldByAnother() const;
@@ -146,6 +150,7 @@ class CheckerRun {
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
   bool logSyncTried_ = false;
+  bool journalBegun_ = false;
   bool journalEndTried_ = false;
   // A write-back under way when a failure came: the record may be torn, and the journal is
   // left without its end mark, so that the next run mends it.
