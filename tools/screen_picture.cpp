@@ -55,6 +55,9 @@ class FolderFiles final : public FileSystem {
   void checkCreateOutput(const std::string& path) override { base_.checkCreateOutput(in(path)); }
   void checkOpenShared(const std::string& path) override { base_.checkOpenShared(in(path)); }
   bool exists(const std::string& path) const override { return base_.exists(in(path)); }
+  bool oneFile(const std::string& path, const std::string& name) override {
+    return base_.oneFile(in(path), in(name));
+  }
   bool runsAsRoot() const override { return base_.runsAsRoot(); }
   std::optional<UntrustedPlace> untrustedStart() override { return base_.untrustedStart(); }
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override {

@@ -10,8 +10,8 @@ namespace ratiomon {
 // How the nightly names what it files in logs/: a night under the date of its log's header,
 // "2027-01-03" after a good night, "2027-01-03-WARNING" after a warning and
 // "2027-01-03-FAILED" after anything else; a name already taken gets "-2", "-3" and so on, so
-// that no night is ever filed over another. A kept unfinished log goes beside it as
-// "2027-01-03-RATIOUNF", numbered the same way. Each night is one line of NIGHTS.TXT:
+// that no night is ever filed over another. The kept logs and journals of unfinished nights go
+// beside it as "2027-01-03-RATIOUNF", numbered the same way. Each night is one line of NIGHTS.TXT:
 // "NAME: status S (VERDICT): KEPT". Pure.
 struct NightNames {
   static std::string date(const CalendarDate& date);

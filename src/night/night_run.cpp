@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/journal_file.h"
 #include "night/night_names.h"
 #include "platform/common/plain_display.h"
 #include "platform/contracts/stop_session.h"
@@ -290,6 +291,7 @@ int NightRun::walk() {
   const ErrorNotes notes = runNotes(checker, platform_.host, true, std::nullopt);
   output_ += notes.text();
   logBegun_ = nightFiles_.logBegun();
+  journalBegun_ = checker.journalBegun();
   logDate_ = clock.date();
   return notes.status(status);
 }
@@ -382,7 +384,7 @@ bool NightRun::fileLine(const std::string& name, int status, const std::string& 
 
 // Whether anything of the night's name is in logs/ already.
 bool NightRun::taken(const std::string& name) const {
-  for (const char* ending : {".OUT", ".LOG"}) {
+  for (const char* ending : {".OUT", ".LOG", ".JNL"}) {
     if (platform_.files.exists(inLogs(name + ending))) {
       return true;
     }
@@ -414,10 +416,50 @@ bool NightRun::writeNew(const std::string& name, const std::function<void(Output
   return true;
 }
 
-// The output under the night's first free name, then beside it the copy of the log the run
-// wrote: copied from the held descriptor, never moved, so that the lock stays with the log.
-// When a file of the name was taken between the look and the creation, the name's files go
-// again and the next name is taken.
+// The pieces under the first name from `base` on (NightNames::numbered) of which no file is in
+// logs/: all of them, or none. When a file of the name was taken between the look and the
+// creation, the name's files go again and the next name is taken. Returns the name.
+std::string NightRun::fileUnder(const std::string& base, const std::vector<Piece>& pieces) {
+  for (int number = 1;; ++number) {
+    const std::string name = NightNames::numbered(base, number);
+    if (taken(name)) {
+      continue;
+    }
+    std::size_t filed = 0;
+    while (filed < pieces.size() && writeNew(name + pieces[filed].ending, pieces[filed].write)) {
+      ++filed;
+      if (name_.empty()) {
+        // The night goes by this name once a file of it is filed.
+        name_ = name;
+      }
+    }
+    if (filed == pieces.size()) {
+      return name;
+    }
+    for (std::size_t piece = 0; piece < filed; ++piece) {
+      removeInLogs(name + pieces[piece].ending);
+      kept_.pop_back();
+    }
+    if (name_ == name) {
+      name_.clear();
+    }
+  }
+}
+
+// Writes every byte of the program's own file `name` (a journal, a kept log) into `to`, read by
+// position, which a stop does not cut short.
+void NightRun::copyFixed(const std::string& name, OutputFile& to) {
+  const std::unique_ptr<SharedFile> source = files_.openFixedReadOnly(name);
+  const ReadAt read = [&source](std::int64_t offset, std::span<unsigned char> piece) {
+    return source->readAt(offset, piece);
+  };
+  copyInto(read, to, nullptr);
+}
+
+// The output under the night's first free name, and beside it the copy of the log the run
+// wrote, copied from the held descriptor, never moved, so that the lock stays with the log; and
+// the copy of the journal the run wrote, which stays in the board's folder as the last night's
+// for the next run and for ratiomon-undo.
 void NightRun::fileOutput(const std::string& date, int status) {
   const std::string output = hostLines(output_, platform_.host.lineEnd);
   std::vector<Piece> pieces{{".OUT", [&output](OutputFile& file) {
@@ -433,62 +475,46 @@ void NightRun::fileOutput(const std::string& date, int status) {
                         copyInto(read, file, nullptr);
                       }});
   }
-  const std::string base = NightNames::night(date, status);
-  for (int number = 1;; ++number) {
-    const std::string name = NightNames::numbered(base, number);
-    if (taken(name)) {
-      continue;
-    }
-    // The night goes by this name once a file of it is filed.
-    std::size_t filed = 0;
-    while (filed < pieces.size() && writeNew(name + pieces[filed].ending, pieces[filed].write)) {
-      ++filed;
-      name_ = name;
-    }
-    if (filed == pieces.size()) {
-      break;
-    }
-    for (std::size_t piece = 0; piece < filed; ++piece) {
-      removeInLogs(name + pieces[piece].ending);
-      kept_.pop_back();
-    }
-    name_.clear();
+  if (journalBegun_) {
+    pieces.push_back(
+        {".JNL", [this](OutputFile& file) { copyFixed(JournalFile::kRunFileName, file); }});
   }
+  fileUnder(NightNames::night(date, status), pieces);
   // The log comes first in the list, as the night's record.
-  if (pieces.size() > 1) {
-    std::rotate(kept_.rbegin(), kept_.rbegin() + 1, kept_.rend());
+  if (logBegun_ && held_) {
+    std::rotate(kept_.begin(), kept_.begin() + 1, kept_.begin() + 2);
   }
 }
 
-// RATIOUNF.LOG, the logs that runs found unfinished and kept, moved into logs/ beside the
-// night: copied whole under a name of its own, then removed from the board's folder. Only a run
-// that holds the lock adds to it, and the nightly holds it. Anything but a file in its place (a
-// device, a FIFO) holds no kept log, and is left where it is.
+// RATIOUNF.LOG and RATIOUNF.JNL, the logs and the journals that runs found unfinished and kept,
+// moved into logs/ beside the night under one name of their own: each copied whole, then
+// removed from the board's folder. Only a run that holds the lock adds to them, and the nightly
+// holds it. Anything but a file in the place of one (a device, a FIFO) holds nothing kept, and
+// is left where it is.
 void NightRun::moveUnfinished(const std::string& date) {
-  if (!platform_.files.exists(RunLog::kKeptFileName)) {
-    return;
-  }
-  // Opened for reading first, which a file this user may not read refuses: the look below would
-  // read nothing of it, and take it for an empty one. The look reads by position, which a stop
-  // does not cut short.
-  if (files_.openInput(RunLog::kKeptFileName)->identity().kind != FileIdentity::Kind::regular) {
-    return;
-  }
-  std::unique_ptr<LogFile> source = files_.inspectLog(RunLog::kKeptFileName);
-  const ReadAt read = [&source](std::int64_t offset, std::span<unsigned char> piece) {
-    return source->readAt(offset, piece);
+  std::vector<std::string> found;
+  std::vector<Piece> pieces;
+  struct Kept {
+    const char* name;
+    const char* ending;
   };
-  const std::string base = NightNames::unfinished(date);
-  bool moved = false;
-  for (int number = 1; !moved; ++number) {
-    const std::string name = NightNames::numbered(base, number) + ".LOG";
-    moved = !platform_.files.exists(inLogs(name)) &&
-            writeNew(name, [&read](OutputFile& file) { copyInto(read, file, nullptr); });
+  for (const Kept kept :
+       {Kept{RunLog::kKeptFileName, ".LOG"}, Kept{JournalFile::kKeptFileName, ".JNL"}}) {
+    const std::string name = kept.name;
+    if (platform_.files.exists(name) &&
+        files_.inspectLog(name)->identity().kind == FileIdentity::Kind::regular) {
+      found.push_back(name);
+      pieces.push_back({kept.ending, [this, name](OutputFile& file) { copyFixed(name, file); }});
+    }
   }
-  // Closed first: Windows removes no file that is open without delete sharing.
-  source.reset();
-  platform_.folders.remove(RunLog::kKeptFileName);
-  files_.removed(RunLog::kKeptFileName);
+  if (found.empty()) {
+    return;
+  }
+  fileUnder(NightNames::unfinished(date), pieces);
+  for (const std::string& name : found) {
+    platform_.folders.remove(name);
+    files_.removed(name);
+  }
 }
 
 // Removes a file of logs/; the night's files forget it, so that a file made after it that the
@@ -538,9 +564,10 @@ int nightlyOnSystem(int argc, const char* const argv[]) {
   const CommandLine commandLine(
       "ratiomon-nightly",
       "One night of ratiomon over the board in BOARD-FOLDER, for cron, a systemd timer or\n"
-      "Task Scheduler: it runs the walk with no keyboard, files the log and the output in\n"
-      "logs/ under the date of the log's header, and adds a line to logs/NIGHTS.TXT for\n"
-      "every night, a refused or a failed one too. Another run in the folder refuses it.",
+      "Task Scheduler: it runs the walk with no keyboard, files the log, the output and\n"
+      "the journal (the night's undo, for ratiomon-undo) in logs/ under the date of the\n"
+      "log's header, and adds a line to logs/NIGHTS.TXT for every night, a refused or a\n"
+      "failed one too. Another run in the folder refuses it.",
       host,
       {.operand = "BOARD-FOLDER",
        .option = "--keep-copy",

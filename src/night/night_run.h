@@ -37,9 +37,12 @@ namespace ratiomon {
 //     is kept: the final screen as text, then the cause and warning lines a run writes.
 //  5. It files the night in logs/ under the date of the log's header (NightNames): the output
 //     always, as NAME.OUT; a copy of the log as NAME.LOG when the run wrote one (copied, never
-//     moved: the lock stays with it); a RATIOUNF.LOG that the folder holds moved beside them.
-//     No file is written over, and one cut short by a failure is removed again. Then one line
-//     in logs/NIGHTS.TXT, appended whole, for this night whatever it was.
+//     moved: the lock stays with it); a copy of the journal as NAME.JNL when the run began one,
+//     the night's undo for ratiomon-undo (RATIOMON.JNL stays, the last night's, for the next
+//     run's mend and for an undo without a journal named); a RATIOUNF.LOG and a RATIOUNF.JNL
+//     that the folder holds moved beside them. No file is written over, and one cut short by a
+//     failure is removed again. Then one line in logs/NIGHTS.TXT, appended whole, for this night
+//     whatever it was.
 //
 // Every file of the night and of its run is opened through one DistinctFiles, by the rules of
 // fixed names: no link another user planted is followed, and no file is taken under two names.
@@ -90,6 +93,8 @@ class NightRun {
   void file(int& status);
   bool fileLine(const std::string& name, int status, const std::string& said,
                 const std::string& kept);
+  std::string fileUnder(const std::string& base, const std::vector<Piece>& pieces);
+  void copyFixed(const std::string& name, OutputFile& to);
   void fileOutput(const std::string& date, int status);
   void moveUnfinished(const std::string& date);
   bool taken(const std::string& name) const;
@@ -111,6 +116,7 @@ class NightRun {
   bool createsNothing_ = false;  // refused as root where another user could plant a name
   std::optional<ReadConfig> config_;
   bool logBegun_ = false;
+  bool journalBegun_ = false;
   std::optional<CalendarDate> logDate_;
   int runStatus_ = 0;
   std::string output_;

@@ -25,9 +25,9 @@ LeechRules::Verdict LeechRules::judge(const RecordValues& values, const LeechSet
   return unleech ? Verdict::unleech : Verdict::none;
 }
 
-bool LeechRules::apply(UserRecord& record, RecordValues& values, const LeechSettings& settings,
-                       RunTotals& totals, RunLog& log) {
-  switch (judge(values, settings)) {
+bool LeechRules::apply(Verdict verdict, UserRecord& record, RecordValues& values,
+                       const LeechSettings& settings, RunTotals& totals, RunLog& log) {
+  switch (verdict) {
     case Verdict::leech:
       log.writeEntry(EntryKind::leech, record.fieldBytes(RecordField::username), values.security,
                      settings.leechLevel, values.downloads, values.uploads);

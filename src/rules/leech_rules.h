@@ -24,11 +24,13 @@ class LeechRules {
 
   static Verdict judge(const RecordValues& values, const LeechSettings& settings);
 
-  // Changes values.security, values.expireSecurity, the statusNote field of the image and the
-  // counters; returns true when the record must be written back. The levels themselves are
-  // stored into the image by the caller, at write-back.
-  static bool apply(UserRecord& record, RecordValues& values, const LeechSettings& settings,
-                    RunTotals& totals, RunLog& log);
+  // Carries out `verdict`, judge()'s of `values`, the record's own: changes values.security,
+  // values.expireSecurity, the statusNote field of the image and the counters; returns true
+  // when the record must be written back. The levels themselves are stored into the image by
+  // the caller, at write-back. The verdict is taken as given, so that a record judged once,
+  // when it was read, is not judged again.
+  static bool apply(Verdict verdict, UserRecord& record, RecordValues& values,
+                    const LeechSettings& settings, RunTotals& totals, RunLog& log);
 
   // The three owned fields that a record the verdict changes is written back with: what
   // apply() and the write-back make of it, worked out ahead, with nothing logged, counted or

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "report/put_back_log.h"
 #include "rules/leech_rules.h"
 #include "runtime/arithmetic.h"
 #include "runtime/exit_status.h"
@@ -24,6 +25,12 @@ CheckerRun::CheckerRun(RunPlatform& platform, DistinctFiles* files)
       ahead_(users_, journal_, log_, settings_, step_),
       mend_(files_, platform.clock, users_, settings_, step_),
       keys_(platform.keyboard) {}
+
+std::vector<std::string> CheckerRun::ownFileNames() {
+  return {RunLog::kFileName,          RunLog::kKeptFileName,      JournalFile::kRunFileName,
+          JournalFile::kKeptFileName, JournalFile::kUndoFileName, PutBackLog::kMendFileName,
+          PutBackLog::kUndoFileName};
+}
 
 std::optional<UntrustedPlace> CheckerRun::untrustedConfig(const FileSystem& files,
                                                           const FileIdentity& config) {
@@ -88,6 +95,9 @@ bool CheckerRun::start() {
   step_ = RunStep::checkUserPath;
   refuseUntrusted(files_.untrustedPath(settings_.userFilePath));
   step_ = RunStep::openUserFile;
+  // Line 1 may name none of the run's own files, whether tonight's run would open it or not,
+  // and whether it is there or would be created.
+  files_.reserve(ownFileNames());
   users_.open(settings_.userFilePath);
   if (stoppedEarly()) {
     return false;
@@ -121,6 +131,7 @@ bool CheckerRun::start() {
   totals_.unleechCount = 0;
   step_ = RunStep::openJournal;
   journal_.begin(journalHeader());
+  journalBegun_ = true;
   // Once the log is open a stop is taken as Escape is: the summary is written.
   return !platform_.stop.requested();
 }
@@ -157,18 +168,21 @@ void CheckerRun::walk() {
   for (;;) {
     step_ = RunStep::readRecord;
     const std::int32_t n = toInt32(recordNumber_);
-    if (!ahead_.take(n)) {
+    if (!ahead_.take(n, judged_)) {
       return;
     }
     UserRecord& record = users_.record();
-    values_ = record.decode();
+    RecordValues& values = judged_.values;
 
+    // The record was judged when it was read; its turn carries that judgement out, and one no
+    // rule changes has nothing to carry out.
     step_ = RunStep::applyRules;
-    updated_ = LeechRules::apply(record, values_, settings_, totals_, log_);
+    updated_ = judged_.verdict != LeechRules::Verdict::none &&
+               LeechRules::apply(judged_.verdict, record, values, settings_, totals_, log_);
     if (updated_) {
       step_ = RunStep::writeBack;
-      record.storeInt16(RecordField::security, values_.security);
-      record.storeInt16(RecordField::expireSecurity, values_.expireSecurity);
+      record.storeInt16(RecordField::security, values.security);
+      record.storeInt16(RecordField::expireSecurity, values.expireSecurity);
       writingBack_ = true;
       if (users_.writeRecord(n)) {
         ahead_.carriedOut();
@@ -186,7 +200,7 @@ void CheckerRun::walk() {
     step_ = RunStep::showRecord;
     const StatusScreen::Frame frame =
         platform_.display.wantsFrame() ? StatusScreen::Frame::seen : StatusScreen::Frame::unseen;
-    if (status_.showRecord(recordNumber_, updated_, record, values_, totals_, frame)) {
+    if (status_.showRecord(recordNumber_, updated_, record, values, totals_, frame)) {
       platform_.display.update(status_.frame());
     }
     updated_ = false;

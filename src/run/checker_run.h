@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,10 @@ namespace ratiomon {
 class CheckerRun {
  public:
   static constexpr const char* kConfigFileName = "RATIOMON.CFG";
+
+  // The program's own fixed names besides RATIOMON.CFG, none of which the user file may be:
+  // the logs, the journals, and the logs of a mend and an undo.
+  static std::vector<std::string> ownFileNames();
 
   explicit CheckerRun(RunPlatform& platform);
 
@@ -88,6 +93,10 @@ class CheckerRun {
   // system has no locks, so that a second run in the folder was not kept out.
   bool logUnlocked() const { return logUnlocked_; }
 
+  // After run(): whether the run began its journal (JournalFile::kRunFileName), which then
+  // names this run's changes, and no other's.
+  bool journalBegun() const { return journalBegun_; }
+
   // After run(): whether the run was refused because another run holds the log's lock; it
   // changed nothing then.
   bool logHeldByAnother() const;
@@ -131,7 +140,8 @@ class CheckerRun {
   KeyPoll keys_;
   std::unique_ptr<InputFile> config_;
   LeechSettings settings_;
-  RecordValues values_;
+  // The record under way: its values as the rules leave them, and the rule that fires.
+  WalkAhead::Judgement judged_;
   RunTotals totals_;
   float recordNumber_ = 0;
   bool updated_ = false;
@@ -140,6 +150,7 @@ class CheckerRun {
   bool trapFired_ = false;
   bool stoppedEarly_ = false;
   bool logSyncTried_ = false;
+  bool journalBegun_ = false;
   bool journalEndTried_ = false;
   // A write-back under way when a failure came: the record may be torn, and the journal is
   // left without its end mark, so that the next run mends it.

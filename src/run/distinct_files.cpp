@@ -6,6 +6,14 @@
 
 namespace ratiomon {
 
+namespace {
+
+[[noreturn]] void refuseClash() {
+  throw Failure(FailureKind::sameFile, "it is a file this run has open under another name");
+}
+
+}  // namespace
+
 void DistinctFiles::admit(const std::string& name, bool isPath, const FileIdentity& identity) {
   if (identity.kind == FileIdentity::Kind::device) {
     return;
@@ -17,10 +25,19 @@ void DistinctFiles::admit(const std::string& name, bool isPath, const FileIdenti
     }
     if (opened.identity.sameFile(identity)) {
       clash_ = Clash{opened.name, opened.isPath, name, isPath};
-      throw Failure(FailureKind::sameFile, "it is a file this run has open under another name");
+      refuseClash();
     }
   }
   opened_.push_back({name, isPath, identity});
+}
+
+void DistinctFiles::refuseReserved(const std::string& path) {
+  for (const std::string& name : reserved_) {
+    if (inner_.oneFile(path, name)) {
+      clash_ = Clash{path, true, name, false};
+      refuseClash();
+    }
+  }
 }
 
 void DistinctFiles::removed(const std::string& name) {
@@ -87,10 +104,12 @@ std::unique_ptr<LogFile> DistinctFiles::inspectLog(const std::string& path) {
 }
 
 std::unique_ptr<SharedFile> DistinctFiles::openShared(const std::string& path) {
+  refuseReserved(path);
   return admitted(inner_.openShared(path), path, true, true);
 }
 
 std::unique_ptr<SharedFile> DistinctFiles::openReadOnly(const std::string& path) {
+  refuseReserved(path);
   return admitted(inner_.openReadOnly(path), path, true, true);
 }
 

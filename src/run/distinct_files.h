@@ -43,6 +43,12 @@ class DistinctFiles final : public ForwardingFileSystem {
   // closed: the system may give its number to a file made after it.
   void removed(const std::string& name);
 
+  // Takes `names`, the program's own fixed names, as files that the user file must never be,
+  // whether the program opens them tonight or not: from now on a path given to openShared or
+  // openReadOnly that leads to one of them (FileSystem::oneFile), present or to be created, is
+  // refused with Failure(sameFile), the path named first, before it is opened or created.
+  void reserve(std::vector<std::string> names) { reserved_ = std::move(names); }
+
   std::unique_ptr<InputFile> openInput(const std::string& path) override;
   // Its output tells no identity either, and what stands at the name is emptied: it is taken
   // before it is opened, so that a journal or a log that is another name of the user file is
@@ -72,8 +78,11 @@ class DistinctFiles final : public ForwardingFileSystem {
                                  bool written);
   void admit(const std::string& name, bool isPath, const FileIdentity& identity);
   void admitNames(const FileIdentity& identity) const;
+  // Raises the refusal of a user file at `path` that is one of the reserved names.
+  void refuseReserved(const std::string& path);
 
   std::vector<Opened> opened_;
+  std::vector<std::string> reserved_;
   std::optional<Clash> clash_;
 };
 

@@ -8,11 +8,10 @@
 
 namespace ratiomon {
 
-bool WalkAhead::take(std::int32_t n) {
+bool WalkAhead::take(std::int32_t n, Judgement& judgement) {
   if (!held_.empty()) {
     assert(held_.front().number == n);
-    users_.record().bytes() = held_.front().bytes;
-    held_.pop_front();
+    release(judgement);
     return true;
   }
   if (deferred_ && deferredAt_ == n) {
@@ -24,35 +23,47 @@ bool WalkAhead::take(std::int32_t n) {
   if (users_.endOfFile()) {
     return false;
   }
-  if (JournalEntry entry; judge(n, entry) == Judged::changed) {
-    readAhead(n, entry);
+  judge(judgement);
+  if (judgement.verdict == LeechRules::Verdict::none) {
+    return true;
+  }
+  if (JournalEntry entry; named(n, judgement, entry)) {
+    readAhead(n, judgement, entry);
     // The image holds the last record read ahead now; record n goes back into it.
-    users_.record().bytes() = held_.front().bytes;
-    held_.pop_front();
+    release(judgement);
   }
   return true;
 }
 
-WalkAhead::Judged WalkAhead::judge(std::int32_t n, JournalEntry& entry) const {
+void WalkAhead::judge(Judgement& judgement) const {
+  judgement.values = users_.record().decode();
+  judgement.verdict = LeechRules::judge(judgement.values, settings_);
+}
+
+bool WalkAhead::named(std::int32_t n, const Judgement& judgement, JournalEntry& entry) const {
   const UserRecord& record = users_.record();
-  const LeechRules::Verdict verdict = LeechRules::judge(record.decode(), settings_);
-  if (verdict == LeechRules::Verdict::none) {
-    return Judged::unchanged;
-  }
-  const std::optional<OwnedFields> after = LeechRules::changedFields(record, verdict, settings_);
+  const std::optional<OwnedFields> after =
+      LeechRules::changedFields(record, judgement.verdict, settings_);
   if (!after) {
-    return Judged::notAhead;
+    return false;
   }
   entry.recordNumber = n;
   std::copy_n(record.bytes().begin(), entry.name.size(), entry.name.begin());
   entry.before = OwnedFields::of(record.bytes());
   entry.after = *after;
-  return Judged::changed;
+  return true;
 }
 
-void WalkAhead::readAhead(std::int32_t n, const JournalEntry& entry) {
+void WalkAhead::release(Judgement& judgement) {
+  const Held& first = held_.front();
+  users_.record().bytes() = first.bytes;
+  judgement = first.judgement;
+  held_.pop_front();
+}
+
+void WalkAhead::readAhead(std::int32_t n, const Judgement& judgement, const JournalEntry& entry) {
   std::vector<JournalEntry> changes{entry};
-  held_.push_back({n, users_.record().bytes()});
+  held_.push_back({n, users_.record().bytes(), judgement});
   for (std::int32_t m = n + 1; held_.size() < kRecords && changes.size() < kChanges; ++m) {
     // A failure here is the turn of record m's to raise: the records before it are walked
     // first, as they would have been had nothing been read ahead.
@@ -66,15 +77,19 @@ void WalkAhead::readAhead(std::int32_t n, const JournalEntry& entry) {
     if (users_.endOfFile()) {
       break;
     }
+    held_.push_back({m, users_.record().bytes(), {}});
+    Judgement& judged = held_.back().judgement;
+    judge(judged);
+    if (judged.verdict == LeechRules::Verdict::none) {
+      continue;
+    }
+    // A change that cannot be named ends the batch with its record held and no entry: its
+    // write-back raises the overflow at its turn, before anything of it is written.
     JournalEntry change;
-    const Judged judged = judge(m, change);
-    if (judged == Judged::notAhead) {
+    if (!named(m, judged, change)) {
       break;
     }
-    if (judged == Judged::changed) {
-      changes.push_back(change);
-    }
-    held_.push_back({m, users_.record().bytes()});
+    changes.push_back(change);
   }
   step_ = RunStep::writeJournal;
   for (const JournalEntry& change : changes) {

@@ -9,6 +9,7 @@
 #include "files/leech_settings.h"
 #include "files/user_file.h"
 #include "report/run_log.h"
+#include "rules/leech_rules.h"
 #include "runtime/failure.h"
 #include "runtime/run_step.h"
 
@@ -23,11 +24,16 @@ namespace ratiomon {
 // it is durable, and a night of changes costs one journal sync for every kChanges of them, or
 // for every kRecords records read ahead where changes are fewer.
 //
-// A record is judged ahead only where all its turn needs is known: a record whose change would
-// not fit its fields (a level out of range), or whose read fails, ends the batch, and its turn
-// meets the same failure, raised there as it would have been without the batch. A record read
-// ahead and then never reached (Escape, a stop, a failure before it) keeps its entry in the
-// journal, as an intent that was not carried out.
+// Each record is judged once, when it is read: at its turn, or ahead of it. That judgement is the
+// one its turn carries out, so the rules are asked once per record, and a record held ahead is
+// carried out exactly as it was named in the journal.
+//
+// A record's change is named ahead only where all its turn needs is known: a record whose
+// change would not fit its fields (a level out of range) ends the batch, held with its
+// judgement and no entry, and its turn meets the overflow at its write-back as it would have
+// without the batch; a record whose read fails ends the batch before it, and its turn raises
+// that failure. A record read ahead and then never reached (Escape, a stop, a failure before
+// it) keeps its entry in the journal, as an intent that was not carried out.
 class WalkAhead {
  public:
   static constexpr std::size_t kChanges = 256;
@@ -38,11 +44,17 @@ class WalkAhead {
             RunStep& step)
       : users_(users), journal_(journal), log_(log), settings_(settings), step_(step) {}
 
-  // Puts record n, the walk's next, into the user file's image. Returns false at the end of the
-  // file, where the record lies wholly or partly beyond it. Before the first change of the run
-  // the log, emptied by its opening, is made durable too, so that no change made tonight can
-  // stand beside last night's log.
-  bool take(std::int32_t n);
+  // What the walk carries out for a record: its values as read, and the rule that fires.
+  struct Judgement {
+    RecordValues values;
+    LeechRules::Verdict verdict = LeechRules::Verdict::none;
+  };
+
+  // Puts record n, the walk's next, into the user file's image and its judgement into
+  // `judgement`. Returns false at the end of the file, where the record lies wholly or partly
+  // beyond it. Before the first change of the run the log, emptied by its opening, is made
+  // durable too, so that no change made tonight can stand beside last night's log.
+  bool take(std::int32_t n, Judgement& judgement);
 
   // Counts a change of the record last taken as made: written back whole.
   void carriedOut() { ++carriedOut_; }
@@ -54,16 +66,22 @@ class WalkAhead {
   struct Held {
     std::int32_t number;
     UserRecord::Bytes bytes;
+    Judgement judgement;
   };
 
-  // What the image, record n just read, is to the batch: one no rule changes, one whose change
-  // `entry` is given, or one that cannot be judged ahead (a level its fields cannot hold).
-  enum class Judged { unchanged, changed, notAhead };
-  Judged judge(std::int32_t n, JournalEntry& entry) const;
+  // Judges the image, the record just read, into `judgement`.
+  void judge(Judgement& judgement) const;
 
-  // Reads and judges the records after n, whose change `entry` names, into held_, and writes
-  // and syncs the journal's entries for them.
-  void readAhead(std::int32_t n, const JournalEntry& entry);
+  // Names the change `judgement`, a rule that fires, makes of the image, record n, in `entry`.
+  // False where it cannot be named ahead: a level its fields cannot hold.
+  bool named(std::int32_t n, const Judgement& judgement, JournalEntry& entry) const;
+
+  // Holds record n, the image, whose change `entry` names, and reads and judges the records
+  // after it into held_; then writes and syncs the journal's entries for them.
+  void readAhead(std::int32_t n, const Judgement& judgement, const JournalEntry& entry);
+
+  // Puts the first record held back into the image, and its judgement into `judgement`.
+  void release(Judgement& judgement);
 
   UserFile& users_;
   JournalFile& journal_;

@@ -93,6 +93,8 @@ int UndoRun::run() {
   ErrorNotes notes(kPrefix);
   bool putBack = false;  // whether the undo had begun to write records back
   try {
+    // The user file may be none of the program's own files, as for a run.
+    files_.reserve(CheckerRun::ownFileNames());
     users.open(settings.userFilePath);
     JournalMend mend(files_, clock_, users, settings, step);
     bool mended = false;

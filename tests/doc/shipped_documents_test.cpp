@@ -211,5 +211,36 @@ TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   }
 }
 
+// Every night that walks files its journal as logs/DATE.JNL, the night's undo: each document
+// that tells of the nightly gives the one line that takes such a night back, in its system's
+// form, and its example of a night's line names the journal.
+TEST(ShippedDocumentsTest, EachTellsHowToTakeAFiledNightBack) {
+  struct Mention {
+    const char* file;
+    const char* words;  // the document holds them
+  };
+  const Mention mentions[] = {
+      {"README.md", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"packaging/README.release", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"doc/ratiomon-nightly.1", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"doc/ratiomon-undo.1", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"doc/ratiomon-nightly.1", "ratiomon-undo logs\\2027-01-03.JNL"},
+      {"doc/ratiomon-undo.1", "ratiomon-undo logs\\2027-01-03.JNL"},
+      {"packaging/README.txt", "ratiomon-undo logs\\2027-01-03.JNL"},
+  };
+  for (const Mention& mention : mentions) {
+    EXPECT_NE(flatText(mention.file).find(mention.words), std::string::npos)
+        << mention.file << " has no " << mention.words;
+  }
+  const Mention lines[] = {
+      {"README.md", "logs/2027-01-03.OUT, logs/2027-01-03.JNL"},
+      {"doc/ratiomon-nightly.1", "logs\\*(SL2027-01-03.OUT, logs\\*(SL2027-01-03.JNL"},
+  };
+  for (const Mention& line : lines) {
+    EXPECT_NE(flatText(line.file).find(line.words), std::string::npos)
+        << line.file << "'s night's line names no journal";
+  }
+}
+
 }  // namespace
 }  // namespace ratiomon

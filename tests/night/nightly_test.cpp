@@ -189,12 +189,18 @@ TEST(NightlyTest, EachNightEndsAndIsFiledAsThePlainRunWent) {
                           : expected.exitStatus == 3 ? "a warning"
                                                      : "failed";
     const std::string name = date + suffix;
+    // A night that walked files its log and its journal, which stay in the folder too: the
+    // journal is the night's undo.
     std::string kept = inLogs(name + ".OUT");
     if (logWritten) {
-      kept = inLogs(name + ".LOG") + ", " + kept;
+      kept = inLogs(name + ".LOG") + ", " + kept + ", " + inLogs(name + ".JNL");
       EXPECT_EQ(TempDir::read(dir.file("logs/" + name + ".LOG")), log);
+      EXPECT_TRUE(TempDir::read(dir.file("logs/" + name + ".JNL")) ==
+                  TempDir::read(dir.file("RATIOMON.JNL")))
+          << "the night's journal filed as it stands";
     } else {
       EXPECT_FALSE(TempDir::exists(dir.file("logs/" + name + ".LOG")));
+      EXPECT_FALSE(TempDir::exists(dir.file("logs/" + name + ".JNL")));
     }
     EXPECT_EQ(nights[0], name + ": status " + std::to_string(expected.exitStatus) + " (" + verdict +
                              "): " + kept);
@@ -221,34 +227,53 @@ TEST(NightlyTest, EachNightEndsAndIsFiledAsThePlainRunWent) {
   }
 }
 
-// No dated file is ever written over: a name taken gets -2, -3 on, whether its .LOG or its
-// .OUT is there; a RATIOUNF.LOG the folder holds is moved into logs/ beside each night, numbered
-// the same way.
+// No dated file is ever written over: a name taken gets -2, -3 on, whether its .LOG, its .OUT
+// or its .JNL is there; a RATIOUNF.LOG and a RATIOUNF.JNL the folder holds, the logs and the
+// journals kept of unfinished nights, are moved into logs/ beside each night under one name,
+// numbered the same way.
 TEST(NightlyTest, RepeatedNightsOnOneDateTakeNamesOfTheirOwn) {
   TempDir dir;
   const StandIns standIns;
   Board{{}, kDemoUsers, {}, std::string("the first night's unfinished log\r\n")}.lay(dir);
+  TempDir::write(dir.file("RATIOUNF.JNL"), "the first night's kept journal");
   ASSERT_EQ(night(dir, standIns).exitStatus, 1);
   std::vector<std::string> nights = lines(TempDir::read(dir.file("logs/NIGHTS.TXT")));
   ASSERT_EQ(nights.size(), 1u);
   const std::string date = nights[0].substr(0, 10);
-  // A stray file that holds the second failed night's name, as a .LOG only.
+  const std::string unfinished = date + "-RATIOUNF";
+  // Stray files that hold the second failed night's name as a .LOG only, and the second kept
+  // pair's as a .JNL only.
   TempDir::write(dir.file("logs/" + date + "-FAILED-2.LOG"), "a stray file");
+  TempDir::write(dir.file("logs/" + unfinished + "-2.JNL"), "a stray journal");
   TempDir::write(dir.file("RATIOUNF.LOG"), "the second night's unfinished log\r\n");
+  TempDir::write(dir.file("RATIOUNF.JNL"), "the second night's kept journal");
   ASSERT_EQ(night(dir, standIns).exitStatus, 1);
   EXPECT_FALSE(TempDir::exists(dir.file("RATIOUNF.LOG")));
+  EXPECT_FALSE(TempDir::exists(dir.file("RATIOUNF.JNL")));
+  // A kept journal without a kept log goes alone.
+  TempDir::write(dir.file("RATIOUNF.JNL"), "the third night's kept journal");
+  ASSERT_EQ(night(dir, standIns).exitStatus, 1);
   nights = lines(TempDir::read(dir.file("logs/NIGHTS.TXT")));
-  ASSERT_EQ(nights.size(), 2u);
-  const std::string unfinished = date + "-RATIOUNF";
+  ASSERT_EQ(nights.size(), 3u);
   EXPECT_EQ(nights[0], date + "-FAILED: status 1 (failed): " + inLogs(date + "-FAILED.OUT") + ", " +
-                           inLogs(unfinished + ".LOG"));
+                           inLogs(unfinished + ".LOG") + ", " + inLogs(unfinished + ".JNL"));
   EXPECT_EQ(nights[1], date + "-FAILED-3: status 1 (failed): " + inLogs(date + "-FAILED-3.OUT") +
-                           ", " + inLogs(unfinished + "-2.LOG"));
-  EXPECT_EQ(TempDir::read(dir.file("logs/" + unfinished + ".LOG")),
-            "the first night's unfinished log\r\n");
-  EXPECT_EQ(TempDir::read(dir.file("logs/" + unfinished + "-2.LOG")),
-            "the second night's unfinished log\r\n");
-  EXPECT_EQ(TempDir::read(dir.file("logs/" + date + "-FAILED-2.LOG")), "a stray file");
+                           ", " + inLogs(unfinished + "-3.LOG") + ", " +
+                           inLogs(unfinished + "-3.JNL"));
+  EXPECT_EQ(nights[2], date + "-FAILED-4: status 1 (failed): " + inLogs(date + "-FAILED-4.OUT") +
+                           ", " + inLogs(unfinished + "-4.JNL"));
+  const std::pair<std::string, std::string> filed[] = {
+      {unfinished + ".LOG", "the first night's unfinished log\r\n"},
+      {unfinished + ".JNL", "the first night's kept journal"},
+      {unfinished + "-3.LOG", "the second night's unfinished log\r\n"},
+      {unfinished + "-3.JNL", "the second night's kept journal"},
+      {unfinished + "-4.JNL", "the third night's kept journal"},
+      {date + "-FAILED-2.LOG", "a stray file"},
+      {unfinished + "-2.JNL", "a stray journal"},
+  };
+  for (const auto& [name, bytes] : filed) {
+    EXPECT_EQ(TempDir::read(dir.file("logs/" + name)), bytes) << name;
+  }
 
   // Two good nights: the first one's copy stays as it was.
   Board{kDemoConfig, kDemoUsers, {}, {}}.lay(dir);
@@ -259,7 +284,32 @@ TEST(NightlyTest, RepeatedNightsOnOneDateTakeNamesOfTheirOwn) {
   EXPECT_EQ(TempDir::read(dir.file("logs/" + day + ".LOG")), first);
   EXPECT_EQ(TempDir::read(dir.file("logs/" + day + "-2.LOG")),
             TempDir::read(dir.file("RATIOMON.LOG")));
-  EXPECT_EQ(lines(TempDir::read(dir.file("logs/NIGHTS.TXT"))).size(), 4u);
+  EXPECT_EQ(lines(TempDir::read(dir.file("logs/NIGHTS.TXT"))).size(), 5u);
+}
+
+// A night filed is a night that can be taken back from its files alone: ratiomon-undo given the
+// journal in logs/ puts back every record it changed, also after a later night has replaced
+// RATIOMON.JNL in the folder, and the board is as it was before, byte for byte.
+TEST(NightlyTest, ANightIsTakenBackFromTheJournalItFiled) {
+  TempDir dir;
+  const StandIns standIns;
+  Board{kDemoConfig, kDemoUsers, {}, {}}.lay(dir);
+  ASSERT_EQ(night(dir, standIns).exitStatus, 0);
+  const std::vector<std::string> nights = lines(TempDir::read(dir.file("logs/NIGHTS.TXT")));
+  ASSERT_EQ(nights.size(), 1u);
+  const std::string journal = nights[0].substr(0, nights[0].find(':')) + ".JNL";
+  ASSERT_NE(nights[0].find(inLogs(journal)), std::string::npos) << nights[0];
+  // The next night finds every leech demoted already, and writes them again as they are.
+  ASSERT_EQ(night(dir, standIns).exitStatus, 0);
+  ASSERT_FALSE(TempDir::read(dir.file("USERS.DAT")) == kDemoUsers);
+  ASSERT_FALSE(TempDir::read(dir.file("RATIOMON.JNL")) ==
+               TempDir::read(dir.file("logs/" + journal)));
+
+  ProgramRun undo{testing::undoBinary(), {inLogs(journal)}, dir.path()};
+  const auto undone = undo.run();
+  EXPECT_EQ(undone.exitStatus, 0) << undone.errors;
+  EXPECT_TRUE(TempDir::read(dir.file("USERS.DAT")) == kDemoUsers) << "the board as it was";
+  EXPECT_NE(undone.output.find("ratiomon-undo: put back "), std::string::npos) << undone.output;
 }
 
 // A logs/ whose file system is full (a small image of its own mounted there, filled): the night

@@ -42,7 +42,8 @@ Judged judge(const BoardBuilder::User& user, const LeechSettings& rules) {
   UserRecord record = BoardBuilder::record(user);
   RecordValues values = record.decode();
   RunTotals totals;
-  const bool updated = LeechRules::apply(record, values, rules, totals, log);
+  const bool updated =
+      LeechRules::apply(LeechRules::judge(values, rules), record, values, rules, totals, log);
   log.close();
   const std::string& text = files.get(RunLog::kFileName);
   const std::size_t header = text.find("\r\n\r\n") + 4;
@@ -190,7 +191,7 @@ TEST(LeechRulesTest, TheFieldsWorkedOutAheadAreTheOnesWrittenBack) {
     const LeechRules::Verdict verdict = LeechRules::judge(values, c.rules);
     const std::optional<OwnedFields> ahead = LeechRules::changedFields(record, verdict, c.rules);
     RunTotals totals;
-    if (!LeechRules::apply(record, values, c.rules, totals, log)) {
+    if (!LeechRules::apply(verdict, record, values, c.rules, totals, log)) {
       EXPECT_EQ(verdict, LeechRules::Verdict::none);
       EXPECT_FALSE(ahead);
       continue;

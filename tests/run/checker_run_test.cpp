@@ -317,9 +317,20 @@ TEST(CheckerRunTest, TwoNamesForOneFileAndUntrustedPlacesAreRefusedBeforeTheNext
     int userFileOpens;
   };
   const Case cases[] = {
+      // The user file is none of the run's own files, not even one it would not open tonight,
+      // nor one it would create: refused before it is opened.
       {"the log another name of the user file",
-       [](RunHarness& h) { h.files.sameFile("USERS.DAT", "RATIOMON.LOG"); }, RunStep::openLog, true,
-       1, 1},
+       [](RunHarness& h) { h.files.sameFile("USERS.DAT", "RATIOMON.LOG"); }, RunStep::openUserFile,
+       true, 1, 0},
+      {"the mend's log another name of the user file",
+       [](RunHarness& h) { h.files.sameFile("USERS.DAT", "RATIOMND.LOG"); }, RunStep::openUserFile,
+       true, 1, 0},
+      {"line 1 naming the mend's log, not there",
+       [](RunHarness& h) {
+         h.files.put("RATIOMON.CFG",
+                     BoardBuilder::config("RATIOMND.LOG", "NOTE", "10", "10", "20", "50"));
+       },
+       RunStep::openUserFile, true, 1, 0},
       {"the user file another name of the configuration",
        [](RunHarness& h) { h.files.sameFile("RATIOMON.CFG", "USERS.DAT"); }, RunStep::openUserFile,
        true, 1, 1},
@@ -372,6 +383,8 @@ TEST(CheckerRunTest, TwoNamesForOneFileAndUntrustedPlacesAreRefusedBeforeTheNext
     EXPECT_EQ(harness.files.get("USERS.DAT"), BoardBuilder::exampleBoard());
     EXPECT_EQ(harness.files.get("RATIOMON.LOG"), "an older log\r\n");
     EXPECT_FALSE(harness.files.exists("RATIOUNF.LOG"));
+    EXPECT_FALSE(harness.files.exists("RATIOMND.LOG"));
+    EXPECT_FALSE(harness.files.exists("RATIOMON.JNL"));
   }
 }
 

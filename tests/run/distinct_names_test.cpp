@@ -208,9 +208,10 @@ class FatBoard {
 
 const std::string kKeptBefore = "A LOG KEPT BEFORE\r\n";
 
-// Line 1 naming one of the program's own files in another case is that file: refused, by the
-// run and the preview, as the board's user and as root, with the board as it was. Line 1
-// naming the user file in another case is the user file, and the run goes on.
+// Line 1 naming one of the program's own files in another case is that file, there or still to
+// be created: refused, by the run and the preview, as the board's user and as root, with the
+// board as it was. Line 1 naming the user file in another case is the user file, and the run
+// goes on.
 TEST(DistinctNamesTest, OnAFatVolumeANameInAnotherCaseIsOneFile) {
   ASSERT_TRUE(testing::runningAsRoot()) << "registered only where the tests run as root";
   struct Case {
@@ -228,6 +229,13 @@ TEST(DistinctNamesTest, OnAFatVolumeANameInAnotherCaseIsOneFile) {
        "file"},
       {"ratiomon.cfg", false, 1,
        "\"RATIOMON.CFG\" and the user file \"ratiomon.cfg\" (line 1 of RATIOMON.CFG) are one "
+       "file"},
+      // Files that are not there, which a run would create under the other case.
+      {"ratiomon.jnl", false, 1,
+       "the user file \"ratiomon.jnl\" (line 1 of RATIOMON.CFG) and \"RATIOMON.JNL\" are one "
+       "file"},
+      {"ratiound.log", false, 1,
+       "the user file \"ratiound.log\" (line 1 of RATIOMON.CFG) and \"RATIOUND.LOG\" are one "
        "file"},
       {"users.dat", false, 0, ""},
   };

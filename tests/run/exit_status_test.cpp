@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -304,6 +306,15 @@ TEST(ExitStatusTest, EachRowOfTheTableGivesItsStatus) {
   }
 }
 
+// Each name in the folder with its bytes.
+std::map<std::string, std::string> folderListing(const TempDir& dir) {
+  std::map<std::string, std::string> listing;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    listing[entry.path().filename().string()] = TempDir::read(entry.path().string());
+  }
+  return listing;
+}
+
 // The preview's status is the run's, on every configuration and board: the preview warns of
 // exactly what the run warns of (one list for both), a byte order mark is a note that changes
 // neither, and what fails one fails the other. Over each configuration of the first table and
@@ -319,11 +330,15 @@ TEST(ExitStatusTest, ThePreviewsStatusIsTheRunsOnEveryConfigurationAndBoard) {
   };
   const std::string usual = numbers("USERS.DAT", "10", "10", "20", "50");
   struct Configuration {
-    const char* what;
+    std::string what;
     std::string text;
     int onTheExampleBoard;
+    // What both must say on standard error, and a file line 1 names that holds the example
+    // board as well as USERS.DAT.
+    std::string cause = {};
+    std::string named = {};
   };
-  const Configuration configurations[] = {
+  std::vector<Configuration> configurations = {
       {"the usual settings", usual, 0},
       {"a threshold with no digit", numbers("USERS.DAT", "ten", "10", "20", "50"), 3},
       {"a threshold with a thousands separator", numbers("USERS.DAT", "1,000", "10", "20", "50"),
@@ -343,6 +358,17 @@ TEST(ExitStatusTest, ThePreviewsStatusIsTheRunsOnEveryConfigurationAndBoard) {
       {"a user file that is not there", numbers("NOSUCH.DAT", "10", "10", "20", "50"), 3},
       {"a path with a byte above 127", numbers("CAF\x82.DAT", "10", "10", "20", "50"), 3},
   };
+  // Line 1 naming one of the program's own files, there or not, whether or not a run would
+  // open it tonight: refused before anything is opened or created, with both names.
+  for (const char* own : {"RATIOMON.LOG", "RATIOUNF.LOG", "RATIOMON.JNL", "RATIOUNF.JNL",
+                          "RATIOUND.JNL", "RATIOMND.LOG", "RATIOUND.LOG"}) {
+    const std::string cause = std::string("the user file \"") + own +
+                              "\" (line 1 of RATIOMON.CFG) and \"" + own + "\" are one file";
+    const std::string text = numbers(own, "10", "10", "20", "50");
+    configurations.push_back({std::string("line 1 naming a missing ") + own, text, 1, cause, ""});
+    configurations.push_back(
+        {std::string("line 1 naming ") + own + ", there", text, 1, cause, own});
+  }
   const BoardBuilder::User lurkers[] = {{"LURKER", 20, 2, 0}, {"NEWCOMER", 20, 0, 0}};
   const BoardBuilder::User leeches[] = {{"NIGHT OWL", 30, 15, 0}, {"OLD MILLER", 10, 40, 0}};
   struct Board {
@@ -368,8 +394,18 @@ TEST(ExitStatusTest, ThePreviewsStatusIsTheRunsOnEveryConfigurationAndBoard) {
       if (board.users) {
         TempDir::write(dir.file("USERS.DAT"), *board.users);
       }
+      if (!configuration.named.empty()) {
+        TempDir::write(dir.file(configuration.named), BoardBuilder::exampleBoard());
+      }
+      const auto before = folderListing(dir);
       const auto previewed = ProgramRun{binary(Program::preview), {}, dir.path()}.run();
       const auto ran = ProgramRun{binary(Program::ratiomon), {}, dir.path()}.run();
+      if (!configuration.cause.empty()) {
+        expectHolds(previewed.errors, {"ratiomon-preview: " + configuration.cause},
+                    "the preview's standard error");
+        expectHolds(ran.errors, {"ratiomon: " + configuration.cause}, "the run's standard error");
+        EXPECT_EQ(folderListing(dir), before) << "nothing is created or changed";
+      }
       EXPECT_EQ(previewed.exitStatus, ran.exitStatus) << "ratiomon-preview:\n"
                                                       << previewed.errors << "ratiomon:\n"
                                                       << ran.errors;

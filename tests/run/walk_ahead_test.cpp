@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -271,6 +272,94 @@ TEST(WalkAheadTest, AFailureMetAheadIsRaisedAtItsRecordsTurn) {
     EXPECT_NE(log.find("C                * UNLEECH"), std::string::npos) << log;
     EXPECT_EQ(log.find("D                "), std::string::npos) << log;
   }
+}
+
+// Each record is read and judged once, at its turn or ahead of it, and its turn carries out that
+// judgement: a record whose level no field holds, which ends a batch, is held as it was read
+// like the records before it, and is not read again at its turn.
+TEST(WalkAheadTest, EachRecordIsReadOnce) {
+  struct ReadCase {
+    const char* what;
+    int records;
+    bool (*changed)(int);
+    std::string restoreLevel;
+    int status;
+    int walked;  // the records whose turn came
+  };
+  const ReadCase cases[] = {
+      {"every record", 700, [](int) { return true; }, "20", ExitStatus::kGood, 700},
+      {"every tenth", 5000, [](int n) { return n % 10 == 0; }, "20", ExitStatus::kGood, 5000},
+      // Record 2 begins a batch; record 3, raised to a level no field holds, ends it and fails.
+      {"a level out of range in a batch", 20, [](int n) { return n >= 2; }, "40000",
+       ExitStatus::kFailed, 3},
+      {"a level out of range at the first change", 20, [](int n) { return n >= 3; }, "40000",
+       ExitStatus::kFailed, 3},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunHarness harness;
+    setUp(harness, board(c.records, c.changed), c.restoreLevel);
+    FaultyFileSystem files(harness.files, {});
+    int polls = 0;
+    harness.keyboard.onPoll = [&] { ++polls; };
+    EXPECT_EQ(harness.run(files), c.status);
+    std::vector<int> reads(static_cast<std::size_t>(c.records) + 2, 0);
+    for (const auto& call : files.calls()) {
+      if (call.operation == Operation::readAt && call.path == kUsers) {
+        ++reads[static_cast<std::size_t>(call.offset / RecordLength) + 1];
+      }
+    }
+    EXPECT_EQ(polls, c.status == ExitStatus::kGood ? c.walked : c.walked - 1);
+    for (int n = 1; n <= c.records; ++n) {
+      const int read = reads[static_cast<std::size_t>(n)];
+      if (n <= c.walked) {
+        EXPECT_EQ(read, 1) << "record " << n;
+      } else {
+        EXPECT_LE(read, 1) << "record " << n << ", never reached";
+      }
+    }
+  }
+}
+
+// A record's turn carries out what was judged when it was read ahead: the board's change to it
+// in between is not judged again, and the walk logs and writes back exactly what it would have
+// without that change, as its journal entry names it.
+TEST(WalkAheadTest, ARecordIsCarriedOutAsJudgedWhenReadAhead) {
+  const std::string before = board(10, [](int) { return true; });
+  RunHarness clean;
+  setUp(clean, before);
+  ASSERT_EQ(clean.run(), ExitStatus::kGood);
+
+  RunHarness harness;
+  setUp(harness, before);
+  FaultyFileSystem files(harness.files, {});
+  // At record 1's write-back, when all ten were read ahead, the board makes record 6 its sysop.
+  bool changed = false;
+  files.onCall = [&](const FaultyFileSystem::Call& call) {
+    if (changed || call.operation != Operation::writeAt || call.path != kUsers) {
+      return;
+    }
+    changed = true;
+    std::string users = harness.files.get(kUsers);
+    users.replace(5 * RecordLength, RecordLength,
+                  BoardBuilder::bytes(BoardBuilder::record({"USER 6", 255, 9, 9}, 6)));
+    harness.files.put(kUsers, users);
+  };
+  ASSERT_EQ(harness.run(files), ExitStatus::kGood);
+  ASSERT_TRUE(changed);
+  const auto& calls = files.calls();
+  const auto readOf6 = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+    return call.operation == Operation::readAt && call.offset == 5 * RecordLength;
+  });
+  const auto firstWrite = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+    return call.operation == Operation::writeAt;
+  });
+  ASSERT_LT(readOf6, firstWrite) << "record 6 was read ahead of the change";
+  EXPECT_EQ(harness.files.get("RATIOMON.LOG"), clean.files.get("RATIOMON.LOG"));
+  EXPECT_EQ(harness.files.get(kUsers), clean.files.get(kUsers));
+  const JournalBytes journal = JournalBytes::read(harness.files.get(kJournal));
+  ASSERT_EQ(journal.journals.size(), 1u);
+  expectEntriesMatch(before, harness.files.get(kUsers), journal.journals[0]);
 }
 
 // Escape in the middle of a batch: the records after it were judged ahead and named in the

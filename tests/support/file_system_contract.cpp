@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "runtime/failure.h"
@@ -103,6 +104,51 @@ void FileSystemContract::aLineIsAddedBehindTheLast() const {
     nights->close();
   }
   EXPECT_EQ(TempDir::read(path), "FIRST\r\nSECOND\r\n");
+}
+
+void FileSystemContract::oneFileTellsTheUserFileFromTheFixedFiles(bool windowsNames) const {
+  TempDir dir;
+  TempDir::write(dir.file("RATIOMON.LOG"), "a log\r\n");
+  TempDir::write(dir.file("USERS.DAT"), "the users");
+  std::filesystem::create_hard_link(dir.file("USERS.DAT"), dir.file("RATIOUNF.LOG"));
+  std::filesystem::create_directory(dir.file("SUB"));
+  // The file system takes the folder it is made in for its start folder.
+  struct InFolder {
+    explicit InFolder(const std::string& folder) : before(std::filesystem::current_path()) {
+      std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before); }
+    std::filesystem::path before;
+  } inFolder(dir.path());
+  const auto files = make_(kNoStop);
+  struct Case {
+    std::string path;
+    const char* name;
+    bool oneFile;
+  };
+  const Case cases[] = {
+      {"RATIOMON.LOG", "RATIOMON.LOG", true},
+      {dir.file("RATIOMON.LOG"), "RATIOMON.LOG", true},
+      {"USERS.DAT", "RATIOMON.LOG", false},
+      {"USERS.DAT", "RATIOUNF.LOG", true},   // a second name of the same file
+      {"USERS.DAT", "RATIOMON.JNL", false},  // nothing there
+      {"SUB", "SUB", false},                 // a folder is no user file
+      // Nothing at the path: the file a run would create there.
+      {"RATIOMON.JNL", "RATIOMON.JNL", true},
+      {"./RATIOMON.JNL", "RATIOMON.JNL", true},
+      {"SUB/../RATIOMON.JNL", "RATIOMON.JNL", true},
+      {dir.file("RATIOMON.JNL"), "RATIOMON.JNL", true},
+      {"SUB/RATIOMON.JNL", "RATIOMON.JNL", false},
+      {"NOSUCH/RATIOMON.JNL", "RATIOMON.JNL", false},
+      {"RATIOMON.JN", "RATIOMON.JNL", false},
+      {"ratiomon.jnl", "RATIOMON.JNL", windowsNames},
+      {"RATIOMON.JNL. .", "RATIOMON.JNL", windowsNames},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(files->oneFile(c.path, c.name), c.oneFile) << c.path << " and " << c.name;
+  }
+  EXPECT_FALSE(TempDir::exists(dir.file("RATIOMON.JNL"))) << "nothing is created";
+  EXPECT_EQ(TempDir::read(dir.file("USERS.DAT")), "the users");
 }
 
 }  // namespace ratiomon::testing

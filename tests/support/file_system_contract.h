@@ -42,6 +42,11 @@ class FileSystemContract {
   // Each line goes behind what the file holds, the first one into a file it creates.
   void aLineIsAddedBehindTheLast() const;
 
+  // oneFile tells a user file's path that leads to a fixed name's file, there or still to be
+  // created in the start folder, from one that does not, and changes nothing; `windowsNames`:
+  // the system takes a name in either case and without its trailing dots and spaces.
+  void oneFileTellsTheUserFileFromTheFixedFiles(bool windowsNames) const;
+
  private:
   Factory make_;
 };

@@ -110,6 +110,14 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<SharedFile> openReadOnly(const std::string& path) override;
   void checkCreateOutput(const std::string& path) override { checkWritable(path); }
   void checkOpenShared(const std::string& path) override { checkWritable(path); }
+  // A missing path is the fixed name it spells; an existing one, a file of the name's identity.
+  bool oneFile(const std::string& path, const std::string& name) override {
+    if (!exists(path)) {
+      return path == name;
+    }
+    const FileIdentity atPath = identityOf(path);
+    return atPath.kind == FileIdentity::Kind::regular && atPath.sameFile(identityOf(name));
+  }
   bool runsAsRoot() const override { return root_; }
   std::optional<UntrustedPlace> untrustedStart() override { return untrustedStart_; }
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override;

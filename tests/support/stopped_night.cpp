@@ -14,6 +14,8 @@ void expectStoppedNightFiled(const std::string& folder, const std::string& name,
   if (log.find("A KILLED NIGHT") == std::string::npos) {
     EXPECT_NE(log.find("TOTAL # OF UNLEECHES"), std::string::npos) << log;
     EXPECT_EQ(TempDir::read(logs + name + ".LOG"), log);
+    EXPECT_TRUE(TempDir::read(logs + name + ".JNL") == TempDir::read(folder + "/RATIOMON.JNL"))
+        << "the night's journal filed beside its log";
   }
   if (TempDir::exists(logs + "BEFORE.DAT")) {
     EXPECT_TRUE(TempDir::read(logs + "BEFORE.DAT") == users) << "a copy of the user file whole";

@@ -42,7 +42,7 @@ const std::string kHarsher = BoardBuilder::config(kUsers, "HARSHER", "10", "5", 
 // Leeches, unleeches and users no rule touches.
 std::string board() {
   const BoardBuilder::User users[] = {
-      {"SYSOP", 255, 500, 90, 255}, {"NIGHT OWL", 30, 15, 0, 30},  {"GREEN FROG", 10, 3, 2, 10},
+      {"SYSOP", 255, 500, 90, 255}, {"NIGHT OWL", 30, 15, 0, 30},   {"GREEN FROG", 10, 3, 2, 10},
       {"OLD MILLER", 10, 40, 0, 9}, {"LATE BLOOMER", 25, 2, 0, 25}, {"BIG TAKER", 40, 300, 0, 40},
   };
   return BoardBuilder::board(users, 3) + std::string(300, '\x33');
@@ -53,14 +53,16 @@ void night(MemoryFileSystem& files, const std::string& rules, int day,
            const std::string& users = kUsers) {
   RunHarness harness;
   harness.clock.date = {7, day, 1996, 4, 30, 0};
-  for (const std::string& name : {users, std::string("RATIOMON.LOG"), std::string("RATIOMON.JNL")}) {
+  for (const std::string& name :
+       {users, std::string("RATIOMON.LOG"), std::string("RATIOMON.JNL")}) {
     if (files.exists(name)) {
       harness.files.put(name, files.get(name));
     }
   }
   harness.files.put("RATIOMON.CFG", rules);
   ASSERT_EQ(harness.run(), ExitStatus::kGood);
-  for (const std::string& name : {users, std::string("RATIOMON.LOG"), std::string("RATIOMON.JNL")}) {
+  for (const std::string& name :
+       {users, std::string("RATIOMON.LOG"), std::string("RATIOMON.JNL")}) {
     files.put(name, harness.files.get(name));
   }
 }
@@ -139,7 +141,7 @@ TEST(UndoRunTest, ANightUndoneGivesTheBoardBackByteForByte) {
 TEST(UndoRunTest, TheBoardsChangesSinceAreKeptAndConflictsNamed) {
   MemoryFileSystem files = folderAfterANight();
   std::string users = files.get(kUsers);
-  setField(users, 2, RecordField::uploads, 7, 0);   // the night owl uploaded since
+  setField(users, 2, RecordField::uploads, 7, 0);    // the night owl uploaded since
   setField(users, 4, RecordField::security, 44, 0);  // the sysop raised the old miller
   users.replace(5 * R, 6, "NEWBIE");                 // another user in the big taker's place
   const std::string tail = users.substr(6 * R);
@@ -168,7 +170,8 @@ TEST(UndoRunTest, TheBoardsChangesSinceAreKeptAndConflictsNamed) {
   EXPECT_TRUE(after.substr(0, 3 * R) == expected.substr(0, 3 * R)) << "records 1 to 3";
   EXPECT_TRUE(after.substr(3 * R, R) == users.substr(3 * R, R)) << "record 4 as the sysop left it";
   EXPECT_TRUE(after.substr(4 * R, R) == expected.substr(4 * R, R));
-  EXPECT_TRUE(after.substr(5 * R) == users.substr(5 * R)) << "record 6 and the new user as they are";
+  EXPECT_TRUE(after.substr(5 * R) == users.substr(5 * R))
+      << "record 6 and the new user as they are";
   const std::string& log = files.get(PutBackLog::kUndoFileName);
   EXPECT_NE(log.find("OLD MILLER      * CONFLICT RECORD: 4  OLDSEC: 10  NEWSEC: 10  NOWSEC: 44 "),
             std::string::npos)
@@ -293,10 +296,30 @@ TEST(UndoRunTest, AJournalThatCannotBeUndoneIsRefusedWithItsCause) {
     const std::string users = files.get(kUsers);
     const Undone undone = undo(files, {false, false, "GIVEN.JNL"});
     EXPECT_EQ(undone.status, ExitStatus::kFailed);
-    EXPECT_NE(undone.errors.find("ratiomon-undo: " + c.cause), std::string::npos)
-        << undone.errors;
+    EXPECT_NE(undone.errors.find("ratiomon-undo: " + c.cause), std::string::npos) << undone.errors;
     EXPECT_TRUE(files.get(kUsers) == users) << "nothing changed";
     EXPECT_EQ(undone.output, "");
+  }
+}
+
+// Line 1 naming one of the program's own files is refused as a run refuses it, before the user
+// file is opened, whether or not the undo would open that file.
+TEST(UndoRunTest, AUserFileThatIsOneOfTheProgramsOwnFilesIsRefused) {
+  for (const char* own : {"RATIOMND.LOG", "RATIOUNF.JNL", "RATIOUND.LOG"}) {
+    SCOPED_TRACE(own);
+    MemoryFileSystem files = folderAfterANight();
+    files.put("RATIOMON.CFG", BoardBuilder::config(own, "N", "10", "10", "20", "50"));
+    files.put(own, files.get(kUsers));
+    for (const bool dryRun : {false, true}) {
+      const Undone undone = undo(files, {false, dryRun, ""});
+      EXPECT_EQ(undone.status, ExitStatus::kFailed);
+      EXPECT_NE(undone.errors.find(std::string("ratiomon-undo: the user file \"") + own +
+                                   "\" (line 1 of RATIOMON.CFG) and \"" + own + "\" are one file"),
+                std::string::npos)
+          << undone.errors;
+      EXPECT_EQ(files.get(own), files.get(kUsers)) << "nothing changed";
+      EXPECT_FALSE(files.exists(JournalFile::kUndoFileName));
+    }
   }
 }
 
@@ -310,8 +333,9 @@ TEST(UndoRunTest, ADryRunChangesNothingAndSaysWhatItWouldDo) {
     return all;
   }();
   MemoryFileSystem printed;
-  PreviewFileSystem dryRun(files, [&printed] { return printed.createOutput("standard output"); },
-                           PutBackLog::kUndoFileName);
+  PreviewFileSystem dryRun(
+      files, [&printed] { return printed.createOutput("standard output"); },
+      PutBackLog::kUndoFileName);
   const Undone undone = undo(dryRun, {false, true, ""});
   EXPECT_EQ(undone.status, ExitStatus::kGood);
   EXPECT_NE(undone.output.find("ratiomon-undo: would put back 4 records"), std::string::npos)

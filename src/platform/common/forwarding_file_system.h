@@ -45,6 +45,9 @@ class ForwardingFileSystem : public FileSystem {
   void checkCreateOutput(const std::string& path) override { inner_.checkCreateOutput(path); }
   void checkOpenShared(const std::string& path) override { inner_.checkOpenShared(path); }
   bool exists(const std::string& path) const override { return inner_.exists(path); }
+  bool oneFile(const std::string& path, const std::string& name) override {
+    return inner_.oneFile(path, name);
+  }
   bool runsAsRoot() const override { return inner_.runsAsRoot(); }
   std::optional<UntrustedPlace> untrustedStart() override { return inner_.untrustedStart(); }
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override {

@@ -90,6 +90,18 @@ class FileSystem {
   // the user file.
   virtual bool exists(const std::string& path) const = 0;
 
+  // Whether the user file's `path` and the program's fixed name `name` lead to one file, asked
+  // without opening, creating or changing anything, so that a user file that is one of the
+  // program's own files is refused before it is opened, also where it is missing and a run
+  // would create it, and also where tonight's run would not open that file. Where something
+  // stands at `path`: whether it and what `name` leads to are one regular file, links followed
+  // as an open follows them. Where nothing stands at `path`: whether the file a run would create
+  // there is the one `name` would then lead to: `path` names it in the start folder by the
+  // same name, or by a name that folder takes for it (ASCII letters of the other case on
+  // Windows and on FAT and exFAT volumes; on Windows trailing dots and spaces too). False where
+  // it cannot be told: the open that follows says what it meets.
+  virtual bool oneFile(const std::string& path, const std::string& name) = 0;
+
   // Whether this process has root's rights over files (Unix); false on Windows, where an
   // elevated run gets the rules about links and distinct files, and no look at access lists.
   virtual bool runsAsRoot() const = 0;

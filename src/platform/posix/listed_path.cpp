@@ -14,8 +14,6 @@
 namespace ratiomon {
 
 #ifdef __linux__
-namespace {
-
 // Linux gives such a file the next free number each time it reads the file in.
 bool numbersWhileHeldOnly(int fd) {
   struct statfs volume {};
@@ -25,6 +23,8 @@ bool numbersWhileHeldOnly(int fd) {
   const auto type = static_cast<unsigned long>(volume.f_type);
   return type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC;
 }
+
+namespace {
 
 // The name `folder` lists the file `wanted` under: the one it is stored with, whatever case or
 // 8.3 name it was looked up by. Its number holds while it is looked for, as the file is open.
@@ -100,6 +100,10 @@ std::string listedPath(int fd, const struct stat& status) {
 #else
 std::string listedPath(int, const struct stat&) {
   return {};
+}
+
+bool numbersWhileHeldOnly(int) {
+  return false;
 }
 #endif
 

@@ -14,4 +14,8 @@ namespace ratiomon {
 // told: no /proc, a folder that may not be read, a file no longer there.
 std::string listedPath(int fd, const struct stat& status);
 
+// Whether the open file or folder `fd` is on such a volume, which also finds a file by each of
+// its names with ASCII letters of the other case. False on every other system.
+bool numbersWhileHeldOnly(int fd);
+
 }  // namespace ratiomon

@@ -14,6 +14,7 @@
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
+#include "platform/common/name_in_either_case.h"
 #include "platform/common/stream_log_file.h"
 #include "platform/posix/listed_path.h"
 #include "platform/posix/user_names.h"
@@ -1034,6 +1035,38 @@ void PosixFileSystem::checkOpenShared(const std::string& path) {
 bool PosixFileSystem::exists(const std::string& path) const {
   struct stat status {};
   return ::fstatat(start_, path.c_str(), &status, 0) == 0;
+}
+
+bool PosixFileSystem::oneFile(const std::string& path, const std::string& name) {
+  struct stat atPath {};
+  if (::fstatat(start_, path.c_str(), &atPath, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat atName {};
+    return ::fstatat(start_, path.c_str(), &atPath, 0) == 0 && S_ISREG(atPath.st_mode) &&
+           ::fstatat(start_, name.c_str(), &atName, 0) == 0 && atName.st_dev == atPath.st_dev &&
+           atName.st_ino == atPath.st_ino;
+  }
+  if (errno != ENOENT) {
+    return false;
+  }
+  // Nothing there: the file would be created under the path's last part, in its folder.
+  struct stat folder {};
+  struct stat start {};
+  if (::fstatat(start_, folderOf(path).c_str(), &folder, 0) != 0 ||
+      ::fstatat(start_, ".", &start, 0) != 0 || folder.st_dev != start.st_dev ||
+      folder.st_ino != start.st_ino) {
+    return false;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (last == name) {
+    return true;
+  }
+  const int here = ::openat(start_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool eitherCase = here >= 0 && numbersWhileHeldOnly(here);
+  if (here >= 0) {
+    ::close(here);
+  }
+  return eitherCase && sameNameInEitherCase(last, name);
 }
 
 bool PosixFileSystem::runsAsRoot() const {

@@ -42,6 +42,7 @@ class PosixFileSystem final : public FileSystem, public FolderChanges {
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
   bool exists(const std::string& path) const override;
+  bool oneFile(const std::string& path, const std::string& name) override;
   bool runsAsRoot() const override;
   std::optional<UntrustedPlace> untrustedStart() override;
   std::optional<UntrustedPlace> untrustedPath(const std::string& path) override;

@@ -8,6 +8,7 @@
 #include "platform/common/buffered_input_file.h"
 #include "platform/common/buffered_output_file.h"
 #include "platform/common/discarded_output.h"
+#include "platform/common/name_in_either_case.h"
 #include "platform/common/stream_log_file.h"
 #include "platform/windows/console_session.h"
 #include "platform/windows/write_all.h"
@@ -190,6 +191,20 @@ FileIdentity identityOf(HANDLE handle) {
     identity.volume = 0;
     identity.finalPath = finalPathOf(handle);
   }
+  return identity;
+}
+
+// Which file or folder stands at `path`, reparse points followed as an open of the user file
+// follows them, asked with no access to its bytes; nothing when none can be opened.
+std::optional<FileIdentity> identityAt(const std::string& path) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  FileIdentity identity = identityOf(handle);
+  ::CloseHandle(handle);
   return identity;
 }
 
@@ -731,6 +746,31 @@ std::unique_ptr<SharedFile> WindowsFileSystem::openFixedReadOnly(const std::stri
 
 bool WindowsFileSystem::exists(const std::string& path) const {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WindowsFileSystem::oneFile(const std::string& path, const std::string& name) {
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    const std::optional<FileIdentity> atPath = identityAt(path);
+    const std::optional<FileIdentity> atName = identityAt(name);
+    return atPath && atName && atPath->kind == FileIdentity::Kind::regular &&
+           atPath->sameFile(*atName);
+  }
+  if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+  // Nothing there: the file would be created under the path's last part, in its folder, which
+  // the system takes in either case and without its trailing dots and spaces.
+  const std::optional<FileIdentity> folder = identityAt(folderOf(path));
+  const std::optional<FileIdentity> start =
+      start_ != INVALID_HANDLE_VALUE ? identityOf(start_) : identityAt(".");
+  if (!folder || !start || !folder->sameFile(*start)) {
+    return false;
+  }
+  std::string last = path.substr(path.find_last_of("\\/:") + 1);
+  while (!last.empty() && (last.back() == '.' || last.back() == ' ')) {
+    last.pop_back();
+  }
+  return sameNameInEitherCase(last, name);
 }
 
 void WindowsFileSystem::checkCreateOutput(const std::string& path) {

@@ -52,6 +52,7 @@ class WindowsFileSystem final : public FileSystem, public FolderChanges {
   void checkCreateOutput(const std::string& path) override;
   void checkOpenShared(const std::string& path) override;
   bool exists(const std::string& path) const override;
+  bool oneFile(const std::string& path, const std::string& name) override;
   bool runsAsRoot() const override { return false; }
   std::optional<UntrustedPlace> untrustedStart() override { return std::nullopt; }
   std::optional<UntrustedPlace> untrustedPath(const std::string&) override { return std::nullopt; }

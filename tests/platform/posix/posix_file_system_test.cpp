@@ -93,6 +93,10 @@ TEST(PosixFileSystemTest, ALineIsAddedBehindTheLast) {
   contract.aLineIsAddedBehindTheLast();
 }
 
+TEST(PosixFileSystemTest, OneFileTellsTheUserFileFromTheFixedFiles) {
+  contract.oneFileTellsTheUserFileFromTheFixedFiles(false);
+}
+
 TEST(PosixFileSystemTest, AnOutputOnADescriptorLeavesItOpen) {
   TempDir dir;
   const int fd = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

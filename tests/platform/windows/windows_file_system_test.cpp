@@ -346,6 +346,10 @@ TEST(WindowsFileSystemTest, ALineIsAddedBehindTheLast) {
   contract.aLineIsAddedBehindTheLast();
 }
 
+TEST(WindowsFileSystemTest, OneFileTellsTheUserFileFromTheFixedFiles) {
+  contract.oneFileTellsTheUserFileFromTheFixedFiles(true);
+}
+
 // The nightly's logs folder: made once and then found, never taken where a file stands, and held
 // while the program runs, so that nobody can rename it and put a junction in its place.
 TEST(WindowsFileSystemTest, AFolderMadeIsHeldAgainstARename) {
