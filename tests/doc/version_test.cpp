@@ -41,27 +41,39 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
   }
 }
 
-// The release files the README names (the tarballs, the Debian packages, the ZIP) carry the
-// version in their names, as the build makes them.
-TEST(VersionTest, TheReadmeNamesTheReleaseFilesOfThisVersion) {
-  const std::string readme = TempDir::read(testing::sourcePath("README.md"));
+// The release files the README and the guide name (the tarballs, the Debian packages, the ZIP)
+// carry the version in their names, as the build makes them.
+TEST(VersionTest, TheReadmeAndTheGuideNameTheReleaseFilesOfThisVersion) {
   const std::regex named(R"(ratiomon[-_](\d+\.\d+\.\d+)[-_](linux|win32|amd64|arm64|armhf|i386))");
-  int names = 0;
-  for (auto match = std::sregex_iterator(readme.begin(), readme.end(), named);
-       match != std::sregex_iterator(); ++match) {
-    ++names;
-    EXPECT_EQ((*match)[1].str(), kProgramVersion) << match->str();
+  for (const char* file : {"README.md", "doc/hosts.md", "doc/installing.md", "doc/windows.md"}) {
+    SCOPED_TRACE(file);
+    const std::string text = TempDir::read(testing::sourcePath(file));
+    int names = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), named);
+         match != std::sregex_iterator(); ++match) {
+      ++names;
+      EXPECT_EQ((*match)[1].str(), kProgramVersion) << match->str();
+    }
+    EXPECT_GE(names, 1) << "names no release file";
   }
-  EXPECT_GE(names, 10) << "the README names the release files";
 }
 
 // The changelog's first entry is this version, and it lists what now departs from the classic
 // program, as the README and README.txt do.
 TEST(VersionTest, TheDeparturesFromTheClassicProgramAreListedInEachDocument) {
-  for (const char* file : {"README.md", "packaging/README.txt", "packaging/debian/changelog"}) {
-    SCOPED_TRACE(file);
-    const std::string text = TempDir::read(testing::sourcePath(file));
-    const std::size_t section = text.find("eparture");
+  struct Place {
+    const char* file;
+    const char* heading;  // where its list of them begins
+  };
+  const Place places[] = {
+      {"doc/changes.md", "# Changes since 1.0.0"},
+      {"packaging/README.txt", "eparture"},
+      {"packaging/debian/changelog", "eparture"},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.file);
+    const std::string text = TempDir::read(testing::sourcePath(place.file));
+    const std::size_t section = text.find(place.heading);
     ASSERT_NE(section, std::string::npos);
     const std::string after = text.substr(section);
     for (const char* departure : {"xit status", "--help", "cut short"}) {
