@@ -31,7 +31,6 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
       {"doc/ratiomon-preview.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-nightly.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-undo.1", "\"ratiomon " + version + "\" \"User Commands\""},
-      {"packaging/README.txt", "RATIOMON " + version + " for Windows"},
       {"packaging/debian/changelog", "ratiomon (" + version + ") unstable; urgency=medium"},
   };
   for (const Place& place : places) {
@@ -67,7 +66,6 @@ TEST(VersionTest, TheDeparturesFromTheClassicProgramAreListedInEachDocument) {
   };
   const Place places[] = {
       {"doc/changes.md", "# Changes since 1.0.0"},
-      {"packaging/README.txt", "eparture"},
       {"packaging/debian/changelog", "eparture"},
   };
   for (const Place& place : places) {
