@@ -233,14 +233,13 @@ TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
 TEST(ShippedDocumentsTest, TheReleaseReadmesAreTheGuideForEachHost) {
   struct Readme {
     const char* file;
-    const char* title;       // its first line, but for the version
+    const char* title;  // its first line, but for the version
     bool speaksOfPosix;
     const char* undo;        // the line that takes a filed night back
     const char* otherHosts;  // a word of a part the guide gives the other host only
   };
   const Readme readmes[] = {
-      {"guide-texts/README", "ratiomon ", true, "ratiomon-undo logs/2027-01-03.JNL",
-       "-1073741510"},
+      {"guide-texts/README", "ratiomon ", true, "ratiomon-undo logs/2027-01-03.JNL", "-1073741510"},
       {"guide-texts/README.txt", "RATIOMON ", false, "ratiomon-undo logs\\2027-01-03.JNL",
        "128 + n"},
   };
@@ -391,6 +390,10 @@ TEST(ShippedDocumentsTest, EveryLinkBetweenTheDocumentsLeadsToAFileAndAHeading) 
       const std::string file = target.substr(0, hash);
       const std::string relative =
           file.empty() ? document : (folder / file).lexically_normal().generic_string();
+      // The tarballs carry doc/ alone: a page of the guide links to nothing outside it.
+      if (document.rfind("doc/", 0) == 0) {
+        EXPECT_EQ(relative.rfind("doc/", 0), 0u) << target << " leads out of doc/";
+      }
       const std::string path = testing::sourcePath(relative);
       if (!fs::exists(path)) {
         ADD_FAILURE() << target << ": there is no " << relative;
