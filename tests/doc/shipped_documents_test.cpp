@@ -1,7 +1,7 @@
 // The shipped documents say the same thing where they speak of the same thing: each lists every
-// departure from the classic program in its one section, each table of exit statuses names every
-// warning and every failure, and the nightly job's lines they quote are the lines the recipe
-// tests run (the crontab's line, README.txt's schtasks command).
+// change since 1.0.0 in its one section, each table of exit statuses names every warning and
+// every failure, and the nightly job's lines they quote are the lines the recipe tests run (the
+// crontab's line, README.txt's schtasks command).
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,13 @@ struct Document {
   bool speaksOfPosix;
 };
 
-TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
+TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
   const Document documents[] = {
-      {"README.md", "## Departures from the classic program", " ## ", true},
-      {"packaging/README.txt", "Departures from the classic program", "", false},
-      {"packaging/debian/changelog", "Departures from the classic program", " -- ", true},
+      {"README.md", "## Changes since 1.0.0", " ## ", true},
+      {"packaging/README.txt", "Changes since 1.0.0", "", false},
+      // Every release's items after the first release's own, which the Debian changelog is
+      // made of too.
+      {"CHANGELOG.md", "## [", "## [1.0.0]", true},
   };
   struct Departure {
     const char* words;  // what each document's item says
