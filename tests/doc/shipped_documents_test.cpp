@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,7 +66,7 @@ struct Document {
 
 TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
   const Document documents[] = {
-      {"README.md", "## Changes since 1.0.0", " ## ", true},
+      {"doc/changes.md", "# Changes since 1.0.0", "", true},
       {"packaging/README.txt", "Changes since 1.0.0", "", false},
       // Every release's items after the first release's own, which the Debian changelog is
       // made of too.
@@ -106,7 +110,7 @@ TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
 
 TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   const Document documents[] = {
-      {"README.md", "## Exit statuses", " ## ", true},
+      {"doc/exit-statuses.md", "# Exit statuses", "## ratiomon-nightly", true},
       {"packaging/README.txt", "Exit status -----------", "When a run stops with a message", false},
       {"packaging/README.release", "The status, of ratiomon and of ratiomon-nightly",
        "Reading the log", true},
@@ -150,7 +154,7 @@ TEST(ShippedDocumentsTest, AUserFileOnAMissingDriveIsAFailureInEachDocument) {
     const char* status;
   };
   const Statement statements[] = {
-      {"README.md", "(status 1)"},
+      {"doc/configuration.md", "(status 1)"},
       {"packaging/README.txt", "ERRORLEVEL 1"},
   };
   const std::string path = "Q:\\BBS\\USERS.DAT";
@@ -199,8 +203,8 @@ std::string taskCommand(const std::string& file) {
 TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   const std::string cron = crontabLine();
   ASSERT_NE(cron.find("ratiomon-nightly"), std::string::npos) << cron;
-  for (const char* file :
-       {"README.md", "packaging/README.release", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
+  for (const char* file : {"doc/scheduling.md", "packaging/README.release", "doc/ratiomon.1",
+                           "doc/ratiomon-nightly.1"}) {
     EXPECT_NE(flatText(file).find(cron), std::string::npos) << file << " quotes another cron line";
   }
   // cron's PATH is /usr/bin:/bin, where the Debian package puts the program: the line calls it
@@ -208,7 +212,7 @@ TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   EXPECT_NE(cron.find(" ratiomon-nightly /srv/bbs"), std::string::npos) << cron;
   const std::string task = taskCommand("packaging/README.txt");
   ASSERT_NE(task.find("ratiomon-nightly.exe"), std::string::npos) << task;
-  for (const char* file : {"README.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
+  for (const char* file : {"doc/windows.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_EQ(taskCommand(file), task) << file;
   }
 }
@@ -222,7 +226,8 @@ TEST(ShippedDocumentsTest, EachTellsHowToTakeAFiledNightBack) {
     const char* words;  // the document holds them
   };
   const Mention mentions[] = {
-      {"README.md", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"doc/undo.md", "ratiomon-undo logs/2027-01-03.JNL"},
+      {"doc/undo.md", "ratiomon-undo logs\\2027-01-03.JNL"},
       {"packaging/README.release", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/ratiomon-nightly.1", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/ratiomon-undo.1", "ratiomon-undo logs/2027-01-03.JNL"},
@@ -235,12 +240,85 @@ TEST(ShippedDocumentsTest, EachTellsHowToTakeAFiledNightBack) {
         << mention.file << " has no " << mention.words;
   }
   const Mention lines[] = {
-      {"README.md", "logs/2027-01-03.OUT, logs/2027-01-03.JNL"},
+      {"doc/scheduling.md", "logs/2027-01-03.OUT, logs/2027-01-03.JNL"},
       {"doc/ratiomon-nightly.1", "logs\\*(SL2027-01-03.OUT, logs\\*(SL2027-01-03.JNL"},
   };
   for (const Mention& line : lines) {
     EXPECT_NE(flatText(line.file).find(line.words), std::string::npos)
         << line.file << "'s night's line names no journal";
+  }
+}
+
+// The anchor a Markdown heading gets on the project's web pages: its words in lower case, each
+// blank a hyphen, every other character that is no letter, digit, hyphen or underscore dropped.
+std::string headingAnchor(const std::string& heading) {
+  std::string anchor;
+  for (const char c : heading) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '_') {
+      anchor += static_cast<char>(std::tolower(byte));
+    } else if (c == ' ') {
+      anchor += '-';
+    }
+  }
+  return anchor;
+}
+
+// The anchors of every heading of a Markdown file.
+std::set<std::string> anchorsOf(const std::string& text) {
+  std::set<std::string> anchors;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string::npos) {
+      to = text.size();
+    }
+    const std::string line = text.substr(from, to - from);
+    const std::size_t words = line.find_first_not_of('#');
+    if (words > 0 && words != std::string::npos && line[words] == ' ') {
+      anchors.insert(headingAnchor(line.substr(words + 1)));
+    }
+    from = to + 1;
+  }
+  return anchors;
+}
+
+// A reader follows the README into the guide and from page to page: every link between the
+// documents leads to a file that is there, and one with an anchor to a heading of that file.
+TEST(ShippedDocumentsTest, EveryLinkBetweenTheDocumentsLeadsToAFileAndAHeading) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> documents = {"README.md", "ARCHITECTURE.md", "bench/README.md"};
+  for (const auto& entry : fs::directory_iterator(testing::sourcePath("doc"))) {
+    if (entry.path().extension() == ".md") {
+      documents.push_back("doc/" + entry.path().filename().string());
+    }
+  }
+  ASSERT_GT(documents.size(), 3u) << "the guide has no page";
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  for (const std::string& document : documents) {
+    SCOPED_TRACE(document);
+    const std::string text = TempDir::read(testing::sourcePath(document));
+    const fs::path folder = fs::path(document).parent_path();
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), link);
+         match != std::sregex_iterator(); ++match) {
+      const std::string target = (*match)[1].str();
+      if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) {
+        continue;
+      }
+      const std::size_t hash = target.find('#');
+      const std::string file = target.substr(0, hash);
+      const std::string relative =
+          file.empty() ? document : (folder / file).lexically_normal().generic_string();
+      const std::string path = testing::sourcePath(relative);
+      if (!fs::exists(path)) {
+        ADD_FAILURE() << target << ": there is no " << relative;
+        continue;
+      }
+      if (hash != std::string::npos) {
+        EXPECT_EQ(anchorsOf(TempDir::read(path)).count(target.substr(hash + 1)), 1u)
+            << target << ": " << relative << " has no such heading";
+      }
+    }
   }
 }
 

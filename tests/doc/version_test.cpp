@@ -46,21 +46,24 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
       << firstLine(changelog.substr(newest + 1));
 }
 
-// The release files the README names (the tarballs, the Debian packages, the ZIP) carry the
-// version in their names, as the build makes them.
-TEST(VersionTest, TheReadmeNamesTheReleaseFilesOfThisVersion) {
-  const std::string readme = TempDir::read(testing::sourcePath("README.md"));
+// The release files the README and the guide name (the tarballs, the Debian packages, the ZIP)
+// carry the version in their names, as the build makes them.
+TEST(VersionTest, TheReadmeAndTheGuideNameTheReleaseFilesOfThisVersion) {
   const std::regex named(R"(ratiomon[-_](\d+\.\d+\.\d+)[-_](linux|win32|amd64|arm64|armhf|i386))");
-  int names = 0;
-  for (auto match = std::sregex_iterator(readme.begin(), readme.end(), named);
-       match != std::sregex_iterator(); ++match) {
-    ++names;
-    EXPECT_EQ((*match)[1].str(), kProgramVersion) << match->str();
+  for (const char* file : {"README.md", "doc/hosts.md", "doc/installing.md", "doc/windows.md"}) {
+    SCOPED_TRACE(file);
+    const std::string text = TempDir::read(testing::sourcePath(file));
+    int names = 0;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), named);
+         match != std::sregex_iterator(); ++match) {
+      ++names;
+      EXPECT_EQ((*match)[1].str(), kProgramVersion) << match->str();
+    }
+    EXPECT_GE(names, 1) << "names no release file";
   }
-  EXPECT_GE(names, 10) << "the README names the release files";
 }
 
-// What changed since 1.0.0 is listed in the README and README.txt under that heading, and in
+// What changed since 1.0.0 is listed in the guide and README.txt under that heading, and in
 // the changelog by the releases that came after it.
 TEST(VersionTest, TheChangesSinceTheFirstReleaseAreListedInEachDocument) {
   struct Place {
@@ -69,7 +72,7 @@ TEST(VersionTest, TheChangesSinceTheFirstReleaseAreListedInEachDocument) {
     const char* end;    // where the next part begins; empty: the end of the file
   };
   const Place places[] = {
-      {"README.md", "## Changes since 1.0.0", "\n## "},
+      {"doc/changes.md", "# Changes since 1.0.0", ""},
       {"packaging/README.txt", "Changes since 1.0.0", ""},
       {"CHANGELOG.md", "\n## [", "\n## [1.0.0] - "},
   };

@@ -149,12 +149,12 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   EXPECT_EQ(preview.output, std::string("ratiomon-preview ") + kProgramVersion + "\n");
 }
 
-// The uninstall as the README gives it, its build/ this build's folder.
+// The uninstall as the guide gives it, its build/ this build's folder.
 std::string documentedUninstall() {
-  const std::string readme = TempDir::read(testing::sourcePath("README.md"));
+  const std::string readme = TempDir::read(testing::sourcePath("doc/installing.md"));
   const std::string lead = "\n    xargs ";
   const std::size_t at = readme.find(lead);
-  EXPECT_NE(at, std::string::npos) << "README.md gives no uninstall";
+  EXPECT_NE(at, std::string::npos) << "doc/installing.md gives no uninstall";
   if (at == std::string::npos) {
     return "false";
   }

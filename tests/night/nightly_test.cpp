@@ -525,6 +525,15 @@ TEST(NightlyTest, TheCommandLineTakesTheFolderAndTheOptionOnly) {
     }
   }
   EXPECT_FALSE(TempDir::exists(home.file("missing")));
+  // An answer that cannot be written is no answer: a failure, and no night.
+  for (const char* question : {"--help", "--version"}) {
+    SCOPED_TRACE(std::string(question) + " on a full device");
+    ProgramRun run{testing::nightlyBinary(), {question}, home.path()};
+    run.environment = {standIns.path()};
+    run.outputFile = "/dev/full";
+    EXPECT_EQ(run.run().exitStatus, 1);
+  }
+  EXPECT_FALSE(standIns.used());
 }
 
 }  // namespace

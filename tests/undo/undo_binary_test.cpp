@@ -299,6 +299,12 @@ TEST(UndoBinaryTest, ItsCommandLine) {
   const auto version = run(dir, testing::undoBinary(), {"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.output.find("ratiomon-undo "), 0u);
+  // An answer that cannot be written is no answer: a failure.
+  for (const char* question : {"--help", "--version"}) {
+    ProgramRun full{testing::undoBinary(), {question}, dir.path()};
+    full.outputFile = "/dev/full";
+    EXPECT_EQ(full.run().exitStatus, 1) << question << " on a full device";
+  }
   for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--mend", "RATIOMON.JNL"},
                                                 {"-x"},
                                                 {"A.JNL", "B.JNL"},
