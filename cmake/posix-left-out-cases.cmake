@@ -39,6 +39,11 @@ find_program(RATIOMON_GROFF groff)
 if(NOT RATIOMON_GROFF)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "groff is not installed" "ManualPageTest.*")
 endif()
+find_program(RATIOMON_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(NOT RATIOMON_DPKG_PARSECHANGELOG)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "dpkg-parsechangelog (dpkg-dev) is not installed"
+    DebianChangelogTest.DpkgReadsEveryEntryOfTheGeneratedChangelog)
+endif()
 execute_process(COMMAND id -u OUTPUT_VARIABLE RATIOMON_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT RATIOMON_USER_ID STREQUAL "0")
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "needs root to mount a loop device"

@@ -71,7 +71,8 @@ ratiomon_leave_out_tests("looks for names that differ only in case, which Window
 # The shipped documents are the same files for every build; the Linux build compares them with
 # the project's version.
 ratiomon_leave_out_tests("reads the source tree's documents, which the Linux build checks"
-  tests/doc/shipped_documents_test.cpp tests/doc/version_test.cpp)
+  tests/doc/shipped_documents_test.cpp tests/doc/version_test.cpp
+  tests/doc/debian_changelog_test.cpp)
 list(FILTER RATIOMON_TEST_SUPPORT EXCLUDE REGEX "_test\\.cpp$")
 add_library(ratiomon_test_support STATIC ${RATIOMON_TEST_SUPPORT})
 target_include_directories(ratiomon_test_support PUBLIC tests)

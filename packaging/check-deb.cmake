@@ -30,13 +30,15 @@ foreach(record ${manifest} ${BUILD_DIR}/installed_folders.txt)
   endif()
 endforeach()
 # The three programs, the nightly's systemd template pair in the unit folder, and the sysop's
-# README, the cron line and the demo board in the package's documents.
+# README, the changelog and its Debian form, the cron line and the demo board in the package's
+# documents.
 execute_process(COMMAND dpkg-deb -c ${packages} OUTPUT_VARIABLE contents RESULT_VARIABLE listedDeb)
 foreach(file bin/ratiomon bin/ratiomon-preview bin/ratiomon-nightly bin/ratiomon-undo
              share/man/man1/ratiomon-undo.1.gz
              lib/systemd/system/ratiomon-nightly@.service lib/systemd/system/ratiomon-nightly@.timer
              lib/systemd/system/ratiomon-mend@.service
              share/man/man1/ratiomon-nightly.1.gz share/doc/ratiomon/README.gz
+             share/doc/ratiomon/changelog.gz share/doc/ratiomon/CHANGELOG.md.gz
              share/doc/ratiomon/examples/crontab share/doc/ratiomon/demo/RATIOMON.CFG
              share/doc/ratiomon/demo/USERS.DAT)
   if(NOT contents MATCHES " \\./usr/${file}\n")

@@ -24,7 +24,7 @@ endif()
 set(top ${out}/unpacked)
 file(GLOB_RECURSE entries RELATIVE ${top} ${top}/*)
 list(SORT entries)
-set(expected LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.exe
+set(expected CHANGELOG.md LICENSE.txt README.txt demo/RATIOMON.CFG demo/USERS.DAT ratiomon-nightly.exe
              ratiomon-nightly.txt ratiomon-preview.exe ratiomon-preview.txt ratiomon-undo.exe
              ratiomon-undo.txt ratiomon.exe
              ratiomon.txt)
@@ -64,7 +64,7 @@ foreach(program ratiomon.exe ratiomon-preview.exe ratiomon-nightly.exe ratiomon-
   endif()
 endforeach()
 
-foreach(text LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt ratiomon-nightly.txt
+foreach(text CHANGELOG.md LICENSE.txt README.txt ratiomon.txt ratiomon-preview.txt ratiomon-nightly.txt
              ratiomon-undo.txt
              demo/RATIOMON.CFG)
   file(READ ${top}/${text} bytes HEX)

@@ -2,7 +2,8 @@
 #
 # - ratiomon-VERSION-linux-ARCH.tar.gz (RATIOMON_RELEASE, which the linux-* presets set): the
 #   three programs statically linked, so that they run on any distribution whatever its C library,
-#   with the manual pages, README, LICENSE and the demo board, in a folder of the same name;
+#   with the manual pages, README, LICENSE, CHANGELOG.md and the demo board, in a folder of the
+#   same name;
 # - the Debian package of the dynamically linked programs, on the architectures Debian has a
 #   package of ours for: amd64, arm64, armhf and i386.
 #

@@ -38,6 +38,7 @@ foreach(service ratiomon-nightly@.service ratiomon-mend@.service)
   file(WRITE ${folder}/examples/${service} "${unit}")
 endforeach()
 file(COPY_FILE ${source}/LICENSE ${folder}/LICENSE)
+file(COPY_FILE ${source}/CHANGELOG.md ${folder}/CHANGELOG.md)
 file(COPY ${source}/doc/ratiomon.1 ${source}/doc/ratiomon-preview.1 ${source}/doc/ratiomon-nightly.1
      ${source}/doc/ratiomon-undo.1 DESTINATION ${folder})
 file(COPY ${source}/demo/RATIOMON.CFG ${source}/demo/USERS.DAT DESTINATION ${folder}/demo)
@@ -54,4 +55,13 @@ execute_process(
 if(NOT packed EQUAL 0)
   message(FATAL_ERROR "cannot make ${tarball}")
 endif()
+# Read back, it holds the documents a sysop looks for beside the programs.
+execute_process(COMMAND ${CPACK_RATIOMON_CMAKE} -E tar tzf ${tarball}
+  OUTPUT_VARIABLE listed RESULT_VARIABLE read)
+foreach(member README LICENSE CHANGELOG.md ratiomon.1 demo/USERS.DAT)
+  string(FIND "${listed}" "${name}/${member}\n" at)
+  if(NOT read EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "${tarball} holds no ${name}/${member}:\n${listed}")
+  endif()
+endforeach()
 message(STATUS "release tarball ${tarball}")

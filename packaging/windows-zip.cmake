@@ -1,12 +1,12 @@
 # The Windows release, ratiomon-VERSION-win32.zip (`cpack` in the windows build folder): the
-# four programs, README.txt (the guide for Windows, made from doc/), LICENSE.txt, the manual
-# pages as plain text in their Windows form, and the demo board, every text file with CR LF line ends
-# so that Notepad shows it as it should. The files stand at the ZIP's top, so that the folder it
-# is unzipped into holds the programs themselves.
+# four programs, README.txt (the guide for Windows, made from doc/), LICENSE.txt, CHANGELOG.md,
+# the manual pages as plain text in their Windows form, and the demo board, every text file with
+# CR LF line ends so that Notepad shows it as it should. The files stand at the ZIP's top, so
+# that the folder it is unzipped into holds the programs themselves.
 find_program(RATIOMON_GROFF groff REQUIRED)
 set(RATIOMON_ZIP_TEXTS ${CMAKE_BINARY_DIR}/zip-texts)
 set(RATIOMON_ZIP_FILES)
-foreach(pair LICENSE:LICENSE.txt doc/ratiomon.1:ratiomon.txt
+foreach(pair LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.md doc/ratiomon.1:ratiomon.txt
              doc/ratiomon-preview.1:ratiomon-preview.txt doc/ratiomon-nightly.1:ratiomon-nightly.txt
              doc/ratiomon-undo.1:ratiomon-undo.txt)
   string(REPLACE ":" ";" pair ${pair})

@@ -1,8 +1,8 @@
 // The shipped documents say the same thing where they speak of the same thing: each lists every
-// departure from the classic program in its one section, each table of exit statuses names every
-// warning and every failure, and the nightly job's lines they quote are the lines the recipe
-// tests run (the crontab's line, the Task Scheduler line); the release files' READMEs are the
-// guide for their hosts.
+// change since 1.0.0 in its one section, each table of exit statuses names every warning and
+// every failure, and the nightly job's lines they quote are the lines the recipe tests run (the
+// crontab's line, the Task Scheduler line); the release files' READMEs are the guide for their
+// hosts.
 
 #include <gtest/gtest.h>
 
@@ -123,10 +123,12 @@ struct Document {
   bool speaksOfPosix;
 };
 
-TEST(ShippedDocumentsTest, EachListsEveryDepartureFromTheClassicProgram) {
+TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
   const Document documents[] = {
       {"doc/changes.md", "# Changes since 1.0.0", "", true},
-      {"packaging/debian/changelog", "Departures from the classic program", " -- ", true},
+      // Every release's items after the first release's own, which the Debian changelog is
+      // made of too.
+      {"CHANGELOG.md", "## [", "## [1.0.0]", true},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);

@@ -31,13 +31,18 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
       {"doc/ratiomon-preview.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-nightly.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-undo.1", "\"ratiomon " + version + "\" \"User Commands\""},
-      {"packaging/debian/changelog", "ratiomon (" + version + ") unstable; urgency=medium"},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.file);
     const std::string line = firstLine(TempDir::read(testing::sourcePath(place.file)));
     EXPECT_NE(line.find(place.firstLine), std::string::npos) << line;
   }
+  // The changelog's newest release, the first under its title and introduction.
+  const std::string changelog = TempDir::read(testing::sourcePath("CHANGELOG.md"));
+  const std::size_t newest = changelog.find("\n## [");
+  ASSERT_NE(newest, std::string::npos) << "CHANGELOG.md names no release";
+  EXPECT_EQ(firstLine(changelog.substr(newest + 1)).rfind("## [" + version + "] - ", 0), 0U)
+      << firstLine(changelog.substr(newest + 1));
 }
 
 // The release files the README and the guide name (the tarballs, the Debian packages, the ZIP)
@@ -57,31 +62,31 @@ TEST(VersionTest, TheReadmeAndTheGuideNameTheReleaseFilesOfThisVersion) {
   }
 }
 
-// The changelog's first entry is this version, and it lists what now departs from the classic
-// program, as the README and README.txt do.
-TEST(VersionTest, TheDeparturesFromTheClassicProgramAreListedInEachDocument) {
+// What changed since 1.0.0 is listed in the guide under that heading, and in the changelog by
+// the releases that came after it (the release files' READMEs, made from the guide, are read
+// by ShippedDocumentsTest).
+TEST(VersionTest, TheChangesSinceTheFirstReleaseAreListedInEachDocument) {
   struct Place {
     const char* file;
-    const char* heading;  // where its list of them begins
+    const char* start;  // where the list begins
+    const char* end;    // where the next part begins; empty: the end of the file
   };
   const Place places[] = {
-      {"doc/changes.md", "# Changes since 1.0.0"},
-      {"packaging/debian/changelog", "eparture"},
+      {"doc/changes.md", "# Changes since 1.0.0", ""},
+      {"CHANGELOG.md", "\n## [", "\n## [1.0.0] - "},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.file);
     const std::string text = TempDir::read(testing::sourcePath(place.file));
-    const std::size_t section = text.find(place.heading);
-    ASSERT_NE(section, std::string::npos);
-    const std::string after = text.substr(section);
-    for (const char* departure : {"xit status", "--help", "cut short"}) {
-      EXPECT_NE(after.find(departure), std::string::npos) << departure;
+    const std::size_t from = text.find(place.start);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = *place.end != '\0' ? text.find(place.end, from + 1) : std::string::npos;
+    ASSERT_TRUE(*place.end == '\0' || to != std::string::npos) << "no \"" << place.end << "\"";
+    const std::string list = text.substr(from, to == std::string::npos ? to : to - from);
+    for (const char* change : {"xit status", "--help", "cut short"}) {
+      EXPECT_NE(list.find(change), std::string::npos) << change;
     }
   }
-  const std::string changelog = TempDir::read(testing::sourcePath("packaging/debian/changelog"));
-  const std::size_t secondEntry = changelog.find("\nratiomon (");
-  EXPECT_LT(changelog.find("Departures from the classic program"), secondEntry)
-      << "in the entry of this version";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // `cmake --install` into a scratch prefix: the three programs in bin/, runnable, their manual
-// pages in share/man/man1/, the changelog and copyright in share/doc/ratiomon/, and the
-// nightly's systemd template pair in lib/systemd/system/, its service starting the installed
-// program.
+// pages in share/man/man1/, the changelog, its Debian form and the copyright in
+// share/doc/ratiomon/, and the nightly's systemd template pair in lib/systemd/system/, its
+// service starting the installed program.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,17 +66,19 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
     SCOPED_TRACE(program);
     EXPECT_TRUE(executable(prefix.file(program)));
   }
-  // Compressed as Debian wants them, and exactly the sources once unpacked.
+  // Compressed as Debian wants them, and exactly the sources once unpacked: the Debian changelog
+  // is the one the build wrote from CHANGELOG.md.
   struct Document {
     const char* installed;
-    const char* source;
+    std::string source;
   };
   const Document documents[] = {
       {"share/man/man1/ratiomon.1.gz", "doc/ratiomon.1"},
       {"share/man/man1/ratiomon-preview.1.gz", "doc/ratiomon-preview.1"},
       {"share/man/man1/ratiomon-nightly.1.gz", "doc/ratiomon-nightly.1"},
       {"share/man/man1/ratiomon-undo.1.gz", "doc/ratiomon-undo.1"},
-      {"share/doc/ratiomon/changelog.gz", "packaging/debian/changelog"},
+      {"share/doc/ratiomon/changelog.gz", RATIOMON_DEBIAN_CHANGELOG},
+      {"share/doc/ratiomon/CHANGELOG.md.gz", "CHANGELOG.md"},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.installed);
@@ -84,7 +86,9 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
     ASSERT_TRUE(TempDir::exists(installed));
     const auto unpacked = ProgramRun{RATIOMON_GZIP, {"-dc", installed}, prefix.path()}.run();
     ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.errors;
-    EXPECT_EQ(unpacked.output, TempDir::read(testing::sourcePath(document.source)));
+    const bool built = document.source.front() == '/';
+    EXPECT_EQ(unpacked.output,
+              TempDir::read(built ? document.source : testing::sourcePath(document.source)));
   }
   EXPECT_EQ(TempDir::read(prefix.file("share/doc/ratiomon/copyright")),
             TempDir::read(testing::sourcePath("packaging/debian/copyright")));
