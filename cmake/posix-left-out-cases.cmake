@@ -29,6 +29,12 @@ if(NOT RATIOMON_TMUX)
     LocaleRunTest.TmuxShowsTheUtf8AndAsciiFormsCellForCell
     RatiomonPreviewBinaryTest.NamesShowAsTheScreensGlyphsOnATerminal)
 endif()
+if(NOT RATIOMON_PANDOC)
+  ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES
+    "reads the release files' READMEs, which pandoc makes, and pandoc is not installed"
+    ShippedDocumentsTest.TheReleaseReadmesAreTheGuideForEachHost
+    InstallTest.TheReadmeIsTheGuideForLinux)
+endif()
 find_program(RATIOMON_GROFF groff)
 if(NOT RATIOMON_GROFF)
   ratiomon_leave_out_cases(RATIOMON_LEFT_OUT_CASES "groff is not installed" "ManualPageTest.*")

@@ -205,7 +205,8 @@ ratiomon_windows_test(windows_demo_target
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target demo)
 set_tests_properties(windows_demo_target PROPERTIES PASS_REGULAR_EXPRESSION "RECORD #:    20 OF 20")
 
-# The nightly as README.txt's Task Scheduler line runs it: ratiomon-nightly.exe under wine's cmd,
+# The Task Scheduler line of the ZIP's texts (README.txt and the manuals that give it) as
+# written, and the nightly as it runs it: ratiomon-nightly.exe under wine's cmd,
 # over a good night and a failed one.
 set(RATIOMON_NIGHTLY_LEFT_OUT)
 ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
@@ -215,11 +216,15 @@ if(NOT CMAKE_CROSSCOMPILING)
   ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
     "runs the Task Scheduler's line under wine's cmd, in the cross build" "TaskSchedulerLine.*"
     "StartBatchLine.*")
+elseif(NOT RATIOMON_PANDOC)
+  ratiomon_leave_out_cases(RATIOMON_NIGHTLY_LEFT_OUT
+    "runs the lines of the ZIP's README.txt, which pandoc makes, and pandoc is not installed"
+    "TaskSchedulerLine.*" "StartBatchLine.*")
 else()
-  # The mend at boot as README.txt's line in the board's start batch file runs it.
+  # The mend at boot as the ZIP's README.txt gives the line in the board's start batch file.
   ratiomon_windows_test(windows_start_batch_line
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/start-batch-line
-            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE_DIR:ratiomon-undo>
+            ${RATIOMON_GUIDE_TEXTS}/README.txt $<TARGET_FILE_DIR:ratiomon-undo>
             ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/start-batch-line
             env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
             WINEDEBUG=-all ${RATIOMON_WINE})
@@ -227,7 +232,8 @@ else()
     PASS_REGULAR_EXPRESSION "the start batch line passed")
   ratiomon_windows_test(windows_nightly_task
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/task-scheduler-line
-            ${CMAKE_SOURCE_DIR}/packaging/README.txt $<TARGET_FILE:ratiomon-nightly>
+            ${RATIOMON_GUIDE_TEXTS}/README.txt,${CMAKE_BINARY_DIR}/zip-texts/ratiomon.txt,${CMAKE_BINARY_DIR}/zip-texts/ratiomon-nightly.txt
+            $<TARGET_FILE:ratiomon-nightly>
             ${CMAKE_SOURCE_DIR}/demo ${CMAKE_BINARY_DIR}/nightly-task
             env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 WINEPREFIX=${RATIOMON_WINE_PREFIX}
             WINEDEBUG=-all ${RATIOMON_WINE})

@@ -77,12 +77,17 @@ foreach(text CHANGELOG.md LICENSE.txt README.txt ratiomon.txt ratiomon-preview.t
     message(FATAL_ERROR "${text} holds backspaces or escape sequences")
   endif()
   if(text MATCHES "\\.txt$")
-    # Notepad and an 80-column console window show a line of 79 columns whole.
-    file(STRINGS ${top}/${text} lines)
-    foreach(line IN LISTS lines)
-      string(LENGTH "${line}" length)
+    # Notepad and an 80-column console window show a line of 79 columns whole. The lines are
+    # split in the bytes' hex form: a list of the lines themselves would take a line's last
+    # backslash for an escape of the separator, and join the line to the next.
+    string(REPLACE "0d 0a " ";" hexLines "${pairs}")
+    set(number 0)
+    foreach(hexLine IN LISTS hexLines)
+      math(EXPR number "${number} + 1")
+      string(LENGTH "${hexLine}" length)
+      math(EXPR length "${length} / 3")
       if(length GREATER 79)
-        message(FATAL_ERROR "${text} has a line of ${length} columns: ${line}")
+        message(FATAL_ERROR "${text} has a line of ${length} columns, its line ${number}")
       endif()
     endforeach()
     # The manuals as text, not as pages: no man header or footer, no word split by

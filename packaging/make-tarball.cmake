@@ -17,8 +17,17 @@ foreach(program ${CPACK_RATIOMON_PROGRAMS})
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 set(source ${CPACK_RATIOMON_SOURCE_DIR})
-# The README of a sysop who unpacked the tarball, not the developers' README.md.
-file(COPY_FILE ${source}/packaging/README.release ${folder}/README)
+# The README of a sysop who unpacked the tarball, the guide for Linux as one text
+# (packaging/guide-texts.cmake), not the developers' README.md; beside it the guide's own pages,
+# for a reader who opens the Markdown or its pictures.
+set(readme ${CPACK_RATIOMON_BINARY_DIR}/guide-texts/README)
+if(NOT EXISTS ${readme})
+  message(FATAL_ERROR "no README for the tarball: pandoc makes it from the guide, and it was "
+                      "not installed when this build was configured")
+endif()
+file(COPY_FILE ${readme} ${folder}/README)
+file(GLOB pages ${source}/doc/*.md ${source}/doc/*.svg)
+file(COPY ${pages} DESTINATION ${folder}/doc)
 # The cron line and the systemd template pair in examples/, the service's ExecStart= the
 # program where the README has it copied, /usr/local/bin.
 file(COPY ${source}/packaging/examples/crontab ${source}/packaging/systemd/ratiomon-nightly@.timer

@@ -1,7 +1,8 @@
 // The shipped documents say the same thing where they speak of the same thing: each lists every
 // change since 1.0.0 in its one section, each table of exit statuses names every warning and
 // every failure, and the nightly job's lines they quote are the lines the recipe tests run (the
-// crontab's line, README.txt's schtasks command).
+// crontab's line, the Task Scheduler line); the release files' READMEs are the guide for their
+// hosts.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/program_version.h"
 #include "support/built_programs.h"
 #include "support/temp_dir.h"
 
@@ -20,11 +22,22 @@ namespace {
 
 using testing::TempDir;
 
+// The release files' READMEs are made from the guide by the build, in guide-texts/ of the build
+// folder; every other document is the source tree's.
+const std::string kGuideTexts = "guide-texts/";
+
+std::string documentPath(const std::string& file) {
+  if (file.rfind(kGuideTexts, 0) == 0) {
+    return std::string(RATIOMON_GUIDE_TEXTS) + "/" + file.substr(kGuideTexts.size());
+  }
+  return testing::sourcePath(file);
+}
+
 // The file with every run of blanks and line ends (CR LF included) made one blank, so that a
 // phrase is found wherever the text wraps it, and in a manual page the escapes of '-' and '\'
 // undone.
 std::string flatText(const std::string& file) {
-  const std::string raw = TempDir::read(testing::sourcePath(file));
+  const std::string raw = TempDir::read(documentPath(file));
   const bool manualPage = file.size() > 2 && file.compare(file.size() - 2, 2, ".1") == 0;
   std::string text;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -57,6 +70,52 @@ std::string section(const std::string& file, const std::string& start, const std
   return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
+// What each list of the changes since 1.0.0 names.
+struct Departure {
+  const char* words;  // what each document's item says
+  bool posixOnly;
+};
+const Departure kDepartures[] = {
+    {"xit status", false},
+    {"--help", false},
+    {"byte order mark", false},
+    {"UTF-16", false},
+    {"issing user file", false},
+    {"cut short", false},
+    {"no lock", false},
+    {"RATIOUNF.LOG", false},
+    {"redirected", false},
+    {"Explorer", false},
+    {"by root", true},
+    {"two names", false},
+    {"planted", false},
+    {"reparse point", false},
+    {"thousands separator", false},
+    {"whole number of records", false},
+    {"RATIOMON.JNL", false},   // the journal, its mend and its refusals
+    {"4,096 records", false},  // the reading ahead, and the board's race it widens
+};
+
+// What each table of exit statuses names, every warning and failure.
+const char* const kExitStatusEntries[] = {
+    "created empty",              // a missing user file (3)
+    "no digit",                   // a number line read as 0 (3)
+    "thousands separator",        // a number line cut at its separator (3)
+    "defeats the rules",          // levels in the wrong order (3)
+    "no record can hold",         // a level a record's field cannot take (3)
+    "whole number of records",    // a user file with a tail (3)
+    "cut short",                  // a record cut short under the walk (3)
+    "smaller than the screen",    // the terminal or console (3)
+    "RATIOUNF.LOG",               // a killed run's log kept (3)
+    "without locks",              // a log on a file system without locks (3)
+    "RATIOMND.LOG",               // an unfinished journal mended first (3)
+    "another run in the folder",  // a second run refused by the log's lock (1)
+    "two names",                  // one file under two names (1)
+    "later journal format",       // an unfinished journal it may not mend (1)
+    "argument",                   // an argument it does not take (2)
+    "--help",                     // (0)
+};
+
 struct Document {
   const char* file;
   const char* start;  // where the section begins
@@ -67,39 +126,14 @@ struct Document {
 TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
   const Document documents[] = {
       {"doc/changes.md", "# Changes since 1.0.0", "", true},
-      {"packaging/README.txt", "Changes since 1.0.0", "", false},
       // Every release's items after the first release's own, which the Debian changelog is
       // made of too.
       {"CHANGELOG.md", "## [", "## [1.0.0]", true},
   };
-  struct Departure {
-    const char* words;  // what each document's item says
-    bool posixOnly;
-  };
-  const Departure departures[] = {
-      {"xit status", false},
-      {"--help", false},
-      {"byte order mark", false},
-      {"UTF-16", false},
-      {"issing user file", false},
-      {"cut short", false},
-      {"no lock", false},
-      {"RATIOUNF.LOG", false},
-      {"redirected", false},
-      {"Explorer", false},
-      {"by root", true},
-      {"two names", false},
-      {"planted", false},
-      {"reparse point", false},
-      {"thousands separator", false},
-      {"whole number of records", false},
-      {"RATIOMON.JNL", false},   // the journal, its mend and its refusals
-      {"4,096 records", false},  // the reading ahead, and the board's race it widens
-  };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
     const std::string list = section(document.file, document.start, document.end);
-    for (const Departure& departure : departures) {
+    for (const Departure& departure : kDepartures) {
       if (departure.posixOnly && !document.speaksOfPosix) {
         continue;
       }
@@ -111,33 +145,12 @@ TEST(ShippedDocumentsTest, EachListsEveryChangeSinceTheFirstRelease) {
 TEST(ShippedDocumentsTest, EachTableOfExitStatusesNamesEveryWarningAndFailure) {
   const Document documents[] = {
       {"doc/exit-statuses.md", "# Exit statuses", "## ratiomon-nightly", true},
-      {"packaging/README.txt", "Exit status -----------", "When a run stops with a message", false},
-      {"packaging/README.release", "The status, of ratiomon and of ratiomon-nightly",
-       "Reading the log", true},
       {"doc/ratiomon.1", ".SH \"EXIT STATUS\"", ".SH DIAGNOSTICS", true},
-  };
-  const char* const entries[] = {
-      "created empty",              // a missing user file (3)
-      "no digit",                   // a number line read as 0 (3)
-      "thousands separator",        // a number line cut at its separator (3)
-      "defeats the rules",          // levels in the wrong order (3)
-      "no record can hold",         // a level a record's field cannot take (3)
-      "whole number of records",    // a user file with a tail (3)
-      "cut short",                  // a record cut short under the walk (3)
-      "smaller than the screen",    // the terminal or console (3)
-      "RATIOUNF.LOG",               // a killed run's log kept (3)
-      "without locks",              // a log on a file system without locks (3)
-      "RATIOMND.LOG",               // an unfinished journal mended first (3)
-      "another run in the folder",  // a second run refused by the log's lock (1)
-      "two names",                  // one file under two names (1)
-      "later journal format",       // an unfinished journal it may not mend (1)
-      "argument",                   // an argument it does not take (2)
-      "--help",                     // (0)
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.file);
     const std::string table = section(document.file, document.start, document.end);
-    for (const char* entry : entries) {
+    for (const char* entry : kExitStatusEntries) {
       EXPECT_NE(table.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(table.find("by root") != std::string::npos, document.speaksOfPosix)
@@ -155,7 +168,6 @@ TEST(ShippedDocumentsTest, AUserFileOnAMissingDriveIsAFailureInEachDocument) {
   };
   const Statement statements[] = {
       {"doc/configuration.md", "(status 1)"},
-      {"packaging/README.txt", "ERRORLEVEL 1"},
   };
   const std::string path = "Q:\\BBS\\USERS.DAT";
   for (const Statement& statement : statements) {
@@ -203,17 +215,90 @@ std::string taskCommand(const std::string& file) {
 TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   const std::string cron = crontabLine();
   ASSERT_NE(cron.find("ratiomon-nightly"), std::string::npos) << cron;
-  for (const char* file : {"doc/scheduling.md", "packaging/README.release", "doc/ratiomon.1",
-                           "doc/ratiomon-nightly.1"}) {
+  for (const char* file : {"doc/scheduling.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_NE(flatText(file).find(cron), std::string::npos) << file << " quotes another cron line";
   }
   // cron's PATH is /usr/bin:/bin, where the Debian package puts the program: the line calls it
   // by name.
   EXPECT_NE(cron.find(" ratiomon-nightly /srv/bbs"), std::string::npos) << cron;
-  const std::string task = taskCommand("packaging/README.txt");
+  const std::string task = taskCommand("doc/windows.md");
   ASSERT_NE(task.find("ratiomon-nightly.exe"), std::string::npos) << task;
-  for (const char* file : {"doc/windows.md", "doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
+  for (const char* file : {"doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_EQ(taskCommand(file), task) << file;
+  }
+}
+
+// The READMEs of the release files are the guide, each for its host, as the build makes them
+// (packaging/guide-texts.cmake): each keeps what the guide says of its host, the exit statuses,
+// the changes since 1.0.0, the recipes and the undo of a filed night in that host's form, and
+// none of what holds on the other host only.
+TEST(ShippedDocumentsTest, TheReleaseReadmesAreTheGuideForEachHost) {
+  struct Readme {
+    const char* file;
+    const char* title;  // its first line, but for the version
+    bool speaksOfPosix;
+    const char* undo;        // the line that takes a filed night back
+    const char* otherHosts;  // a word of a part the guide gives the other host only
+  };
+  const Readme readmes[] = {
+      {"guide-texts/README", "ratiomon ", true, "ratiomon-undo logs/2027-01-03.JNL", "-1073741510"},
+      {"guide-texts/README.txt", "RATIOMON ", false, "ratiomon-undo logs\\2027-01-03.JNL",
+       "128 + n"},
+  };
+  for (const Readme& readme : readmes) {
+    SCOPED_TRACE(readme.file);
+    const std::string raw = TempDir::read(documentPath(readme.file));
+    const std::string text = flatText(readme.file);
+    const std::string title = std::string(readme.title) + kProgramVersion + " for " +
+                              (readme.speaksOfPosix ? "Linux" : "Windows");
+    EXPECT_NE(raw.substr(0, raw.find('\n')).find(title), std::string::npos) << title;
+    // Plain text: the page's marks are gone, the labels of one host's paragraphs with them.
+    for (const char* mark : {"<!--", "**", "]("}) {
+      EXPECT_EQ(text.find(mark), std::string::npos) << mark;
+    }
+    for (const char* label : {"\nLinux: ", "\nWindows: "}) {
+      EXPECT_EQ(raw.find(label), std::string::npos) << label;
+    }
+    EXPECT_EQ(text.find(readme.otherHosts), std::string::npos) << readme.otherHosts;
+    const std::string changes = section(readme.file, "Changes since 1.0.0 =", "");
+    for (const Departure& departure : kDepartures) {
+      EXPECT_EQ(changes.find(departure.words) != std::string::npos,
+                readme.speaksOfPosix || !departure.posixOnly)
+          << departure.words;
+    }
+    const std::string table = section(readme.file, "Exit statuses =", "ratiomon-nightly -");
+    for (const char* entry : kExitStatusEntries) {
+      EXPECT_NE(table.find(entry), std::string::npos) << entry;
+    }
+    EXPECT_EQ(table.find("by root") != std::string::npos, readme.speaksOfPosix);
+    EXPECT_NE(text.find(readme.undo), std::string::npos) << readme.undo;
+  }
+  EXPECT_NE(flatText("guide-texts/README").find(crontabLine()), std::string::npos);
+  EXPECT_EQ(taskCommand("guide-texts/README.txt"), taskCommand("doc/windows.md"));
+  // The Windows text's sentence of a missing drive gives the failure's status, as the guide's.
+  const std::string windows = flatText("guide-texts/README.txt");
+  const std::size_t drive = windows.find("Q:\\BBS\\USERS.DAT");
+  ASSERT_NE(drive, std::string::npos);
+  EXPECT_NE(windows.substr(drive, windows.find(". ", drive) - drive).find("(status 1)"),
+            std::string::npos);
+  // Every line of the ZIP's text ends in CR LF and fits an 80-column console window.
+  const std::string zipText = TempDir::read(documentPath("guide-texts/README.txt"));
+  std::size_t from = 0;
+  while (from < zipText.size()) {
+    const std::size_t end = zipText.find('\n', from);
+    ASSERT_NE(end, std::string::npos) << "a last line without its line end";
+    ASSERT_GT(end, from) << "a line feed alone at " << from;
+    EXPECT_EQ(zipText[end - 1], '\r') << "a line feed alone at " << end;
+    std::string line = zipText.substr(from, end - 1 - from);
+    if (from == 0 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+      line.erase(0, 3);
+    }
+    std::size_t columns = 0;
+    for (const char c : line) {
+      columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    EXPECT_LE(columns, 79u) << line;
+    from = end + 1;
   }
 }
 
@@ -228,12 +313,10 @@ TEST(ShippedDocumentsTest, EachTellsHowToTakeAFiledNightBack) {
   const Mention mentions[] = {
       {"doc/undo.md", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/undo.md", "ratiomon-undo logs\\2027-01-03.JNL"},
-      {"packaging/README.release", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/ratiomon-nightly.1", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/ratiomon-undo.1", "ratiomon-undo logs/2027-01-03.JNL"},
       {"doc/ratiomon-nightly.1", "ratiomon-undo logs\\2027-01-03.JNL"},
       {"doc/ratiomon-undo.1", "ratiomon-undo logs\\2027-01-03.JNL"},
-      {"packaging/README.txt", "ratiomon-undo logs\\2027-01-03.JNL"},
   };
   for (const Mention& mention : mentions) {
     EXPECT_NE(flatText(mention.file).find(mention.words), std::string::npos)
@@ -309,6 +392,10 @@ TEST(ShippedDocumentsTest, EveryLinkBetweenTheDocumentsLeadsToAFileAndAHeading) 
       const std::string file = target.substr(0, hash);
       const std::string relative =
           file.empty() ? document : (folder / file).lexically_normal().generic_string();
+      // The tarballs carry doc/ alone: a page of the guide links to nothing outside it.
+      if (document.rfind("doc/", 0) == 0) {
+        EXPECT_EQ(relative.rfind("doc/", 0), 0u) << target << " leads out of doc/";
+      }
       const std::string path = testing::sourcePath(relative);
       if (!fs::exists(path)) {
         ADD_FAILURE() << target << ": there is no " << relative;

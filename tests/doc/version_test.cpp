@@ -31,7 +31,6 @@ TEST(VersionTest, EveryShippedDocumentStatesTheProjectsVersion) {
       {"doc/ratiomon-preview.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-nightly.1", "\"ratiomon " + version + "\" \"User Commands\""},
       {"doc/ratiomon-undo.1", "\"ratiomon " + version + "\" \"User Commands\""},
-      {"packaging/README.txt", "RATIOMON " + version + " for Windows"},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.file);
@@ -63,8 +62,9 @@ TEST(VersionTest, TheReadmeAndTheGuideNameTheReleaseFilesOfThisVersion) {
   }
 }
 
-// What changed since 1.0.0 is listed in the guide and README.txt under that heading, and in
-// the changelog by the releases that came after it.
+// What changed since 1.0.0 is listed in the guide under that heading, and in the changelog by
+// the releases that came after it (the release files' READMEs, made from the guide, are read
+// by ShippedDocumentsTest).
 TEST(VersionTest, TheChangesSinceTheFirstReleaseAreListedInEachDocument) {
   struct Place {
     const char* file;
@@ -73,7 +73,6 @@ TEST(VersionTest, TheChangesSinceTheFirstReleaseAreListedInEachDocument) {
   };
   const Place places[] = {
       {"doc/changes.md", "# Changes since 1.0.0", ""},
-      {"packaging/README.txt", "Changes since 1.0.0", ""},
       {"CHANGELOG.md", "\n## [", "\n## [1.0.0] - "},
   };
   for (const Place& place : places) {

@@ -79,7 +79,6 @@ TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
       {"share/man/man1/ratiomon-undo.1.gz", "doc/ratiomon-undo.1"},
       {"share/doc/ratiomon/changelog.gz", RATIOMON_DEBIAN_CHANGELOG},
       {"share/doc/ratiomon/CHANGELOG.md.gz", "CHANGELOG.md"},
-      {"share/doc/ratiomon/README.gz", "packaging/README.release"},
   };
   for (const Document& document : documents) {
     SCOPED_TRACE(document.installed);
@@ -183,6 +182,22 @@ std::set<std::string> tree(const std::string& root) {
 // did not exist, one whose folders all stood, one whose folders stood in part, a prefix
 // installed into twice, and one given relative to the folder the install runs in (the
 // uninstall then run from another folder).
+// The package's README is the guide for Linux the build made (packaging/guide-texts.cmake),
+// compressed as the manual pages are.
+TEST(InstallTest, TheReadmeIsTheGuideForLinux) {
+  const InstallLock lock;
+  TempDir prefix;
+  const auto installed = install(prefix.path(), prefix.path());
+  ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
+  const std::string readme = prefix.file("share/doc/ratiomon/README.gz");
+  ASSERT_TRUE(TempDir::exists(readme));
+  const auto unpacked = ProgramRun{RATIOMON_GZIP, {"-dc", readme}, prefix.path()}.run();
+  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.errors;
+  const std::string guide = TempDir::read(std::string(RATIOMON_GUIDE_TEXTS) + "/README");
+  EXPECT_EQ(unpacked.output, guide);
+  EXPECT_EQ(guide.rfind("ratiomon ", 0), 0u) << guide.substr(0, guide.find('\n'));
+}
+
 TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
   const InstallLock lock;
   const std::string uninstall = documentedUninstall();
