@@ -6,7 +6,8 @@
 // one write of an entry line to a log, one seek for the file's length and one positioned write
 // of the same bytes, with the log synced before the first write back and the log, the file and
 // the journal's end mark synced at the end (and, for the cost of the journal and of the log,
-// the loop without the journal and the loop of a read and a write alone); and `cat FILE`.
+// the loop without the journal and the loop of a read and a write alone); the read loop again
+// as a process of its own, whose start and end any program pays; and `cat FILE`.
 //
 //   walk_benchmark [--count-syncs IO_FAULTS_LIBRARY] RATIOMON MAKE_BOARD WORK_FOLDER [RECORDS...]
 //
@@ -298,6 +299,12 @@ std::string ratio(double a, double b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The read loop alone in a process of its own, for the floor that includes what starting and
+  // ending any program costs.
+  if (argc == 3 && std::string(argv[1]) == "--read-loop") {
+    recordLoop(argv[2], Floor::read);
+    return 0;
+  }
   std::string syncLibrary;
   if (argc >= 3 && std::string(argv[1]) == "--count-syncs") {
     syncLibrary = argv[2];
@@ -324,6 +331,7 @@ int main(int argc, char** argv) {
   const std::string ratiomon = absolute(argv[1]);
   const std::string makeBoard = absolute(argv[2]);
   const std::string folder = absolute(argv[3]);
+  const std::string self = absolute("/proc/self/exe");
   if (!syncLibrary.empty()) {
     syncLibrary = absolute(syncLibrary.c_str());
   }
@@ -389,6 +397,11 @@ int main(int argc, char** argv) {
               [&] {
                 return mix.changesEveryRecord ? recordLoop(board, Floor::writeAhead) : Measure{};
               },
+              [&] {
+                return mix.changesEveryRecord
+                           ? Measure{}
+                           : runProgram({self, "--read-loop", board}, folder, false);
+              },
           },
           times);
       const Measure& floor = m[0];
@@ -397,6 +410,7 @@ int main(int argc, char** argv) {
       const Measure& cat = m[3];
       const Measure& readWriteFloor = m[4];
       const Measure& logAheadFloor = m[5];
+      const Measure& readProcess = m[6];
       std::printf(
           "| %ld | %s | %s | %.0f | %s | %s | %s | %s%s | %s | %s | %s |\n", records, mix.name,
           secondsText(plain.seconds).c_str(), static_cast<double>(records) / plain.seconds,
@@ -444,6 +458,12 @@ int main(int argc, char** argv) {
       } else if (&mix == &mixes[0]) {
         goals.push_back(
             {"unchanged walk, against a pread loop, " + at, ratio(plain.seconds, floor.seconds)});
+        goals.push_back(
+            {"unchanged walk, against the pread loop as a process of its own (its "
+             "start and end included), " +
+                 at,
+             ratio(plain.seconds, readProcess.seconds) + " (" + secondsText(readProcess.seconds) +
+                 ")"});
         goals.push_back({"unchanged walk on a pty, against the walk off a terminal, " + at,
                          ratio(pty.seconds, plain.seconds)});
       }

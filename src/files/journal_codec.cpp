@@ -33,19 +33,13 @@ std::uint32_t startOf(std::optional<std::uint32_t> seal) {
 // size reaches the file.
 class Out {
  public:
+  Out() = default;
+  // For a piece of known length, built without growing.
+  explicit Out(std::size_t length) { bytes_.reserve(length); }
   void u8(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
-  void u16(std::uint16_t value) {
-    u8(static_cast<std::uint8_t>(value >> 8));
-    u8(static_cast<std::uint8_t>(value));
-  }
-  void u32(std::uint32_t value) {
-    u16(static_cast<std::uint16_t>(value >> 16));
-    u16(static_cast<std::uint16_t>(value));
-  }
-  void u64(std::uint64_t value) {
-    u32(static_cast<std::uint32_t>(value >> 32));
-    u32(static_cast<std::uint32_t>(value));
-  }
+  void u16(std::uint16_t value) { bigEndian(value, 2); }
+  void u32(std::uint32_t value) { bigEndian(value, 4); }
+  void u64(std::uint64_t value) { bigEndian(value, 8); }
   void single(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
   void raw(std::span<const std::uint8_t> bytes) {
     bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -69,6 +63,15 @@ class Out {
   std::string take() { return std::move(bytes_); }
 
  private:
+  // The low `count` bytes of `value`, the most significant first, appended at once.
+  void bigEndian(std::uint64_t value, std::size_t count) {
+    char bytes[8];
+    for (std::size_t i = 0; i < count; ++i) {
+      bytes[i] = static_cast<char>(value >> (8 * (count - 1 - i)));
+    }
+    bytes_.append(bytes, count);
+  }
+
   std::string bytes_;
 };
 
@@ -304,7 +307,7 @@ std::uint32_t JournalCodec::sealOf(std::span<const std::uint8_t> headerBytes) {
 
 std::string JournalCodec::entry(std::uint32_t seal, std::uint32_t sequence,
                                 const JournalEntry& entry) {
-  Out out;
+  Out out(kEntryLength);
   out.u8(kEntryTag);
   out.u32(sequence);
   out.u32(static_cast<std::uint32_t>(entry.recordNumber));

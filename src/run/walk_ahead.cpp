@@ -9,8 +9,8 @@
 namespace ratiomon {
 
 bool WalkAhead::take(std::int32_t n, Judgement& judgement) {
-  if (!held_.empty()) {
-    assert(held_.front().number == n);
+  if (next_ < held_.size()) {
+    assert(held_[next_].number == n);
     release(judgement);
     return true;
   }
@@ -55,14 +55,17 @@ bool WalkAhead::named(std::int32_t n, const Judgement& judgement, JournalEntry& 
 }
 
 void WalkAhead::release(Judgement& judgement) {
-  const Held& first = held_.front();
+  const Held& first = held_[next_++];
   users_.record().bytes() = first.bytes;
   judgement = first.judgement;
-  held_.pop_front();
 }
 
 void WalkAhead::readAhead(std::int32_t n, const Judgement& judgement, const JournalEntry& entry) {
   std::vector<JournalEntry> changes{entry};
+  changes.reserve(kChanges);
+  held_.clear();
+  next_ = 0;
+  held_.reserve(kRecords);
   held_.push_back({n, users_.record().bytes(), judgement});
   for (std::int32_t m = n + 1; held_.size() < kRecords && changes.size() < kChanges; ++m) {
     // A failure here is the turn of record m's to raise: the records before it are walked

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "files/journal_file.h"
 #include "files/leech_settings.h"
@@ -88,7 +88,10 @@ class WalkAhead {
   RunLog& log_;
   const LeechSettings& settings_;
   RunStep& step_;
-  std::deque<Held> held_;
+  // The records of the batch, taken from next_ on. A batch is read only once the one before it
+  // is all taken, so this is filled from empty each time and its room, made once, is kept.
+  std::vector<Held> held_;
+  std::size_t next_ = 0;
   // The failure met while reading ahead, and the record whose turn raises it.
   std::optional<Failure> deferred_;
   std::int32_t deferredAt_ = 0;

@@ -93,11 +93,32 @@ void expectSameHeader(const JournalHeader& a, const JournalHeader& b) {
   EXPECT_EQ(a.undoneJournal, b.undoneJournal);
 }
 
+// Known answers of zip's CRC-32, each of whole eight-byte blocks, a tail, or both, and each
+// continued over two pieces split at every place.
 TEST(JournalCodecTest, Crc32IsTheOneOfZipAndContinuesOverPieces) {
-  const std::string check = "123456789";
-  EXPECT_EQ(crc32(bytesOf(check)), 0xCBF43926u);
-  EXPECT_EQ(crc32({}), 0u);
-  EXPECT_EQ(crc32(bytesOf(check.substr(4)), crc32(bytesOf(check.substr(0, 4)))), 0xCBF43926u);
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte) {
+    everyByte += static_cast<char>(byte);
+  }
+  const struct {
+    std::string bytes;
+    std::uint32_t crc;
+  } cases[] = {
+      {"", 0u},
+      {"123456789", 0xCBF43926u},
+      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+      {std::string(32, '\0'), 0x190A55ADu},
+      {everyByte, 0x29058C73u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    EXPECT_EQ(crc32(bytesOf(c.bytes)), c.crc);
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+      EXPECT_EQ(crc32(bytesOf(c.bytes.substr(split)), crc32(bytesOf(c.bytes.substr(0, split)))),
+                c.crc)
+          << "split at " << split;
+    }
+  }
 }
 
 // The same bytes on every host: numbers big-endian at fixed places, whatever the host's byte
