@@ -1,25 +1,29 @@
 // The shipped documents say the same thing where they speak of the same thing: each lists every
 // change since 1.0.0 in its one section, each table of exit statuses names every warning and
 // every failure, and the nightly job's lines they quote are the lines the recipe tests run (the
-// crontab's line, the Task Scheduler line); the release files' READMEs are the guide for their
-// hosts.
+// crontab's line, the Task Scheduler line); every file and path the manual pages name is the
+// guide's, spelled the same; the release files' READMEs are the guide for their hosts.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/program_version.h"
 #include "support/built_programs.h"
+#include "support/install_lock.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
 namespace {
 
+using testing::InstallLock;
 using testing::TempDir;
 
 // The release files' READMEs are made from the guide by the build, in guide-texts/ of the build
@@ -225,6 +229,167 @@ TEST(ShippedDocumentsTest, TheNightlyLinesQuotedAreTheOnesTheRecipeTestsRun) {
   ASSERT_NE(task.find("ratiomon-nightly.exe"), std::string::npos) << task;
   for (const char* file : {"doc/ratiomon.1", "doc/ratiomon-nightly.1"}) {
     EXPECT_EQ(taskCommand(file), task) << file;
+  }
+}
+
+// A manual page's text as a reader of one host sees it, line by line, for the names in it: the
+// escapes of '-', '\' and the quotes undone, the folder separator's string given `separator`,
+// the font changes and the marks of no hyphenation dropped, and the words of a macro that
+// alternates fonts (.BR and the like) joined, as troff prints them.
+std::string manualPageText(const std::string& file, const std::string& separator) {
+  const std::string raw = TempDir::read(testing::sourcePath(file));
+  const std::pair<std::string, std::string> escapes[] = {
+      {"\\*(SL", separator}, {"\\-", "-"}, {"\\e", "\\"}, {"\\(aq", "'"}, {"\\(lq", "\""},
+      {"\\(rq", "\""},       {"\\fB", ""}, {"\\fI", ""},  {"\\fR", ""},   {"\\fP", ""},
+      {"\\%", ""},           {"\\&", ""},  {"\\c", ""},   {"\\ ", " "},
+  };
+  const std::regex alternating(R"(^\.(?:BR|RB|BI|IB|IR|RI) )");
+  const std::regex word(R"re("([^"]*)"|(\S+))re");
+  std::string text;
+  std::size_t from = 0;
+  while (from < raw.size()) {
+    const std::size_t to = std::min(raw.find('\n', from), raw.size());
+    std::string line = raw.substr(from, to - from);
+    from = to + 1;
+    for (std::size_t at = line.find('\\'); at != std::string::npos; at = line.find('\\', at)) {
+      std::size_t length = 1;
+      std::string replacement = "\\";
+      for (const auto& [escape, undone] : escapes) {
+        if (line.compare(at, escape.size(), escape) == 0) {
+          length = escape.size();
+          replacement = undone;
+          break;
+        }
+      }
+      line.replace(at, length, replacement);
+      at += replacement.size();
+    }
+    if (std::regex_search(line, alternating)) {
+      std::string joined;
+      const std::string words = line.substr(4);
+      for (auto match = std::sregex_iterator(words.begin(), words.end(), word);
+           match != std::sregex_iterator(); ++match) {
+        joined += (*match)[1].matched ? (*match)[1].str() : (*match)[2].str();
+      }
+      line = joined;
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Every name of a file or folder a text gives, as it is spelled: an absolute path of two
+// components or more (one alone, such as /tr or /d, is a switch of schtasks or of cd, or a
+// folder such as /tmp that no program of ours names), a path on a drive or on a share, a file
+// name in the board's own form (capitals and an extension of three, in logs/ or not, with the
+// .txt Notepad may add), a text of the release files and a systemd template unit.
+std::set<std::string> namedPaths(const std::string& text) {
+  static const std::regex name(R"((?:^|[^A-Za-z0-9_.@%\\/-])()"
+                               R"(/[A-Za-z0-9_.@%+-]+(?:/[A-Za-z0-9_.@%+*-]+)+/?)"
+                               R"(|[A-Z]:\\[A-Za-z0-9_.\\-]*)"
+                               R"(|\\\\[A-Za-z0-9_.-]+(?:\\[A-Za-z0-9_.-]+)+)"
+                               R"(|(?:logs[/\\])?[A-Z0-9][A-Z0-9_-]*(?:\.[A-Z]{3})+(?:\.txt)?)"
+                               R"(|[A-Za-z][A-Za-z0-9-]*\.(?:txt|gz|exe))"
+                               R"(|[a-z-]+@\.(?:service|timer))"
+                               R"()(?![A-Za-z0-9_@-]))");
+  std::set<std::string> names;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), name);
+       match != std::sregex_iterator(); ++match) {
+    std::string path = (*match)[1].str();
+    while (path.back() == '.') {
+      path.pop_back();
+    }
+    names.insert(path);
+    // A file in logs/ is named by its own name too ("files the night in logs/ as DATE.OUT").
+    if (path.rfind("logs", 0) == 0 && path.size() > 5 && (path[4] == '/' || path[4] == '\\')) {
+      names.insert(path.substr(5));
+    }
+  }
+  return names;
+}
+
+// The files of one kind in doc/, by their paths from the source tree.
+std::vector<std::string> documentsOf(const std::string& extension) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(testing::sourcePath("doc"))) {
+    if (entry.path().extension() == extension) {
+      files.push_back("doc/" + entry.path().filename().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::set<std::string> guidePaths() {
+  std::set<std::string> paths;
+  for (const std::string& page : documentsOf(".md")) {
+    paths.merge(namedPaths(TempDir::read(testing::sourcePath(page))));
+  }
+  return paths;
+}
+
+// A manual page's names, its string of the folder separator given as '/': a name that is the
+// same on both hosts but for that separator the guide writes once, that way (`logs/NIGHTS.TXT`);
+// what a page writes with a backslash itself is a Windows command or path, which the guide quotes as
+// it is.
+std::set<std::string> manualPagePaths(const std::string& page) {
+  return namedPaths(manualPageText(page, "/"));
+}
+
+// A sysop who read a name in a manual page finds it in the guide as it is spelled there: the
+// board's files, the dated names of the nights, the installed paths, the Windows folder.
+TEST(ShippedDocumentsTest, EveryPathAManualPageNamesTheGuideNamesTheSame) {
+  const std::set<std::string> guide = guidePaths();
+  ASSERT_TRUE(guide.count("RATIOMON.CFG")) << "the guide names no configuration file";
+  const std::vector<std::string> pages = documentsOf(".1");
+  ASSERT_FALSE(pages.empty());
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    const std::set<std::string> paths = manualPagePaths(page);
+    EXPECT_TRUE(paths.count("RATIOMON.LOG")) << "names no log: the names are not read";
+    for (const std::string& path : paths) {
+      EXPECT_TRUE(guide.count(path)) << page << " names " << path << ", which the guide does not";
+    }
+  }
+}
+
+// An installed path the guide gives is one a manual page gives too, or one that the Debian
+// package (under /usr) or `cmake --install --prefix /usr/local` makes: both lay the same tree
+// under their prefix, the tree the install makes in a scratch prefix here.
+TEST(ShippedDocumentsTest, EveryInstalledPathTheGuideNamesIsInstalledOrInAManualPage) {
+  // 2.0.0's README had its units copied by hand into the sysop's own unit folder; the guide
+  // tells an upgrading sysop to take them out of it, and no install of this version writes there.
+  const std::set<std::string> exceptions = {"/etc/systemd/system"};
+  std::set<std::string> known;
+  for (const std::string& page : documentsOf(".1")) {
+    known.merge(manualPagePaths(page));
+  }
+  const InstallLock lock;
+  TempDir prefix;
+  const auto installed = lock.install(prefix.path(), prefix.path());
+  ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
+  for (const char* root : {"/usr", "/usr/local"}) {
+    known.insert(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix.path())) {
+      known.insert(root + ("/" + std::filesystem::relative(entry.path(), prefix.path()).string()));
+    }
+  }
+  ASSERT_TRUE(known.count("/usr/bin/ratiomon-nightly")) << "the install made no program";
+  const std::regex installedPath(R"(^(?:/(?:usr|etc|lib|opt|var)/|C:\\RATIOMON))");
+  for (const char* page :
+       {"doc/installing.md", "doc/hosts.md", "doc/scheduling.md", "doc/undo.md"}) {
+    SCOPED_TRACE(page);
+    for (std::string path : namedPaths(TempDir::read(testing::sourcePath(page)))) {
+      if (!std::regex_search(path, installedPath)) {
+        continue;
+      }
+      if (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
+        path.pop_back();
+      }
+      EXPECT_TRUE(known.count(path) || known.count(path + "/") || exceptions.count(path))
+          << page << " names " << path
+          << ", which no manual page names and the install does not make";
+    }
   }
 }
 

@@ -3,10 +3,7 @@
 // share/doc/ratiomon/, and the nightly's systemd template pair in lib/systemd/system/, its
 // service starting the installed program.
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +13,14 @@
 #include <vector>
 
 #include "runtime/program_version.h"
+#include "support/install_lock.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace ratiomon {
 namespace {
 
+using testing::InstallLock;
 using testing::ProgramRun;
 using testing::TempDir;
 
@@ -31,34 +30,10 @@ bool executable(const std::string& path) {
          (status.st_mode & S_IXUSR) != 0;
 }
 
-// Every install writes the build folder's lists of what it installed: one install at a time,
-// among the tests that look at them.
-class InstallLock {
- public:
-  InstallLock()
-      : fd_(::open((std::string(RATIOMON_BUILD_DIR) + "/install-test.lock").c_str(),
-                   O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-  }
-  ~InstallLock() { ::close(fd_); }
-  InstallLock(const InstallLock&) = delete;
-  InstallLock& operator=(const InstallLock&) = delete;
-
- private:
-  int fd_;
-};
-
-ProgramRun::Result install(const std::string& prefix, const std::string& folder) {
-  return ProgramRun{
-      RATIOMON_CMAKE_COMMAND, {"--install", RATIOMON_BUILD_DIR, "--prefix", prefix}, folder}
-      .run();
-}
-
 TEST(InstallTest, ProgramsAndManualPagesLandInThePrefix) {
   const InstallLock lock;
   TempDir prefix;
-  const auto installed = install(prefix.path(), prefix.path());
+  const auto installed = lock.install(prefix.path(), prefix.path());
   ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
 
   for (const char* program :
@@ -187,7 +162,7 @@ std::set<std::string> tree(const std::string& root) {
 TEST(InstallTest, TheReadmeIsTheGuideForLinux) {
   const InstallLock lock;
   TempDir prefix;
-  const auto installed = install(prefix.path(), prefix.path());
+  const auto installed = lock.install(prefix.path(), prefix.path());
   ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
   const std::string readme = prefix.file("share/doc/ratiomon/README.gz");
   ASSERT_TRUE(TempDir::exists(readme));
@@ -230,7 +205,7 @@ TEST(InstallTest, TheDocumentedUninstallRemovesOnlyWhatTheInstallMade) {
     }
     const std::set<std::string> before = tree(root.path());
     for (int n = 0; n < c.installs; ++n) {
-      const auto installed = install(c.relative ? "usr/local" : prefix, root.path());
+      const auto installed = lock.install(c.relative ? "usr/local" : prefix, root.path());
       ASSERT_EQ(installed.exitStatus, 0) << installed.output << installed.errors;
     }
     ASSERT_TRUE(executable(prefix + "/bin/ratiomon"));
