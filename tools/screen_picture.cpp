@@ -171,7 +171,10 @@ std::string picture(const ScreenFrame& frame) {
       for (; column <= kScreenColumns && !blank(frame.at(row, column).byte) &&
              (frame.at(row, column).foreground & 15) == foreground;
            ++column) {
-        xs += (xs.empty() ? "" : " ") + std::to_string((column - 1) * kCellWidth);
+        if (!xs.empty()) {
+          xs += ' ';
+        }
+        xs += std::to_string((column - 1) * kCellWidth);
         text += escaped(Cp437::glyph(frame.at(row, column).byte));
       }
       svg += "<text x=\"" + xs + "\" y=\"" + std::to_string((row - 1) * kCellHeight + kBaseLine) +
