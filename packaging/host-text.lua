@@ -105,12 +105,12 @@ local function widen(tbl, columns)
       long = long + width
     end
   end
-  for i, spec in ipairs(tbl.colspecs) do
+  for i, colspec in ipairs(tbl.colspecs) do
     local width = natural[i]
     if width > 24 and short + long > room then
       width = (room - short) * width / long
     end
-    tbl.colspecs[i] = { spec[1], width / columns }
+    tbl.colspecs[i] = { colspec[1], width / columns }
   end
 end
 
